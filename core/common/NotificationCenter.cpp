@@ -1,0 +1,23 @@
+#include "common/NotificationCenter.h"
+
+namespace quorvel {
+
+NotificationCenter& NotificationCenter::defaultCenter() {
+    static NotificationCenter center;
+    return center;
+}
+
+Connection NotificationCenter::addObserver(const std::string& name,
+                                           std::function<void(const Notification&)> observer) {
+    auto& signal = signals_[name];
+    if (!signal) signal = std::make_unique<Signal<const Notification&>>();
+    return signal->connect(std::move(observer));
+}
+
+void NotificationCenter::post(const std::string& name, std::any object) {
+    const auto found = signals_.find(name);
+    if (found == signals_.end()) return;
+    found->second->emit(Notification{name, std::move(object)});
+}
+
+}  // namespace quorvel

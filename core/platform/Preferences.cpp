@@ -1,0 +1,66 @@
+#include "platform/Preferences.h"
+
+namespace quorvel {
+
+namespace {
+
+template <typename T>
+std::optional<T> holding(const std::optional<PreferenceValue>& value) {
+    if (value && std::holds_alternative<T>(*value)) return std::get<T>(*value);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> Preferences::string(const std::string& key) const {
+    return holding<std::string>(readValue(key));
+}
+
+std::optional<std::int64_t> Preferences::integer(const std::string& key) const {
+    const auto stored = readValue(key);
+    if (auto number = holding<std::int64_t>(stored)) return number;
+    if (auto number = holding<double>(stored)) return static_cast<std::int64_t>(*number);
+    if (auto flag = holding<bool>(stored)) return *flag ? 1 : 0;
+    return std::nullopt;
+}
+
+std::optional<double> Preferences::number(const std::string& key) const {
+    const auto stored = readValue(key);
+    if (auto number = holding<double>(stored)) return number;
+    if (auto number = holding<std::int64_t>(stored)) return static_cast<double>(*number);
+    return std::nullopt;
+}
+
+std::optional<bool> Preferences::boolean(const std::string& key) const {
+    const auto stored = readValue(key);
+    if (auto flag = holding<bool>(stored)) return flag;
+    if (auto number = holding<std::int64_t>(stored)) return *number != 0;
+    return std::nullopt;
+}
+
+std::optional<Bytes> Preferences::data(const std::string& key) const { return holding<Bytes>(readValue(key)); }
+
+std::optional<StringList> Preferences::stringList(const std::string& key) const {
+    return holding<StringList>(readValue(key));
+}
+
+void Preferences::set(const std::string& key, PreferenceValue value) {
+    writeValue(key, std::move(value));
+    announceChange();
+}
+
+void Preferences::remove(const std::string& key) {
+    removeValue(key);
+    announceChange();
+}
+
+void Preferences::announceChange() {
+    if (changeAnnouncementPending_) return;
+    changeAnnouncementPending_ = true;
+    loop_.post(lifetime_.guard([this] {
+        changeAnnouncementPending_ = false;
+        changed.emit();
+    }));
+}
+
+}  // namespace quorvel

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "common/LifetimeGuard.h"
+#include "common/Signal.h"
+#include "platform/MainLoop.h"
+
+namespace quorvel {
+
+using Bytes = std::vector<std::uint8_t>;
+using StringList = std::vector<std::string>;
+using PreferenceValue = std::variant<std::string, std::int64_t, double, bool, Bytes, StringList>;
+
+// The user's settings database: typed values under plain text keys. Main thread only.
+// Every write announces itself through `changed`, emitted on the main loop at most
+// once per loop turn, after the writes of that turn.
+class Preferences {
+public:
+    explicit Preferences(MainLoop& loop) : loop_(loop) {}
+    virtual ~Preferences() = default;
+    Preferences(const Preferences&) = delete;
+    Preferences& operator=(const Preferences&) = delete;
+
+    std::optional<PreferenceValue> value(const std::string& key) const { return readValue(key); }
+    bool contains(const std::string& key) const { return readValue(key).has_value(); }
+
+    // Typed readers give no value when the key is absent or holds another type;
+    // integers and doubles convert into each other and booleans read as 0 or 1.
+    std::optional<std::string> string(const std::string& key) const;
+    std::optional<std::int64_t> integer(const std::string& key) const;
+    std::optional<double> number(const std::string& key) const;
+    std::optional<bool> boolean(const std::string& key) const;
+    std::optional<Bytes> data(const std::string& key) const;
+    std::optional<StringList> stringList(const std::string& key) const;
+
+    void set(const std::string& key, PreferenceValue value);
+    void remove(const std::string& key);
+
+    Signal<> changed;
+
+protected:
+    virtual std::optional<PreferenceValue> readValue(const std::string& key) const = 0;
+    virtual void writeValue(const std::string& key, PreferenceValue value) = 0;
+    virtual void removeValue(const std::string& key) = 0;
+
+private:
+    void announceChange();
+
+    MainLoop& loop_;
+    bool changeAnnouncementPending_ = false;
+    LifetimeGuard lifetime_;
+};
+
+}  // namespace quorvel

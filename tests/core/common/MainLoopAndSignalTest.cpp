@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/Debouncer.h"
+#include "common/NotificationCenter.h"
+#include "common/Signal.h"
+#include "fakes/FakeMainLoop.h"
+#include "fakes/InMemoryPreferences.h"
+
+namespace quorvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(FakeMainLoopTest, RunsTasksInDueOrderWithTiesInPostingOrder) {
+    FakeClock clock;
+    FakeMainLoop loop(&clock);
+    std::vector<std::string> ran;
+    auto late = loop.postAfter(20ms, [&] { ran.push_back("late"); });
+    auto earlyA = loop.postAfter(10ms, [&] { ran.push_back("early-a"); });
+    auto earlyB = loop.postAfter(10ms, [&] { ran.push_back("early-b"); });
+    loop.post([&] { ran.push_back("now"); });
+
+    loop.advance(15ms);
+    EXPECT_EQ(ran, (std::vector<std::string>{"now", "early-a", "early-b"}));
+    loop.advance(5ms);
+    EXPECT_EQ(ran.back(), "late");
+    EXPECT_EQ(loop.elapsed(), 20ms);
+    EXPECT_DOUBLE_EQ(clock.now().secondsSinceReferenceDate, FakeClock::kDefaultStart + 0.020);
+}
+
+TEST(FakeMainLoopTest, TaskSeesTheTimeItWasDueAt) {
+    FakeClock clock;
+    FakeMainLoop loop(&clock);
+    double seenAt = 0;
+    auto timer = loop.postAfter(250ms, [&] { seenAt = clock.now().secondsSinceReferenceDate; });
+    loop.advance(1000ms);
+    EXPECT_DOUBLE_EQ(seenAt, FakeClock::kDefaultStart + 0.25);
+}
+
+TEST(FakeMainLoopTest, CancelledAndDestroyedHandlesNeverRun) {
+    FakeMainLoop loop;
+    int runs = 0;
+    auto cancelled = loop.postAfter(10ms, [&] { ++runs; });
+    cancelled.cancel();
+    { auto dropped = loop.postAfter(10ms, [&] { ++runs; }); }
+    TimerHandle replaced = loop.postAfter(10ms, [&] { ++runs; });
+    replaced = loop.postAfter(30ms, [&] { runs += 10; });
+    loop.advance(100ms);
+    EXPECT_EQ(runs, 10);
+    EXPECT_FALSE(replaced.isActive());
+}
+
+TEST(FakeMainLoopTest, RepeatingTimerFiresEveryIntervalUntilCancelled) {
+    FakeMainLoop loop;
+    int ticks = 0;
+    auto timer = loop.repeatEvery(30ms, [&] { ++ticks; });
+    loop.advance(95ms);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_TRUE(timer.isActive());
+    timer.cancel();
+    loop.advance(100ms);
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST(FakeMainLoopTest, PostFromAnotherThreadRunsOnTheLoop) {
+    FakeMainLoop loop;
+    bool ranOnMain = false;
+    std::thread worker([&] {
+        EXPECT_FALSE(loop.isMainThread());
+        loop.post([&] { ranOnMain = loop.isMainThread(); });
+    });
+    worker.join();
+    loop.runUntilIdle();
+    EXPECT_TRUE(ranOnMain);
+}
+
+TEST(SignalTest, SlotsMayDisconnectWhileEmitting) {
+    Signal<int> signal;
+    std::vector<int> seen;
+    Connection second;
+    Connection first = signal.connect([&](int value) {
+        seen.push_back(value);
+        second.disconnect();
+    });
+    second = signal.connect([&](int value) { seen.push_back(-value); });
+    signal.emit(1);
+    signal.emit(2);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+}
+
+TEST(SignalTest, DestroyingTheConnectionUnsubscribes) {
+    Property<std::string> name("a");
+    int changes = 0;
+    {
+        Connection connection = name.changed.connect([&](const std::string&) { ++changes; });
+        name.set("b");
+        name.set("b");
+    }
+    name.set("c");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(name.get(), "c");
+}
+
+TEST(NotificationCenterTest, DeliversToObserversOfTheNameOnly) {
+    NotificationCenter center;
+    int shortcuts = 0;
+    int others = 0;
+    Connection a = center.addObserver("shortcutsChanged", [&](const Notification&) { ++shortcuts; });
+    Connection b = center.addObserver("other", [&](const Notification&) { ++others; });
+    center.post("shortcutsChanged");
+    a.disconnect();
+    center.post("shortcutsChanged");
+    EXPECT_EQ(shortcuts, 1);
+    EXPECT_EQ(others, 0);
+}
+
+TEST(DebouncerTest, RunsOnceAfterTheLastTriggerAndFlushRunsAPendingAction) {
+    FakeMainLoop loop;
+    int runs = 0;
+    Debouncer debouncer(loop, 500ms, [&] { ++runs; });
+    debouncer.trigger();
+    loop.advance(400ms);
+    debouncer.trigger();
+    loop.advance(499ms);
+    EXPECT_EQ(runs, 0);
+    loop.advance(1ms);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(debouncer.isPending());
+
+    debouncer.flush();
+    EXPECT_EQ(runs, 1);
+    debouncer.trigger();
+    debouncer.flush();
+    EXPECT_EQ(runs, 2);
+    loop.advance(1000ms);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST(PreferencesTest, TypedReadsAndOneChangeAnnouncementPerLoopTurn) {
+    FakeMainLoop loop;
+    InMemoryPreferences preferences(loop);
+    int announcements = 0;
+    Connection watch = preferences.changed.connect([&] { ++announcements; });
+
+    preferences.set("count", std::int64_t{3});
+    preferences.set("ratio", 0.5);
+    preferences.set("flag", true);
+    preferences.set("names", StringList{"a", "b"});
+    EXPECT_EQ(announcements, 0);
+    loop.runUntilIdle();
+    EXPECT_EQ(announcements, 1);
+
+    EXPECT_EQ(preferences.integer("count"), 3);
+    EXPECT_EQ(preferences.number("count"), 3.0);
+    EXPECT_EQ(preferences.integer("ratio"), 0);
+    EXPECT_EQ(preferences.boolean("flag"), true);
+    EXPECT_EQ(preferences.string("count"), std::nullopt);
+    EXPECT_EQ(preferences.stringList("names"), (StringList{"a", "b"}));
+    EXPECT_EQ(preferences.data("missing"), std::nullopt);
+
+    preferences.remove("count");
+    loop.runUntilIdle();
+    EXPECT_FALSE(preferences.contains("count"));
+    EXPECT_EQ(announcements, 2);
+}
+
+}  // namespace
+}  // namespace quorvel
