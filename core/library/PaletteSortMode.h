@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace quorvel {
+
+// The palette's order while the search text is empty. Stored as a preference by its raw value.
+enum class PaletteSortMode { smart, manual };
+
+inline constexpr PaletteSortMode kAllPaletteSortModes[] = {PaletteSortMode::smart, PaletteSortMode::manual};
+
+// "smart" or "manual".
+constexpr std::string_view rawValue(PaletteSortMode mode) {
+    return mode == PaletteSortMode::manual ? "manual" : "smart";
+}
+
+// Exact match, with case: "Manual" names no mode.
+constexpr std::optional<PaletteSortMode> paletteSortModeFromRawValue(std::string_view raw) {
+    for (const PaletteSortMode mode : kAllPaletteSortModes) {
+        if (rawValue(mode) == raw) return mode;
+    }
+    return std::nullopt;
+}
+
+}  // namespace quorvel
