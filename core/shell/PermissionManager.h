@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/LifetimeGuard.h"
+#include "common/Signal.h"
+#include "platform/MainLoop.h"
+
+namespace quorvel {
+
+class AccessibilityTrust;
+class Workspace;
+
+// Knows whether the process may watch global keys and send keys to other
+// applications. Checks quietly at construction, on every activation of the program
+// and every second while its poll runs; announces each change it sees (log,
+// analytics, callbacks). One shared instance, configured by the composition root.
+// Main thread only.
+class PermissionManager {
+public:
+    static constexpr Milliseconds kPollInterval{1'000};
+    static constexpr const char* kAccessibilityPaneUrl =
+        "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
+
+    using PermissionChangeCallback = std::function<void(bool granted)>;
+
+    // Chooses the ports of the process-wide instance and drops the current one;
+    // configure(nullptr, nullptr, nullptr) only drops it (tests, shutdown).
+    static void configure(AccessibilityTrust* trust, Workspace* workspace, MainLoop* loop);
+    // The shared instance, created on first use (which runs the first check). Only
+    // valid while ports are configured.
+    static PermissionManager& shared();
+
+    PermissionManager(const PermissionManager&) = delete;
+    PermissionManager& operator=(const PermissionManager&) = delete;
+
+    // Published state for the views; set only by the operations below.
+    Property<bool> hasAccessibilityPermission{false};
+    Property<bool> isCheckingPermissions{false};
+
+    void checkAccessibilityPermission();
+    // Asks with the system prompt; stores the answer without announcing it.
+    bool requestAccessibilityPermission();
+    void startMonitoringPermissions();
+    void stopMonitoring();
+    void addPermissionChangeCallback(PermissionChangeCallback callback);
+
+    bool isMonitoring() const { return monitoringTimer_.isActive(); }
+
+private:
+    PermissionManager(AccessibilityTrust& trust, Workspace& workspace, MainLoop& loop);
+
+    void setupAppActivationListener();
+    void notifyPermissionChange(bool granted);
+    void openAccessibilityPane();
+
+    AccessibilityTrust& trust_;
+    Workspace& workspace_;
+    MainLoop& loop_;
+    TimerHandle monitoringTimer_;
+    std::vector<PermissionChangeCallback> permissionChangeCallbacks_;
+    Connection activationObserver_;
+    LifetimeGuard lifetime_;
+};
+
+}  // namespace quorvel
