@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace quorvel {
+
+// Translates between physical X11 keys and the stored key model (macOS virtual key codes
+// and modifier bits), independent of the keyboard layout. X11 keycodes are evdev codes
+// plus 8, as the evdev driver of a PC 105-key keyboard reports them. Modifiers map
+// Ctrl <-> Command, Alt <-> Option, Super <-> Control, Shift <-> Shift.
+class X11KeyMap {
+public:
+    X11KeyMap() = delete;
+
+    // X11 modifier state bits (ShiftMask, ControlMask, Mod1Mask, Mod4Mask).
+    static constexpr std::uint32_t kX11ShiftMask = 1u << 0;
+    static constexpr std::uint32_t kX11ControlMask = 1u << 2;
+    static constexpr std::uint32_t kX11Mod1Mask = 1u << 3;
+    static constexpr std::uint32_t kX11Mod4Mask = 1u << 6;
+
+    // No value for a key without a counterpart.
+    static std::optional<std::uint16_t> macKeyCode(std::uint32_t x11Keycode);
+    static std::optional<std::uint32_t> x11Keycode(std::uint16_t macKeyCode);
+
+    // Other bits (Caps Lock, Num Lock, pointer buttons, ...) are dropped both ways.
+    static std::uint64_t macModifierFlags(std::uint32_t x11State);
+    static std::uint32_t x11State(std::uint64_t macModifierFlags);
+};
+
+}  // namespace quorvel
