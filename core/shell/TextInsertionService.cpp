@@ -1,0 +1,199 @@
+#include "shell/TextInsertionService.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "foundation/LogService.h"
+#include "platform/AccessibilityTrust.h"
+#include "platform/Clock.h"
+#include "shell/KeystrokeSynthesisFlag.h"
+
+namespace quorvel {
+namespace {
+
+// User-perceived characters (grapheme clusters).
+std::size_t characterCount(const std::string& text) {
+    const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) return static_cast<std::size_t>(unicode.countChar32());
+    characters->setText(unicode);
+    std::size_t count = 0;
+    for (int32_t boundary = characters->next(); boundary != icu::BreakIterator::DONE; boundary = characters->next()) {
+        ++count;
+    }
+    return count;
+}
+
+std::string displayName(const RunningApplication& application) { return application.name.value_or("Unknown"); }
+
+}  // namespace
+
+TextInsertionService::TextInsertionService(Ports ports) : ports_(ports) {}
+
+void TextInsertionService::setPreviousApp(std::optional<RunningApplication> application) {
+    if (application) logDebug("Saved target app: " + displayName(*application), LogCategory::app);
+    savedTargetApp_ = std::move(application);
+}
+
+void TextInsertionService::insert(InsertionRequest request, Completion completion) {
+    queue_.push_back(Job{std::move(request), std::move(completion)});
+    if (!current_) startNext();
+}
+
+bool TextInsertionService::isValidTarget(const RunningApplication& application) const {
+    Workspace& workspace = ports_.workspace;
+    if (!workspace.isActive(application) && !workspace.hasFinishedLaunching(application)) return false;
+    if (application.identifier == workspace.ownIdentifier()) return false;
+    return application.identifier != kBuiltInIdentifier;
+}
+
+std::optional<RunningApplication> TextInsertionService::resolveTargetApp(InsertionMethod method) {
+    if (method == InsertionMethod::palette && savedTargetApp_ && isValidTarget(*savedTargetApp_)) {
+        return savedTargetApp_;
+    }
+    std::optional<RunningApplication> frontmost = ports_.workspace.frontmostApplication();
+    if (!frontmost || !isValidTarget(*frontmost)) return std::nullopt;
+    if (method == InsertionMethod::direct) savedTargetApp_ = frontmost;
+    return frontmost;
+}
+
+void TextInsertionService::startNext() {
+    if (queue_.empty()) return;
+    current_.emplace(Running{std::move(queue_.front()), ports_.clock.now(), {}, 0, std::nullopt, 0, Milliseconds(0)});
+    queue_.pop_front();
+    Running& running = *current_;
+    const InsertionRequest& request = running.job.request;
+
+    if (!ports_.accessibility.isTrusted()) {
+        // Keys would go nowhere: leave the text on the clipboard for the user to paste.
+        if (!ports_.pasteboard.setString(request.content)) {
+            logError("Failed to set clipboard content - insertion may fail", LogCategory::textInsertion);
+        }
+        logError("Accessibility permission not granted, prompt left on the clipboard: " + request.title,
+                 LogCategory::textInsertion);
+        finish(false);
+        return;
+    }
+
+    startPerformanceTimer(std::string(performanceTimerName(request.method)));
+    running.originalClipboard = ports_.pasteboard.snapshot();
+    if (running.originalClipboard.empty()) {
+        logWarning("Unable to read original clipboard content", LogCategory::textInsertion);
+    }
+    logDebug("Starting " + std::string(rawValue(request.method)) + " insertion: placement=" + request.placementName +
+                 ", content=" + std::to_string(characterCount(request.content)) + " chars",
+             LogCategory::textInsertion);
+    if (!ports_.pasteboard.setString(request.content)) {
+        logError("Failed to set clipboard content - insertion may fail", LogCategory::textInsertion);
+    }
+    running.ourChangeCount = ports_.pasteboard.changeCount();
+
+    running.target = resolveTargetApp(request.method);
+    if (!running.target) {
+        logWarning("No valid target app found, inserting anyway", LogCategory::textInsertion);
+        after(Milliseconds(0), &TextInsertionService::performPaste);
+        return;
+    }
+    ports_.workspace.activate(*running.target);
+    after(Milliseconds(0), &TextInsertionService::waitForActivation);
+}
+
+void TextInsertionService::waitForActivation() {
+    Running& running = *current_;
+    if (running.activationWaits == kMaxActivationChecks) {
+        logWarning("Failed to activate app: " + displayName(*running.target), LogCategory::textInsertion);
+        after(kSettleDelay, &TextInsertionService::performPaste);
+        return;
+    }
+    if (ports_.workspace.isActive(*running.target)) {
+        after(kSettleDelay, &TextInsertionService::performPaste);
+        return;
+    }
+    ++running.activationWaits;
+    after(kActivationCheckInterval, &TextInsertionService::waitForActivation);
+}
+
+void TextInsertionService::performPaste() {
+    Running& running = *current_;
+    const InsertionRequest& request = running.job.request;
+    Pasteboard& pasteboard = ports_.pasteboard;
+    if (pasteboard.changeCount() != running.ourChangeCount || pasteboard.string() != request.content) {
+        logWarning("Clipboard changed, attempting to restore content", LogCategory::textInsertion);
+        if (!pasteboard.setString(request.content)) {
+            logError("Failed to restore clipboard content - paste may insert wrong content",
+                     LogCategory::textInsertion);
+        }
+        running.ourChangeCount = pasteboard.changeCount();
+    }
+    // The user may still hold the chord that started this insertion.
+    ports_.keys.releaseHeldModifiers();
+    if (request.caretMove) {
+        postKeyStroke(*request.caretMove);
+        after(kCaretMoveDelay, &TextInsertionService::finishPaste);
+        return;
+    }
+    finishPaste();
+}
+
+void TextInsertionService::finishPaste() {
+    postKeyStroke(SynthesizedKey::commandV);
+    ports_.keys.restoreHeldModifiers();
+    logSuccess("Inserted prompt: " + current_->job.request.title, LogCategory::textInsertion);
+    current_->waitedForFetch = kRestoreDelay;
+    after(kRestoreDelay, &TextInsertionService::waitForFetch);
+}
+
+void TextInsertionService::postKeyStroke(SynthesizedKey key) {
+    ports_.synthesisFlag.markKeystroke();
+    ports_.keys.postKeyStroke(key);
+}
+
+void TextInsertionService::waitForFetch() {
+    // The target reads the clipboard only when it handles the paste: putting the
+    // user's content back before that would paste the wrong text.
+    Running& running = *current_;
+    if (ports_.pasteboard.wasFetchedSinceSet() || running.waitedForFetch >= kFetchWaitLimit) {
+        restoreClipboard();
+        return;
+    }
+    running.waitedForFetch += kFetchPollInterval;
+    after(kFetchPollInterval, &TextInsertionService::waitForFetch);
+}
+
+void TextInsertionService::restoreClipboard() {
+    Running& running = *current_;
+    if (running.originalClipboard.empty()) {
+        logDebug("No original clipboard content to restore", LogCategory::textInsertion);
+    } else if (ports_.pasteboard.restore(running.originalClipboard)) {
+        logDebug("Restored original clipboard content", LogCategory::textInsertion);
+    } else {
+        logWarning("Failed to restore original clipboard content", LogCategory::textInsertion);
+    }
+
+    const double elapsed = ports_.clock.now().secondsSince(running.startTime) * 1000.0;
+    char milliseconds[32];
+    std::snprintf(milliseconds, sizeof milliseconds, "%.0f", elapsed);
+    logDebug("Insertion completed in " + std::string(milliseconds) + "ms", LogCategory::textInsertion);
+    endPerformanceTimer(std::string(performanceTimerName(running.job.request.method)), "Insertion completed");
+    if (running.job.request.recordUsage) running.job.request.recordUsage();
+    finish(true);
+}
+
+void TextInsertionService::finish(bool inserted) {
+    Completion completion = std::move(current_->job.completion);
+    current_.reset();
+    step_.cancel();
+    if (completion) completion(inserted);
+    if (!current_) startNext();
+}
+
+void TextInsertionService::after(Milliseconds delay, void (TextInsertionService::*step)()) {
+    step_ = ports_.loop.postAfter(delay, lifetime_.guard([this, step] { (this->*step)(); }));
+}
+
+}  // namespace quorvel

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "common/LifetimeGuard.h"
+#include "platform/Date.h"
+#include "platform/KeySynthesizer.h"
+#include "platform/MainLoop.h"
+#include "platform/Pasteboard.h"
+#include "platform/Workspace.h"
+#include "shell/InsertionMethod.h"
+
+namespace quorvel {
+
+class AccessibilityTrust;
+class Clock;
+class KeystrokeSynthesisFlag;
+
+// The rendered text of one insertion and how to paste it.
+struct InsertionRequest {
+    std::string content;
+    // Moves the caret before the paste: commandUp for the top, commandDown for the bottom.
+    std::optional<SynthesizedKey> caretMove;
+    std::string placementName;  // "Cursor", "Top" or "Bottom", for the log
+    std::string title;          // the prompt's title, for the log
+    InsertionMethod method = InsertionMethod::palette;
+    // Records the use in the library once the text was pasted.
+    std::function<void()> recordUsage;
+};
+
+// Pastes text into another application: puts it on the clipboard, brings the target
+// to the front, moves the caret for a top or bottom placement, synthesizes the paste
+// and puts the user's clipboard (every format it held) back once the target has
+// fetched our text. Insertions run one at a time, in the order they were asked for,
+// so a second insertion never mistakes the first one's text for the user's clipboard.
+// Main thread only; every wait is a timer on the main loop.
+class TextInsertionService {
+public:
+    static constexpr Milliseconds kActivationCheckInterval{10};
+    static constexpr int kMaxActivationChecks = 20;
+    static constexpr Milliseconds kSettleDelay{30};
+    static constexpr Milliseconds kCaretMoveDelay{10};
+    // The clipboard goes back no earlier than this after the paste ...
+    static constexpr Milliseconds kRestoreDelay{100};
+    // ... and, while the target has not fetched our text, no later than this.
+    static constexpr Milliseconds kFetchWaitLimit{1000};
+    static constexpr Milliseconds kFetchPollInterval{10};
+    static constexpr const char* kBuiltInIdentifier = "brightmoor.Quorvel";
+
+    // Called at the end of each insertion: `inserted` is false when no key could be
+    // sent (accessibility permission missing) and the text was left on the clipboard.
+    using Completion = std::function<void(bool inserted)>;
+
+    struct Ports {
+        Pasteboard& pasteboard;
+        Workspace& workspace;
+        KeySynthesizer& keys;
+        AccessibilityTrust& accessibility;
+        KeystrokeSynthesisFlag& synthesisFlag;
+        MainLoop& loop;
+        Clock& clock;
+    };
+
+    explicit TextInsertionService(Ports ports);
+    TextInsertionService(const TextInsertionService&) = delete;
+    TextInsertionService& operator=(const TextInsertionService&) = delete;
+
+    const std::optional<RunningApplication>& savedTargetApp() const { return savedTargetApp_; }
+    // Remembers the target of the palette's insertions; none forgets it.
+    void setPreviousApp(std::optional<RunningApplication> application);
+
+    // Starts the insertion now, or after the insertions already asked for.
+    void insert(InsertionRequest request, Completion completion);
+
+    std::optional<RunningApplication> resolveTargetApp(InsertionMethod method);
+    bool isValidTarget(const RunningApplication& application) const;
+
+    // An insertion is running or waiting.
+    bool isBusy() const { return current_.has_value() || !queue_.empty(); }
+
+private:
+    struct Job {
+        InsertionRequest request;
+        Completion completion;
+    };
+    struct Running {
+        Job job;
+        Date startTime;
+        ClipboardSnapshot originalClipboard;
+        std::int64_t ourChangeCount = 0;
+        std::optional<RunningApplication> target;
+        int activationWaits = 0;
+        Milliseconds waitedForFetch{0};  // since the paste
+    };
+
+    void startNext();
+    void waitForActivation();
+    void performPaste();
+    void postKeyStroke(SynthesizedKey key);
+    void finishPaste();
+    void waitForFetch();
+    void restoreClipboard();
+    void finish(bool inserted);
+    void after(Milliseconds delay, void (TextInsertionService::*step)());
+
+    Ports ports_;
+    std::optional<RunningApplication> savedTargetApp_;
+    std::deque<Job> queue_;
+    std::optional<Running> current_;
+    TimerHandle step_;
+    LifetimeGuard lifetime_;
+};
+
+}  // namespace quorvel

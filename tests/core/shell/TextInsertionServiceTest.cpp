@@ -1,0 +1,301 @@
+#include "shell/TextInsertionService.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes/FakeAccessibilityTrust.h"
+#include "fakes/FakeKeySynthesizer.h"
+#include "fakes/FakePasteboard.h"
+#include "fakes/FakeWorkspace.h"
+#include "fakes/TestEnvironment.h"
+#include "shell/KeystrokeSynthesisFlag.h"
+
+namespace quorvel {
+namespace {
+
+using Step = FakeKeySynthesizer::Step;
+using namespace std::chrono_literals;
+
+class TextInsertionServiceTest : public ::testing::Test {
+protected:
+    TextInsertionServiceTest() {
+        editor = workspace.addApp(100, "editor", "Editor");
+        workspace.bringToFront(editor);
+        pasteboard.setTextByOtherApplication("Hello");
+        // The target reads the clipboard as soon as it handles the paste.
+        keys.onStep = [this](Step step) {
+            if (step != Step::commandV) return;
+            pasted.push_back(pasteboard.string().value_or("<none>"));
+            pasteTimes.push_back(env.loop.elapsed());
+            if (targetFetches) pasteboard.fetch();
+        };
+    }
+
+    InsertionRequest request(std::string content, InsertionMethod method = InsertionMethod::direct,
+                             std::optional<SynthesizedKey> caretMove = std::nullopt) {
+        return InsertionRequest{std::move(content), caretMove, caretMove ? "Top" : "Cursor",
+                                "Greeting",         method,    [this] { ++usesRecorded; }};
+    }
+
+    void insert(InsertionRequest insertion) {
+        service.insert(std::move(insertion), [this](bool inserted) { completions.push_back(inserted); });
+    }
+
+    TestEnvironment env;
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    FakeKeySynthesizer keys;
+    FakeAccessibilityTrust accessibility;
+    KeystrokeSynthesisFlag flag{env.loop};
+    TextInsertionService service{{pasteboard, workspace, keys, accessibility, flag, env.loop, env.clock}};
+
+    RunningApplication editor;
+    bool targetFetches = true;
+    std::vector<std::string> pasted;
+    std::vector<Milliseconds> pasteTimes;
+    std::vector<bool> completions;
+    int usesRecorded = 0;
+};
+
+TEST_F(TextInsertionServiceTest, TargetInFrontIsPastedAfterThirtyMillisecondsAndTheClipboardComesBackAfterAHundred) {
+    insert(request("Rendered prompt"));
+    EXPECT_EQ(pasteboard.string(), "Rendered prompt") << "the text is on the clipboard when insert returns";
+
+    env.loop.advance(29ms);
+    EXPECT_TRUE(keys.steps.empty());
+    env.loop.advance(1ms);
+    EXPECT_EQ(keys.steps, (std::vector<Step>{Step::releaseModifiers, Step::commandV, Step::restoreModifiers}));
+    EXPECT_EQ(pasted, std::vector<std::string>{"Rendered prompt"});
+
+    env.loop.advance(99ms);
+    EXPECT_EQ(pasteboard.string(), "Rendered prompt");
+    EXPECT_TRUE(completions.empty());
+    env.loop.advance(1ms);
+    EXPECT_EQ(pasteboard.string(), "Hello");
+    EXPECT_EQ(completions, std::vector<bool>{true});
+    EXPECT_EQ(usesRecorded, 1);
+    EXPECT_EQ(workspace.activationRequests, std::vector<RunningApplication>{editor});
+    EXPECT_EQ(env.logEntriesContaining("Insertion completed in 130ms").size(), 1u);
+    EXPECT_EQ(env.logEntriesContaining("Inserted prompt: Greeting").size(), 1u);
+    EXPECT_EQ(env.logEntriesContaining("Restored original clipboard content").size(), 1u);
+}
+
+TEST_F(TextInsertionServiceTest, ActivationIsPolledTwentyTimesTenMillisecondsApart) {
+    struct Case {
+        std::optional<int> activatesAfterPolls;
+        Milliseconds pasteAt;
+        bool warns;
+    };
+    for (const Case& each : {Case{3, 50ms, false}, Case{20, 220ms, false}, Case{std::nullopt, 230ms, true}}) {
+        TestEnvironment local;
+        FakeWorkspace scripted;
+        FakePasteboard board;
+        FakeKeySynthesizer synthesizer;
+        KeystrokeSynthesisFlag synthesisFlag{local.loop};
+        TextInsertionService insertion{
+            {board, scripted, synthesizer, accessibility, synthesisFlag, local.loop, local.clock}};
+        const RunningApplication slow = scripted.addApp(7, "slow", "Slow", true, each.activatesAfterPolls);
+        scripted.bringToFront(scripted.addApp(8, "other", "Other"));
+        insertion.setPreviousApp(slow);
+        std::optional<Milliseconds> pastedAt;
+        synthesizer.onStep = [&](Step step) {
+            if (step == Step::commandV) pastedAt = local.loop.elapsed();
+        };
+
+        insertion.insert(request("x", InsertionMethod::palette), nullptr);
+        local.loop.advance(2s);
+        EXPECT_EQ(pastedAt, each.pasteAt);
+        EXPECT_EQ(local.logEntriesContaining("Failed to activate app: Slow").size(), each.warns ? 1u : 0u);
+    }
+}
+
+TEST_F(TextInsertionServiceTest, WithoutAValidTargetThePasteGoesToWhateverIsInFrontAtOnce) {
+    const RunningApplication ourselves = workspace.addApp(1, "quorvel", "Quorvel");
+    workspace.bringToFront(ourselves);
+    service.setPreviousApp(editor);
+
+    insert(request("x", InsertionMethod::direct));
+    env.loop.runUntilIdle();
+    EXPECT_EQ(pasteTimes, std::vector<Milliseconds>{0ms});
+    EXPECT_TRUE(workspace.activationRequests.empty());
+    EXPECT_EQ(service.savedTargetApp(), editor) << "a direct insertion without a valid target remembers nothing new";
+    EXPECT_EQ(env.logEntriesContaining("No valid target app found, inserting anyway").size(), 1u);
+    env.loop.advance(100ms);
+    EXPECT_EQ(pasteboard.string(), "Hello");
+    EXPECT_EQ(completions, std::vector<bool>{true});
+}
+
+TEST_F(TextInsertionServiceTest, TopAndBottomPlacementsMoveTheCaretTenMillisecondsBeforeThePaste) {
+    for (const auto key : {SynthesizedKey::commandUp, SynthesizedKey::commandDown}) {
+        keys.steps.clear();
+        pasteTimes.clear();
+        const Milliseconds start = env.loop.elapsed();
+        insert(request("x", InsertionMethod::direct, key));
+        env.loop.advance(30ms);
+        const Step move = key == SynthesizedKey::commandUp ? Step::commandUp : Step::commandDown;
+        EXPECT_EQ(keys.steps, (std::vector<Step>{Step::releaseModifiers, move}));
+        EXPECT_TRUE(flag.isSet());
+        env.loop.advance(10ms);
+        EXPECT_EQ(keys.steps,
+                  (std::vector<Step>{Step::releaseModifiers, move, Step::commandV, Step::restoreModifiers}));
+        EXPECT_EQ(pasteTimes, std::vector<Milliseconds>{start + 40ms});
+        env.loop.advance(89ms);
+        EXPECT_TRUE(flag.isSet());
+        env.loop.advance(1ms);
+        EXPECT_FALSE(flag.isSet()) << "cleared 100 ms after the first keystroke of the insertion";
+        env.loop.advance(10ms);
+        EXPECT_EQ(pasteboard.string(), "Hello") << "restored 100 ms after the paste";
+    }
+}
+
+TEST_F(TextInsertionServiceTest, TargetResolutionTable) {
+    const RunningApplication ourselves = workspace.addApp(1, "quorvel", "Quorvel");
+    const RunningApplication builtIn = workspace.addApp(2, "brightmoor.Quorvel", "Legacy");
+    const RunningApplication anonymous = workspace.addApp(3, std::nullopt, "No identifier");
+    const RunningApplication launching = workspace.addApp(4, "launching", "Launching", false);
+    const RunningApplication browser = workspace.addApp(5, "browser", "Browser");
+    const std::optional<RunningApplication> none;
+
+    struct Case {
+        const char* name;
+        InsertionMethod method;
+        std::optional<RunningApplication> saved;
+        std::optional<RunningApplication> frontmost;
+        std::optional<RunningApplication> expectedTarget;
+        std::optional<RunningApplication> expectedSaved;
+    };
+    const Case cases[] = {
+        {"direct takes the front app and remembers it", InsertionMethod::direct, browser, editor, editor, editor},
+        {"direct with ourselves in front", InsertionMethod::direct, browser, ourselves, none, browser},
+        {"direct with the built-in identifier in front", InsertionMethod::direct, none, builtIn, none, none},
+        {"direct with an app without identifier", InsertionMethod::direct, none, anonymous, anonymous, anonymous},
+        {"direct with nothing in front", InsertionMethod::direct, editor, none, none, editor},
+        {"palette prefers the remembered app", InsertionMethod::palette, browser, editor, browser, browser},
+        {"palette falls back to the front app", InsertionMethod::palette, launching, editor, editor, launching},
+        {"palette without remembered app", InsertionMethod::palette, none, editor, editor, none},
+        {"palette with ourselves in front", InsertionMethod::palette, none, ourselves, none, none},
+        {"an app in front counts although it is launching", InsertionMethod::palette, none, launching, launching, none},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        service.setPreviousApp(each.saved);
+        if (each.frontmost) {
+            workspace.bringToFront(*each.frontmost);
+        } else {
+            workspace.setNoFrontmost();
+        }
+        EXPECT_EQ(service.resolveTargetApp(each.method), each.expectedTarget);
+        EXPECT_EQ(service.savedTargetApp(), each.expectedSaved);
+    }
+
+    workspace.setOwnIdentifier(std::nullopt);
+    EXPECT_FALSE(service.isValidTarget(anonymous)) << "two absent identifiers count as the same application";
+}
+
+TEST_F(TextInsertionServiceTest, ClipboardChangedBeforeThePasteIsWrittenAgain) {
+    insert(request("Rendered"));
+    env.loop.advance(10ms);
+    pasteboard.setTextByOtherApplication("Rendered");  // same text, but written by someone else
+    env.loop.advance(20ms);
+    EXPECT_EQ(pasted, std::vector<std::string>{"Rendered"});
+    EXPECT_EQ(env.logEntriesContaining("Clipboard changed, attempting to restore content").size(), 1u);
+
+    insert(request("Second"));
+    env.loop.advance(110ms);
+    pasteboard.setTextByOtherApplication("Copied meanwhile");
+    env.loop.advance(30ms);
+    EXPECT_EQ(pasted, (std::vector<std::string>{"Rendered", "Second"}));
+    EXPECT_EQ(env.logEntriesContaining("Clipboard changed, attempting to restore content").size(), 2u);
+}
+
+TEST_F(TextInsertionServiceTest, EveryFormatOfTheUsersClipboardComesBackByteForByte) {
+    const ClipboardSnapshot rich = {ClipboardFormat{"image/png", {0x89, 'P', 'N', 'G', 0x00, 0xFF}},
+                                    ClipboardFormat{"text/html", {'<', 'b', '>'}}};
+    pasteboard.setByOtherApplication(rich);
+
+    insert(request("Rendered"));
+    env.loop.advance(1s);
+    EXPECT_EQ(pasted, std::vector<std::string>{"Rendered"});
+    EXPECT_EQ(pasteboard.snapshot(), rich);
+    EXPECT_TRUE(env.logEntriesContaining("Unable to read original clipboard content").empty());
+}
+
+TEST_F(TextInsertionServiceTest, AnEmptyClipboardKeepsTheRenderedText) {
+    pasteboard.restore({});
+    insert(request("Rendered"));
+    env.loop.advance(1s);
+    EXPECT_EQ(pasteboard.string(), "Rendered");
+    EXPECT_EQ(env.logEntriesContaining("Unable to read original clipboard content").size(), 1u);
+    EXPECT_EQ(env.logEntriesContaining("No original clipboard content to restore").size(), 1u);
+    EXPECT_EQ(usesRecorded, 1);
+}
+
+TEST_F(TextInsertionServiceTest, TheClipboardWaitsForTheTargetToFetchOurTextForAtMostASecond) {
+    targetFetches = false;
+    insert(request("Rendered"));
+    env.loop.advance(30ms + 500ms);
+    EXPECT_EQ(pasteboard.string(), "Rendered");
+    pasteboard.fetch();
+    env.loop.advance(9ms);
+    EXPECT_EQ(pasteboard.string(), "Rendered");
+    env.loop.advance(1ms);
+    EXPECT_EQ(pasteboard.string(), "Hello") << "back at the next check after the fetch";
+
+    insert(request("Never fetched"));
+    env.loop.advance(30ms + 999ms);
+    EXPECT_EQ(pasteboard.string(), "Never fetched");
+    env.loop.advance(1ms);
+    EXPECT_EQ(pasteboard.string(), "Hello") << "given back one second after the paste at the latest";
+    EXPECT_EQ(completions, (std::vector<bool>{true, true}));
+}
+
+TEST_F(TextInsertionServiceTest, OverlappingInsertionsRunInOrderAndTheUsersClipboardSurvives) {
+    insert(request("First"));
+    env.loop.advance(10ms);
+    insert(request("Second"));
+    EXPECT_TRUE(service.isBusy());
+    EXPECT_EQ(pasteboard.string(), "First") << "the second insertion waits for the first";
+
+    env.loop.advance(2s);
+    EXPECT_EQ(pasted, (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(pasteTimes, (std::vector<Milliseconds>{30ms, 160ms}));
+    EXPECT_EQ(pasteboard.string(), "Hello");
+    EXPECT_EQ(completions, (std::vector<bool>{true, true}));
+    EXPECT_EQ(usesRecorded, 2);
+    EXPECT_FALSE(service.isBusy());
+}
+
+TEST_F(TextInsertionServiceTest, WithoutThePermissionTheTextStaysOnTheClipboardAndNoUseIsRecorded) {
+    accessibility.trusted = false;
+    insert(request("Rendered"));
+    env.loop.advance(2s);
+    EXPECT_TRUE(keys.steps.empty());
+    EXPECT_TRUE(workspace.activationRequests.empty());
+    EXPECT_EQ(pasteboard.string(), "Rendered");
+    EXPECT_EQ(usesRecorded, 0);
+    EXPECT_EQ(completions, std::vector<bool>{false});
+    const auto failures = env.logEntriesContaining("Accessibility permission not granted");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].level, LogLevel::error);
+}
+
+TEST_F(TextInsertionServiceTest, StartLogCountsUserPerceivedCharacters) {
+    service.setPreviousApp(editor);
+    // "e" + combining acute accent and a flag (two regional indicators): two characters.
+    insert(request("e\xCC\x81\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", InsertionMethod::palette));
+    EXPECT_EQ(env.logEntriesContaining("Starting palette insertion: placement=Cursor, content=2 chars").size(), 1u);
+    EXPECT_EQ(env.logEntriesContaining("Saved target app: Editor").size(), 1u);
+}
+
+TEST_F(TextInsertionServiceTest, FailedWritesAreLoggedAndTheInsertionGoesOn) {
+    pasteboard.failWrites = true;
+    insert(request("Rendered"));
+    env.loop.advance(1s);
+    EXPECT_EQ(env.logEntriesContaining("Failed to set clipboard content - insertion may fail").size(), 1u);
+    EXPECT_EQ(env.logEntriesContaining("Failed to restore clipboard content - paste may insert wrong content").size(),
+              1u);
+    EXPECT_EQ(env.logEntriesContaining("Failed to restore original clipboard content").size(), 1u);
+    EXPECT_EQ(completions, std::vector<bool>{true});
+}
+
+}  // namespace
+}  // namespace quorvel
