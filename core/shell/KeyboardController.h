@@ -18,7 +18,7 @@ class Clock;
 class KeyboardControllerDelegate;
 class KeystrokeSynthesisFlag;
 class Workspace;
-struct KeyboardShortcut;
+class KeyboardShortcut;
 enum class ShortcutAction;
 
 // Turns key presses into the program's actions: the palette shortcut and the nine
