@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "foundation/AnalyticsService.h"
 #include "foundation/LogService.h"
 
 namespace quorvel {
@@ -10,17 +11,32 @@ Application::Application() {
     LogService::configure(&mainLoop_, &clock_, &uuids_);
     preferences_ = std::make_unique<JsonFilePreferences>(mainLoop_, JsonFilePreferences::defaultPath());
     signalWatcher_ = std::make_unique<UnixSignalWatcher>([](int) { QApplication::quit(); });
+    httpClient_ = std::make_unique<QtHttpClient>();
+    systemInfo_ = std::make_unique<LinuxSystemInfo>();
+    analyticsClient_ = std::make_unique<QtAnalyticsClient>();
+    AnalyticsService::configure(AnalyticsEnvironment{&mainLoop_, &clock_, &uuids_, preferences_.get(),
+                                                     analyticsClient_.get(), httpClient_.get(), systemInfo_.get(),
+                                                     QUORVEL_ANALYTICS_HOST, QUORVEL_ANALYTICS_PROJECT_KEY});
 }
 
-Application::~Application() { LogService::configure(nullptr, nullptr, nullptr); }
+Application::~Application() {
+    AnalyticsService::configure({});
+    LogService::configure(nullptr, nullptr, nullptr);
+}
 
 int Application::run() {
     logInfo("Application launched", LogCategory::app);
+    AnalyticsService::shared().initialize();
     const int status = QApplication::exec();
     shutDown();
     return status;
 }
 
-void Application::shutDown() { preferences_->flush(); }
+void Application::shutDown() {
+    AnalyticsService::shared().shutdown();
+    // The final batch must leave before the process ends; a dead network only delays exit briefly.
+    analyticsClient_->waitForDeliveries(std::chrono::seconds(3));
+    preferences_->flush();
+}
 
 }  // namespace quorvel

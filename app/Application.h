@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "JsonFilePreferences.h"
+#include "LinuxSystemInfo.h"
+#include "QtAnalyticsClient.h"
+#include "QtHttpClient.h"
 #include "QtMainLoop.h"
 #include "UnixSignalWatcher.h"
 #include "common/RandomUuidSource.h"
@@ -28,6 +31,9 @@ private:
     QtMainLoop mainLoop_;
     std::unique_ptr<JsonFilePreferences> preferences_;
     std::unique_ptr<UnixSignalWatcher> signalWatcher_;
+    std::unique_ptr<QtHttpClient> httpClient_;
+    std::unique_ptr<LinuxSystemInfo> systemInfo_;
+    std::unique_ptr<QtAnalyticsClient> analyticsClient_;
 };
 
 }  // namespace quorvel

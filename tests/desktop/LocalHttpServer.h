@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+// Processes Qt events until the condition holds; the deadline only bounds a hang.
+template <typename Condition>
+bool processEventsUntil(Condition condition) {
+    QDeadlineTimer deadline(10'000);
+    while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+// A small HTTP/1.1 server on 127.0.0.1 for adapter tests: records each request and
+// answers it with `status` and an empty body.
+class LocalHttpServer {
+public:
+    struct Request {
+        std::string method;
+        std::string path;
+        std::string contentType;
+        std::string body;
+    };
+
+    LocalHttpServer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket, buffer] { receive(*socket, *buffer); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    bool isListening() const { return server_.isListening(); }
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()); }
+
+    int status = 200;
+    std::vector<Request> requests;
+
+private:
+    void receive(QTcpSocket& socket, QByteArray& buffer) {
+        buffer += socket.readAll();
+        while (answerOneRequest(socket, buffer)) {
+        }
+    }
+
+    // Answers the first complete request in `buffer` and removes it from there.
+    bool answerOneRequest(QTcpSocket& socket, QByteArray& buffer) {
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0) return false;
+        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        Request request{requestLine.value(0).toStdString(), requestLine.value(1).toStdString(), {}, {}};
+        qsizetype contentLength = 0;
+        for (const QByteArray& line : lines.mid(1)) {
+            const qsizetype colon = line.indexOf(':');
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "content-length") contentLength = value.toLongLong();
+            if (name == "content-type") request.contentType = value.toStdString();
+        }
+        if (buffer.size() < headerEnd + 4 + contentLength) return false;
+        request.body = buffer.mid(headerEnd + 4, contentLength).toStdString();
+        buffer.remove(0, headerEnd + 4 + contentLength);
+        requests.push_back(std::move(request));
+        socket.write("HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Length: 0\r\n\r\n");
+        return true;
+    }
+
+    QTcpServer server_;
+};
+
+}  // namespace quorvel

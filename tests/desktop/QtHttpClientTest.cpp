@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "LocalHttpServer.h"
+#include "QtHttpClient.h"
+
+namespace quorvel {
+namespace {
+
+std::optional<HttpResult> get(QtHttpClient& client, const std::string& url) {
+    std::optional<HttpResult> result;
+    client.get(url, [&](HttpResult each) { result = std::move(each); });
+    processEventsUntil([&] { return result.has_value(); });
+    return result;
+}
+
+TEST(QtHttpClientTest, AnyHttpStatusIsAnAnswer) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    QtHttpClient client;
+    for (const int status : {200, 204, 404, 503}) {
+        server.status = status;
+        const auto result = get(client, server.address() + "/health");
+        ASSERT_TRUE(result.has_value()) << status;
+        EXPECT_EQ(result->statusCode, status);
+        EXPECT_FALSE(result->transportError.has_value()) << *result->transportError;
+    }
+    ASSERT_EQ(server.requests.size(), 4u);
+    EXPECT_EQ(server.requests[0].method, "GET");
+    EXPECT_EQ(server.requests[0].path, "/health");
+}
+
+TEST(QtHttpClientTest, NoServerIsATransportError) {
+    std::string address;
+    {
+        LocalHttpServer closed;
+        address = closed.address();
+    }
+    QtHttpClient client;
+    const auto result = get(client, address + "/health");
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->statusCode.has_value());
+    ASSERT_TRUE(result->transportError.has_value());
+    EXPECT_FALSE(result->transportError->empty());
+}
+
+}  // namespace
+}  // namespace quorvel
