@@ -1,0 +1,65 @@
+#include "QtAppearance.h"
+
+#include <QApplication>
+#include <QColor>
+
+namespace quorvel {
+
+namespace {
+
+// Qt 6.4 has no colour-scheme query; a palette whose window is darker than its text is dark.
+bool isDark(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
+
+struct PaletteColors {
+    QColor window, base, alternateBase, text, button, highlight, highlightedText, link, disabledText, placeholder;
+};
+
+QPalette makePalette(const PaletteColors& colors) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, colors.window);
+    palette.setColor(QPalette::WindowText, colors.text);
+    palette.setColor(QPalette::Base, colors.base);
+    palette.setColor(QPalette::AlternateBase, colors.alternateBase);
+    palette.setColor(QPalette::ToolTipBase, colors.window);
+    palette.setColor(QPalette::ToolTipText, colors.text);
+    palette.setColor(QPalette::PlaceholderText, colors.placeholder);
+    palette.setColor(QPalette::Text, colors.text);
+    palette.setColor(QPalette::Button, colors.button);
+    palette.setColor(QPalette::ButtonText, colors.text);
+    palette.setColor(QPalette::BrightText, Qt::red);
+    palette.setColor(QPalette::Link, colors.link);
+    palette.setColor(QPalette::Highlight, colors.highlight);
+    palette.setColor(QPalette::HighlightedText, colors.highlightedText);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, colors.disabledText);
+    }
+    return palette;
+}
+
+QPalette lightPalette() {
+    return makePalette({QColor(239, 239, 239), Qt::white, QColor(247, 247, 247), Qt::black, QColor(239, 239, 239),
+                        QColor(48, 140, 198), Qt::white, QColor(0, 102, 204), QColor(190, 190, 190),
+                        QColor(128, 128, 128)});
+}
+
+QPalette darkPalette() {
+    return makePalette({QColor(45, 45, 45), QColor(30, 30, 30), QColor(53, 53, 53), QColor(235, 235, 235),
+                        QColor(58, 58, 58), QColor(42, 130, 218), Qt::white, QColor(90, 165, 255),
+                        QColor(127, 127, 127), QColor(150, 150, 150)});
+}
+
+}  // namespace
+
+QtAppearance::QtAppearance() : desktopPalette_(QApplication::palette()), desktopIsDark_(isDark(desktopPalette_)) {}
+
+void QtAppearance::setStyle(Style style) {
+    switch (style) {
+        case Style::light: QApplication::setPalette(desktopIsDark_ ? lightPalette() : desktopPalette_); break;
+        case Style::dark: QApplication::setPalette(desktopIsDark_ ? desktopPalette_ : darkPalette()); break;
+        case Style::system: QApplication::setPalette(desktopPalette_); break;
+    }
+}
+
+}  // namespace quorvel

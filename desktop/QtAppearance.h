@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPalette>
+
+#include "platform/Appearance.h"
+
+namespace quorvel {
+
+// Switches the application palette between light and dark. The desktop's own palette,
+// as the application had it when this adapter was made, stands for "follow the
+// desktop" and for whichever of light and dark the desktop already is.
+class QtAppearance final : public Appearance {
+public:
+    QtAppearance();
+
+    void setStyle(Style style) override;
+    bool desktopIsDark() const { return desktopIsDark_; }
+
+private:
+    QPalette desktopPalette_;
+    bool desktopIsDark_;
+};
+
+}  // namespace quorvel
