@@ -17,6 +17,8 @@ Application::Application() {
     AnalyticsService::configure(AnalyticsEnvironment{&mainLoop_, &clock_, &uuids_, preferences_.get(),
                                                      analyticsClient_.get(), httpClient_.get(), systemInfo_.get(),
                                                      QUORVEL_ANALYTICS_HOST, QUORVEL_ANALYTICS_PROJECT_KEY});
+    appearance_ = std::make_unique<QtAppearance>();
+    settings_ = std::make_unique<AppSettings>(*preferences_, mainLoop_, *appearance_);
 }
 
 Application::~Application() {
@@ -27,6 +29,7 @@ Application::~Application() {
 int Application::run() {
     logInfo("Application launched", LogCategory::app);
     AnalyticsService::shared().initialize();
+    settings_->applyTheme();
     const int status = QApplication::exec();
     shutDown();
     return status;

@@ -5,11 +5,13 @@
 #include "JsonFilePreferences.h"
 #include "LinuxSystemInfo.h"
 #include "QtAnalyticsClient.h"
+#include "QtAppearance.h"
 #include "QtHttpClient.h"
 #include "QtMainLoop.h"
 #include "UnixSignalWatcher.h"
 #include "common/RandomUuidSource.h"
 #include "common/SystemClock.h"
+#include "foundation/AppSettings.h"
 
 namespace quorvel {
 
@@ -34,6 +36,8 @@ private:
     std::unique_ptr<QtHttpClient> httpClient_;
     std::unique_ptr<LinuxSystemInfo> systemInfo_;
     std::unique_ptr<QtAnalyticsClient> analyticsClient_;
+    std::unique_ptr<QtAppearance> appearance_;
+    std::unique_ptr<AppSettings> settings_;
 };
 
 }  // namespace quorvel
