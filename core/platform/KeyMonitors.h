@@ -32,7 +32,8 @@ struct KeyEvent {
 // Key-down monitors. A global monitor observes key presses made in other
 // applications and can never consume them; a local monitor sees the presses made in
 // our own windows and may consume them. Local monitors run in the order they were
-// added; the first that consumes an event stops it. Handlers run on the main thread.
+// added; the first that consumes an event stops it. Handlers run on the main thread
+// and may add or remove monitors, their own included, while they run.
 //
 // An add call answers with a connection that removes the monitor when it is
 // destroyed or disconnected; a refused monitor answers with an unconnected one.
