@@ -1,0 +1,179 @@
+#include "library/JsonObjectReader.h"
+
+#include <cmath>
+#include <limits>
+
+namespace quorvel {
+
+namespace {
+
+const Json& emptyArray() {
+    static const Json value = Json::array();
+    return value;
+}
+
+const Json& emptyObject() {
+    static const Json value = Json::object();
+    return value;
+}
+
+std::string shown(const std::string& path) { return path.empty() ? "the top level" : path; }
+
+void recordError(std::string& error, const std::string& description) {
+    if (error.empty()) error = description;
+}
+
+}  // namespace
+
+JsonObjectReader::JsonObjectReader(const Json& value, std::string path, std::string& error)
+    : value_(value.is_object() ? value : emptyObject()), path_(std::move(path)), error_(error) {
+    if (!value.is_object()) fail("expected an object at " + shown(path_));
+}
+
+std::string JsonObjectReader::childPath(std::string_view key) const {
+    return path_.empty() ? std::string(key) : path_ + "." + std::string(key);
+}
+
+void JsonObjectReader::fail(const std::string& description) { recordError(error_, description); }
+
+const Json* JsonObjectReader::required(std::string_view key) {
+    if (!ok()) return nullptr;
+    const auto found = value_.find(key);
+    if (found == value_.end()) {
+        fail("missing key \"" + std::string(key) + "\" at " + shown(path_));
+        return nullptr;
+    }
+    if (found->is_null()) {
+        fail("null value for key \"" + std::string(key) + "\" at " + shown(path_));
+        return nullptr;
+    }
+    return &*found;
+}
+
+const Json* JsonObjectReader::optional(std::string_view key) {
+    if (!ok()) return nullptr;
+    const auto found = value_.find(key);
+    if (found == value_.end() || found->is_null()) return nullptr;
+    return &*found;
+}
+
+std::string JsonObjectReader::string(std::string_view key) {
+    const Json* value = required(key);
+    if (value == nullptr) return {};
+    return stringValue(*value, childPath(key), error_).value_or(std::string());
+}
+
+bool JsonObjectReader::boolean(std::string_view key) {
+    const Json* value = required(key);
+    if (value == nullptr) return false;
+    if (!value->is_boolean()) {
+        fail("expected true or false at " + childPath(key));
+        return false;
+    }
+    return value->get<bool>();
+}
+
+std::int64_t JsonObjectReader::integer(std::string_view key) {
+    const Json* value = required(key);
+    if (value == nullptr) return 0;
+    return integerValue(*value, childPath(key), error_).value_or(0);
+}
+
+double JsonObjectReader::number(std::string_view key) {
+    const Json* value = required(key);
+    if (value == nullptr) return 0;
+    return numberValue(*value, childPath(key), error_).value_or(0);
+}
+
+const Json& JsonObjectReader::array(std::string_view key) {
+    const Json* value = required(key);
+    if (value == nullptr) return emptyArray();
+    if (!value->is_array()) {
+        fail("expected an array at " + childPath(key));
+        return emptyArray();
+    }
+    return *value;
+}
+
+const Json& JsonObjectReader::object(std::string_view key) {
+    const Json* value = required(key);
+    if (value == nullptr) return emptyObject();
+    if (!value->is_object()) {
+        fail("expected an object at " + childPath(key));
+        return emptyObject();
+    }
+    return *value;
+}
+
+std::optional<std::string> JsonObjectReader::optionalString(std::string_view key) {
+    const Json* value = optional(key);
+    if (value == nullptr) return std::nullopt;
+    return stringValue(*value, childPath(key), error_);
+}
+
+std::optional<std::int64_t> JsonObjectReader::optionalInteger(std::string_view key) {
+    const Json* value = optional(key);
+    if (value == nullptr) return std::nullopt;
+    return integerValue(*value, childPath(key), error_);
+}
+
+std::optional<std::vector<std::string>> JsonObjectReader::optionalStringArray(std::string_view key) {
+    const Json* value = optional(key);
+    if (value == nullptr) return std::nullopt;
+    const std::string path = childPath(key);
+    if (!value->is_array()) {
+        fail("expected an array at " + path);
+        return std::nullopt;
+    }
+    std::vector<std::string> strings;
+    strings.reserve(value->size());
+    for (std::size_t index = 0; index < value->size(); ++index) {
+        auto element = stringValue((*value)[index], elementPath(path, index), error_);
+        if (!element) return std::nullopt;
+        strings.push_back(std::move(*element));
+    }
+    return strings;
+}
+
+std::optional<std::string> JsonObjectReader::stringValue(const Json& value, const std::string& path,
+                                                         std::string& error) {
+    if (!value.is_string()) {
+        recordError(error, "expected a string at " + shown(path));
+        return std::nullopt;
+    }
+    return value.get<std::string>();
+}
+
+std::optional<std::int64_t> JsonObjectReader::integerValue(const Json& value, const std::string& path,
+                                                           std::string& error) {
+    if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
+    if (value.is_number_unsigned()) {
+        const auto unsignedValue = value.get<std::uint64_t>();
+        if (unsignedValue <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            return static_cast<std::int64_t>(unsignedValue);
+        }
+    } else if (value.is_number_float()) {
+        // A whole number written with a fraction ("3.0") still names that integer.
+        const double number = value.get<double>();
+        constexpr double kLimit = 9223372036854775808.0;  // 2^63
+        if (std::isfinite(number) && std::trunc(number) == number && number >= -kLimit && number < kLimit) {
+            return static_cast<std::int64_t>(number);
+        }
+    }
+    recordError(error, "expected an integer that fits 64 bits at " + shown(path));
+    return std::nullopt;
+}
+
+std::optional<double> JsonObjectReader::numberValue(const Json& value, const std::string& path, std::string& error) {
+    if (value.is_number_float()) return value.get<double>();
+    if (value.is_number_unsigned()) return static_cast<double>(value.get<std::uint64_t>());
+    if (value.is_number_integer()) return static_cast<double>(value.get<std::int64_t>());
+    recordError(error, "expected a number at " + shown(path));
+    return std::nullopt;
+}
+
+std::string elementPath(const std::string& arrayPath, std::size_t index) {
+    return arrayPath + "[" + std::to_string(index) + "]";
+}
+
+}  // namespace quorvel

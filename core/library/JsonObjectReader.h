@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/Json.h"
+
+namespace quorvel {
+
+// Reads the fields of one stored JSON object strictly: a required key that is missing
+// or null, or a value of the wrong kind, is an error. Only the first error is kept, in
+// `error`, with the path of the value ("[2].defaultEnhancement.placement"); once there
+// is one, the readers return empty values and the caller discards what it built.
+class JsonObjectReader {
+public:
+    JsonObjectReader(const Json& value, std::string path, std::string& error);
+
+    bool ok() const { return error_.empty(); }
+    std::string childPath(std::string_view key) const;
+    void fail(const std::string& description);
+
+    std::string string(std::string_view key);
+    bool boolean(std::string_view key);
+    std::int64_t integer(std::string_view key);
+    double number(std::string_view key);
+    // The array or object under a required key; an empty one after an error.
+    const Json& array(std::string_view key);
+    const Json& object(std::string_view key);
+
+    // Optional keys: missing or null reads as absent.
+    std::optional<std::string> optionalString(std::string_view key);
+    std::optional<std::int64_t> optionalInteger(std::string_view key);
+    std::optional<std::vector<std::string>> optionalStringArray(std::string_view key);
+
+    // Element readers for arrays, with the same rules.
+    static std::optional<std::string> stringValue(const Json& value, const std::string& path, std::string& error);
+    static std::optional<std::int64_t> integerValue(const Json& value, const std::string& path, std::string& error);
+    static std::optional<double> numberValue(const Json& value, const std::string& path, std::string& error);
+
+private:
+    const Json* required(std::string_view key);
+    const Json* optional(std::string_view key);
+
+    const Json& value_;
+    std::string path_;
+    std::string& error_;
+};
+
+// "[3]" after a path: the path of an array element.
+std::string elementPath(const std::string& arrayPath, std::size_t index);
+
+}  // namespace quorvel

@@ -1,0 +1,260 @@
+#include "library/Prompt.h"
+
+#include <limits>
+
+#include "common/Utf8.h"
+#include "foundation/LogService.h"
+#include "library/Hashing.h"
+#include "library/JsonObjectReader.h"
+#include "library/PlaceholderRenderer.h"
+#include "library/TextRules.h"
+#include "library/UuidText.h"
+
+namespace quorvel {
+
+namespace {
+
+std::set<std::string> repairedSet(const std::set<std::string>& texts) {
+    std::set<std::string> repaired;
+    for (const std::string& text : texts) repaired.insert(repairedUtf8(text));
+    return repaired;
+}
+
+std::map<std::string, Enhancement> repairedKeys(std::map<std::string, Enhancement> enhancements) {
+    std::map<std::string, Enhancement> repaired;
+    for (auto& [identifier, enhancement] : enhancements) {
+        repaired.emplace(repairedUtf8(identifier), std::move(enhancement));
+    }
+    return repaired;
+}
+
+std::set<std::string> canonicalSet(const std::set<std::string>& texts) {
+    std::set<std::string> canonical;
+    for (const std::string& text : texts) canonical.insert(canonicalForm(text));
+    return canonical;
+}
+
+bool tagsEqual(const std::set<std::string>& first, const std::set<std::string>& second) {
+    if (first == second) return true;
+    return canonicalSet(first) == canonicalSet(second);
+}
+
+std::map<std::string, const Enhancement*> canonicalKeys(const std::map<std::string, Enhancement>& enhancements) {
+    std::map<std::string, const Enhancement*> canonical;
+    for (const auto& [identifier, enhancement] : enhancements) {
+        canonical.emplace(canonicalForm(identifier), &enhancement);
+    }
+    return canonical;
+}
+
+bool enhancementMapsEqual(const std::map<std::string, Enhancement>& first,
+                          const std::map<std::string, Enhancement>& second) {
+    if (first == second) return true;
+    const auto firstCanonical = canonicalKeys(first);
+    const auto secondCanonical = canonicalKeys(second);
+    if (firstCanonical.size() != secondCanonical.size()) return false;
+    for (auto left = firstCanonical.begin(), right = secondCanonical.begin(); left != firstCanonical.end();
+         ++left, ++right) {
+        if (left->first != right->first || !(*left->second == *right->second)) return false;
+    }
+    return true;
+}
+
+bool optionalTextEqual(const std::optional<std::string>& first, const std::optional<std::string>& second) {
+    if (first.has_value() != second.has_value()) return false;
+    return !first || canonicallyEqual(*first, *second);
+}
+
+bool isLineFeedAt(const std::string& text, std::size_t index) {
+    return text[index] == '\n' && (index == 0 || text[index - 1] != '\r');
+}
+
+}  // namespace
+
+Prompt::Prompt(UuidSource& uuids, std::string id, std::string title, std::string content, std::set<std::string> tags,
+               std::optional<std::string> category, Enhancement defaultEnhancement, bool isFavorite, bool isArchived,
+               std::optional<std::int64_t> quickSlot, Date createdDate, Date lastUsedDate, std::int64_t usageCount,
+               std::map<std::string, Enhancement> perAppEnhancements, std::int64_t displayOrder)
+    : title(repairedUtf8(title)),
+      content(repairedUtf8(content)),
+      tags(repairedSet(tags)),
+      category(category ? std::optional(repairedUtf8(*category)) : std::nullopt),
+      defaultEnhancement(std::move(defaultEnhancement)),
+      variables(Variable::extractVariables(this->content, uuids)),
+      isFavorite(isFavorite),
+      isArchived(isArchived),
+      quickSlot(quickSlot),
+      createdDate(createdDate),
+      lastUsedDate(lastUsedDate),
+      usageCount(usageCount),
+      perAppEnhancements(repairedKeys(std::move(perAppEnhancements))),
+      displayOrder(displayOrder),
+      id_(canonicalUuid(id).value_or(repairedUtf8(id))) {
+    logDebug("Created: " + this->title + " with " + std::to_string(variables.size()) + " variables",
+             LogCategory::prompt);
+}
+
+Prompt::Prompt(Decoded, std::string id, Enhancement defaultEnhancement)
+    : defaultEnhancement(std::move(defaultEnhancement)),
+      isFavorite(false),
+      isArchived(false),
+      usageCount(0),
+      displayOrder(0),
+      id_(std::move(id)) {}
+
+void Prompt::recordUsage(const Clock& clock) {
+    if (usageCount < std::numeric_limits<std::int64_t>::max()) ++usageCount;
+    lastUsedDate = clock.now();
+    logDebug("Used: " + title + ", count: " + std::to_string(usageCount), LogCategory::prompt);
+}
+
+std::string Prompt::firstLine() const {
+    std::size_t lineStart = 0;
+    for (std::size_t index = 0; index <= content.size(); ++index) {
+        if (index < content.size() && !isLineFeedAt(content, index)) continue;
+        if (index > lineStart) return content.substr(lineStart, index - lineStart);
+        lineStart = index + 1;
+    }
+    return {};
+}
+
+std::string Prompt::renderedContent(const std::map<std::string, std::string>& values, const DateText& dateText,
+                                    const Clock& clock) const {
+    return renderPlaceholders(content, variables, values, dateText, clock);
+}
+
+Json Prompt::toJson() const {
+    Json variableObjects = Json::array();
+    for (const Variable& variable : variables) variableObjects.push_back(variable.toJson());
+    Json enhancementObjects = Json::object();
+    for (const auto& [identifier, enhancement] : perAppEnhancements) {
+        enhancementObjects[identifier] = enhancement.toJson();
+    }
+    Json object{
+        {"id", id_},
+        {"title", title},
+        {"content", content},
+        {"tags", tags},
+        {"defaultEnhancement", defaultEnhancement.toJson()},
+        {"variables", std::move(variableObjects)},
+        {"isFavorite", isFavorite},
+        {"isArchived", isArchived},
+        {"createdDate", createdDate.secondsSinceReferenceDate},
+        {"lastUsedDate", lastUsedDate.secondsSinceReferenceDate},
+        {"usageCount", usageCount},
+        {"perAppEnhancements", std::move(enhancementObjects)},
+        {"displayOrder", displayOrder},
+    };
+    if (category) object["category"] = *category;
+    if (quickSlot) object["quickSlot"] = *quickSlot;
+    return object;
+}
+
+std::optional<Prompt> Prompt::fromJson(const Json& value, const std::string& path, std::string& error) {
+    JsonObjectReader reader(value, path, error);
+    const std::string idText = reader.string("id");
+    const auto id = canonicalUuid(idText);
+    if (reader.ok() && !id) reader.fail("not a UUID: \"" + idText + "\" at " + reader.childPath("id"));
+    std::string title = reader.string("title");
+    std::string content = reader.string("content");
+
+    std::set<std::string> tags;
+    const Json& tagValues = reader.array("tags");
+    for (std::size_t index = 0; index < tagValues.size() && reader.ok(); ++index) {
+        auto tag = JsonObjectReader::stringValue(tagValues[index], elementPath(reader.childPath("tags"), index), error);
+        if (tag) tags.insert(std::move(*tag));
+    }
+    auto category = reader.optionalString("category");
+
+    std::optional<Enhancement> defaultEnhancement;
+    if (reader.ok()) {
+        const Json& enhancementValue = reader.object("defaultEnhancement");
+        if (reader.ok()) {
+            defaultEnhancement = Enhancement::fromJson(enhancementValue, reader.childPath("defaultEnhancement"), error);
+        }
+    }
+
+    std::vector<Variable> variables;
+    const Json& variableValues = reader.array("variables");
+    for (std::size_t index = 0; index < variableValues.size() && reader.ok(); ++index) {
+        auto variable =
+            Variable::fromJson(variableValues[index], elementPath(reader.childPath("variables"), index), error);
+        if (variable) variables.push_back(std::move(*variable));
+    }
+
+    const bool isFavorite = reader.boolean("isFavorite");
+    const bool isArchived = reader.boolean("isArchived");
+    const auto quickSlot = reader.optionalInteger("quickSlot");
+    const double createdDate = reader.number("createdDate");
+    const double lastUsedDate = reader.number("lastUsedDate");
+    const std::int64_t usageCount = reader.integer("usageCount");
+
+    std::map<std::string, Enhancement> perAppEnhancements;
+    const Json& enhancementValues = reader.object("perAppEnhancements");
+    for (auto entry = enhancementValues.begin(); entry != enhancementValues.end() && reader.ok(); ++entry) {
+        auto enhancement =
+            Enhancement::fromJson(entry.value(), reader.childPath("perAppEnhancements") + "." + entry.key(), error);
+        if (enhancement) perAppEnhancements.emplace(entry.key(), std::move(*enhancement));
+    }
+    const std::int64_t displayOrder = reader.integer("displayOrder");
+    if (!reader.ok()) return std::nullopt;
+
+    Prompt decoded(Decoded{}, *id, std::move(*defaultEnhancement));
+    decoded.title = std::move(title);
+    decoded.content = std::move(content);
+    decoded.tags = std::move(tags);
+    decoded.category = std::move(category);
+    decoded.variables = std::move(variables);
+    decoded.isFavorite = isFavorite;
+    decoded.isArchived = isArchived;
+    decoded.quickSlot = quickSlot;
+    decoded.createdDate = Date{createdDate};
+    decoded.lastUsedDate = Date{lastUsedDate};
+    decoded.usageCount = usageCount;
+    decoded.perAppEnhancements = std::move(perAppEnhancements);
+    decoded.displayOrder = displayOrder;
+    return decoded;
+}
+
+bool Prompt::operator==(const Prompt& other) const {
+    return id_ == other.id_ && canonicallyEqual(title, other.title) && canonicallyEqual(content, other.content) &&
+           tagsEqual(tags, other.tags) && optionalTextEqual(category, other.category) &&
+           defaultEnhancement == other.defaultEnhancement && variables == other.variables &&
+           isFavorite == other.isFavorite && isArchived == other.isArchived && quickSlot == other.quickSlot &&
+           createdDate == other.createdDate && lastUsedDate == other.lastUsedDate && usageCount == other.usageCount &&
+           enhancementMapsEqual(perAppEnhancements, other.perAppEnhancements) && displayOrder == other.displayOrder;
+}
+
+std::size_t Prompt::hashValue() const {
+    std::size_t seed = 0;
+    hashCombineValue(seed, id_);
+    hashCombine(seed, canonicalHash(title));
+    hashCombine(seed, canonicalHash(content));
+    // Sets and maps contribute in the order of their canonical members, whatever the
+    // order in which they were filled.
+    const auto canonicalTags = canonicalSet(tags);
+    hashCombineValue(seed, canonicalTags.size());
+    for (const std::string& tag : canonicalTags) hashCombineValue(seed, tag);
+    hashCombineValue(seed, category.has_value());
+    if (category) hashCombine(seed, canonicalHash(*category));
+    hashCombine(seed, defaultEnhancement.hashValue());
+    hashCombineValue(seed, variables.size());
+    for (const Variable& variable : variables) hashCombine(seed, variable.hashValue());
+    hashCombineValue(seed, isFavorite);
+    hashCombineValue(seed, isArchived);
+    hashCombineValue(seed, quickSlot.has_value());
+    if (quickSlot) hashCombineValue(seed, *quickSlot);
+    hashCombineValue(seed, createdDate.secondsSinceReferenceDate);
+    hashCombineValue(seed, lastUsedDate.secondsSinceReferenceDate);
+    hashCombineValue(seed, usageCount);
+    const auto canonicalEnhancements = canonicalKeys(perAppEnhancements);
+    hashCombineValue(seed, canonicalEnhancements.size());
+    for (const auto& [identifier, enhancement] : canonicalEnhancements) {
+        hashCombineValue(seed, identifier);
+        hashCombine(seed, enhancement->hashValue());
+    }
+    hashCombineValue(seed, displayOrder);
+    return seed;
+}
+
+}  // namespace quorvel

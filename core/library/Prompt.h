@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/Json.h"
+#include "library/Enhancement.h"
+#include "library/Variable.h"
+#include "platform/Clock.h"
+#include "platform/Date.h"
+#include "platform/DateText.h"
+#include "platform/UuidSource.h"
+
+namespace quorvel {
+
+// One entry of the prompt library. A value record: `id` is fixed at construction,
+// every other field may be changed on a copy; two prompts are equal when all fields are.
+class Prompt {
+public:
+    // Builds a prompt from every field but `variables`, which are always extracted from
+    // `content` (with new variable ids drawn from `uuids`); so rebuilding a prompt after
+    // an edit refreshes its variables. Text is repaired to valid UTF-8. Logs one debug line.
+    Prompt(UuidSource& uuids, std::string id, std::string title, std::string content, std::set<std::string> tags,
+           std::optional<std::string> category, Enhancement defaultEnhancement, bool isFavorite, bool isArchived,
+           std::optional<std::int64_t> quickSlot, Date createdDate, Date lastUsedDate, std::int64_t usageCount,
+           std::map<std::string, Enhancement> perAppEnhancements, std::int64_t displayOrder);
+
+    // Canonical UUID text, upper-case digits.
+    const std::string& id() const { return id_; }
+
+    // One more use, now. The count stops at its largest value instead of overflowing.
+    void recordUsage(const Clock& clock);
+
+    // The first line of `content` that is not empty, or "" when there is none. Lines end
+    // at line feeds; a carriage return + line feed pair ends no line.
+    std::string firstLine() const;
+
+    // `content` with its placeholders filled: each variable's "{{name}}" from `values` or
+    // else its stored last value, "{{clipboard}}" and "{{selection}}" from `values`, then
+    // "{{date}}" (medium date) and "{{time}}" (short time). Placeholders with choices and
+    // "{{timestamp}}" stay as written.
+    std::string renderedContent(const std::map<std::string, std::string>& values, const DateText& dateText,
+                                const Clock& clock) const;
+
+    // The stored form: "category" and "quickSlot" only when present, dates as seconds since
+    // 2001-01-01 with their fraction.
+    Json toJson() const;
+    // Strict: every key but "category" and "quickSlot" required, with its kind; unknown keys
+    // are ignored; the stored variables are kept as they are. On failure `error` says where.
+    static std::optional<Prompt> fromJson(const Json& value, const std::string& path, std::string& error);
+
+    bool operator==(const Prompt& other) const;
+    std::size_t hashValue() const;
+
+    std::string title;
+    std::string content;
+    std::set<std::string> tags;
+    std::optional<std::string> category;
+    Enhancement defaultEnhancement;
+    std::vector<Variable> variables;
+    bool isFavorite;
+    bool isArchived;
+    std::optional<std::int64_t> quickSlot;  // 1...9 when valid; the record takes any value
+    Date createdDate;
+    Date lastUsedDate;
+    std::int64_t usageCount;
+    std::map<std::string, Enhancement> perAppEnhancements;  // by application identifier
+    std::int64_t displayOrder;
+
+private:
+    struct Decoded {};
+    Prompt(Decoded, std::string id, Enhancement defaultEnhancement);
+
+    std::string id_;
+};
+
+}  // namespace quorvel
+
+template <>
+struct std::hash<quorvel::Prompt> {
+    std::size_t operator()(const quorvel::Prompt& prompt) const { return prompt.hashValue(); }
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <unicode/umachine.h>
+
+namespace quorvel {
+
+// Unicode rules of the prompt library, all from ICU.
+
+// A letter (any alphabetic character), combining mark, decimal digit, connector
+// punctuation (such as "_"), ZWNJ or ZWJ: the characters a placeholder name is made of.
+bool isWordCharacter(UChar32 codePoint);
+// A space separator (general category Zs) or a tab; not a line break.
+bool isBlankOrTab(UChar32 codePoint);
+
+// Full lowercase mapping, independent of the user's language.
+std::string lowercased(std::string_view text);
+
+// Every occurrence of `target` (exact bytes, not empty) replaced by `replacement`,
+// from left to right; replacements are not searched again.
+void replaceAll(std::string& text, std::string_view target, std::string_view replacement);
+
+// Canonically equivalent texts ("é" precomposed or as "e" + combining accent) are the
+// same text for the records' equality and hashing.
+std::string canonicalForm(std::string_view text);
+bool canonicallyEqual(std::string_view first, std::string_view second);
+std::size_t canonicalHash(std::string_view text);
+
+}  // namespace quorvel

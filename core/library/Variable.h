@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/Json.h"
+#include "platform/UuidSource.h"
+
+namespace quorvel {
+
+// The kind of value a placeholder stands for. Stored by raw value.
+enum class VariableType { text, date, time, selection, clipboard, choice };
+
+inline constexpr VariableType kAllVariableTypes[] = {VariableType::text,      VariableType::date,
+                                                     VariableType::time,      VariableType::selection,
+                                                     VariableType::clipboard, VariableType::choice};
+
+std::string_view rawValue(VariableType type);
+// Exact match, with case.
+std::optional<VariableType> variableTypeFromRawValue(std::string_view raw);
+
+// One distinct placeholder name of a prompt. A value record: id, name and type are fixed
+// at construction, the other fields may be changed on a copy.
+class Variable {
+public:
+    // Stores the values unchanged (text repaired to valid UTF-8); logs one debug line.
+    Variable(std::string id, std::string name, VariableType type, std::optional<std::string> defaultValue,
+             std::optional<std::string> lastValue, std::optional<std::vector<std::string>> choices, bool rememberValue);
+
+    // One variable per distinct placeholder name of `content`, in order of first
+    // appearance; the built-in names ("date", "time", "selection", "clipboard",
+    // "timestamp", in any case) give none. Each variable gets a new id.
+    static std::vector<Variable> extractVariables(std::string_view content, UuidSource& uuids);
+
+    const std::string& id() const { return id_; }
+    const std::string& name() const { return name_; }
+    VariableType type() const { return type_; }
+
+    std::optional<std::string> defaultValue;
+    std::optional<std::string> lastValue;
+    std::optional<std::vector<std::string>> choices;
+    bool rememberValue;
+
+    Json toJson() const;
+    // Strict: "id", "name", "type" and "rememberValue" required; on failure `error` says where.
+    static std::optional<Variable> fromJson(const Json& value, const std::string& path, std::string& error);
+
+    bool operator==(const Variable& other) const;
+    std::size_t hashValue() const;
+
+private:
+    struct Decoded {};
+    Variable(Decoded, std::string id, std::string name, VariableType type);
+
+    std::string id_;
+    std::string name_;
+    VariableType type_;
+};
+
+// The type a placeholder name suggests: date, time, selection, clipboard or text.
+VariableType inferredVariableType(std::string_view name);
+
+}  // namespace quorvel
+
+template <>
+struct std::hash<quorvel::Variable> {
+    std::size_t operator()(const quorvel::Variable& variable) const { return variable.hashValue(); }
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "fakes/TestEnvironment.h"
+#include "library/Prompt.h"
+
+namespace quorvel {
+
+// A prompt with the values every creator passes, and the given title and content.
+inline Prompt makePrompt(TestEnvironment& env, std::string title, std::string content) {
+    return Prompt(env.uuids, env.uuids.newUuid(), std::move(title), std::move(content), {}, std::nullopt,
+                  Enhancement::standard(PlacementMode::cursor), false, false, std::nullopt, env.clock.now(),
+                  env.clock.now(), 0, {}, 0);
+}
+
+inline std::vector<std::string> variableNames(const std::vector<Variable>& variables) {
+    std::vector<std::string> names;
+    for (const Variable& variable : variables) names.push_back(variable.name());
+    return names;
+}
+
+}  // namespace quorvel

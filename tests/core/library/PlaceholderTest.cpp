@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "core/library/LibraryTestSupport.h"
+#include "fakes/FakeDateText.h"
+#include "library/PlaceholderScanner.h"
+
+namespace quorvel {
+namespace {
+
+class PlaceholderTest : public testing::Test {
+protected:
+    std::vector<Variable> extract(std::string_view content) { return Variable::extractVariables(content, env.uuids); }
+
+    TestEnvironment env;
+    FakeDateText dateText;
+};
+
+struct Expected {
+    std::string name;
+    VariableType type;
+    std::optional<std::vector<std::string>> choices;
+};
+
+TEST_F(PlaceholderTest, ExtractionTable) {
+    using C = std::vector<std::string>;
+    const struct {
+        std::string content;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"", {}},
+        {"No placeholders { here } {{ }}", {}},
+        {"{{tone}} then {{name}}", {{"tone", VariableType::text, {}}, {"name", VariableType::text, {}}}},
+        {"{{x}} later {{x|a|b}}", {{"x", VariableType::text, {}}}},
+        {"{{x|a|b}} later {{x}}", {{"x", VariableType::choice, C{"a", "b"}}}},
+        {"{{style| formal | casual }}", {{"style", VariableType::choice, C{"formal", "casual"}}}},
+        {"{{style|a||b}}", {{"style", VariableType::choice, C{"a", "b"}}}},
+        {"{{style|a|   |b}}", {{"style", VariableType::choice, C{"a", "", "b"}}}},
+        {"{{style||}}", {{"style", VariableType::choice, C{}}}},
+        {"{{style|\ta\xE3\x80\x80}}", {{"style", VariableType::choice, C{"a"}}}},  // tab and ideographic space
+        {"{{style|\na\n}}", {{"style", VariableType::choice, C{"\na\n"}}}},        // line breaks stay
+        {"{{Date}} {{TIME}} {{Clipboard}} {{selection}} {{timestamp}}", {}},
+        {"{{today}} {{Tomorrow}} {{due_date}} {{candidate}} {{update_time}}",
+         {{"today", VariableType::date, {}},
+          {"Tomorrow", VariableType::date, {}},
+          {"due_date", VariableType::date, {}},
+          {"candidate", VariableType::date, {}},
+          {"update_time", VariableType::date, {}}}},
+        {"{{now}} {{start_time}} {{timestamps}} {{selected_text}} {{paste_target}} {{topic}}",
+         {{"now", VariableType::time, {}},
+          {"start_time", VariableType::time, {}},
+          {"timestamps", VariableType::time, {}},
+          {"selected_text", VariableType::selection, {}},
+          {"paste_target", VariableType::clipboard, {}},
+          {"topic", VariableType::text, {}}}},
+        {"{{two words}} {{name|}} {x} {{open", {}},
+        {"{{{name}}}", {{"name", VariableType::text, {}}}},
+        {"{{name|a}x}}", {}},
+        // Letters, marks, digits and connectors of any script are word characters.
+        {"{{\xE5\x90\x8D\xE5\x89\x8D}} {{caf\xC3\xA9}} {{e\xCC\x81t\xC3\xA9}} {{\xD9\xA3x}} {{a\xE2\x80\xBF"
+         "b}}",
+         {{"\xE5\x90\x8D\xE5\x89\x8D", VariableType::text, {}},
+          {"caf\xC3\xA9", VariableType::text, {}},
+          {"e\xCC\x81t\xC3\xA9", VariableType::text, {}},
+          {"\xD9\xA3x", VariableType::text, {}},
+          {"a\xE2\x80\xBF"
+           "b",
+           VariableType::text,
+           {}}}},
+        // Symbols, dashes and emoji are not.
+        {"{{a-b}} {{a\xE2\x82\xAC"
+         "b}} {{\xF0\x9F\x98\x80}}",
+         {}},
+        // An uppercase built-in spelled in another script's case rules still lowercases.
+        {"{{D\xC3\x84TE}} {{DATE_X}}", {{"D\xC3\x84TE", VariableType::text, {}}, {"DATE_X", VariableType::date, {}}}},
+    };
+    for (const auto& testCase : cases) {
+        const auto variables = extract(testCase.content);
+        ASSERT_EQ(variables.size(), testCase.expected.size()) << testCase.content;
+        for (std::size_t index = 0; index < variables.size(); ++index) {
+            const Variable& variable = variables[index];
+            EXPECT_EQ(variable.name(), testCase.expected[index].name) << testCase.content;
+            EXPECT_EQ(variable.type(), testCase.expected[index].type) << testCase.content;
+            EXPECT_EQ(variable.choices, testCase.expected[index].choices) << testCase.content;
+            EXPECT_FALSE(variable.defaultValue);
+            EXPECT_FALSE(variable.lastValue);
+            EXPECT_FALSE(variable.rememberValue);
+        }
+    }
+}
+
+TEST_F(PlaceholderTest, ExtractionLogsAndDrawsNewIdsEachTime) {
+    const auto first = extract("{{topic|a|b}}");
+    const auto second = extract("{{topic|a|b}}");
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(first[0].id(), second[0].id());
+    EXPECT_EQ(first[0].choices, second[0].choices);
+    EXPECT_EQ(env.logEntriesContaining("Variable created: topic of type choice").size(), 2u);
+    EXPECT_EQ(env.logEntriesContaining("Variable extracted: topic with type choice").size(), 2u);
+}
+
+TEST_F(PlaceholderTest, LongTextsScanWithoutBacktracking) {
+    // A choices text of 100,000 characters that never closes, repeated openings that each
+    // could start a match, and one that finally does.
+    std::string unclosed = "{{pick|" + std::string(100000, 'x');
+    EXPECT_TRUE(extract(unclosed).empty());
+
+    std::string manyOpenings;
+    for (int index = 0; index < 20000; ++index) manyOpenings += "{{a|";
+    manyOpenings += "x}}";
+    // As the pattern reads it: the first opening takes everything up to the first "}".
+    const auto variables = extract(manyOpenings);
+    ASSERT_EQ(variables.size(), 1u);
+    ASSERT_EQ(variables[0].choices->size(), 20000u);
+    EXPECT_EQ(variables[0].choices->front(), "{{a");
+    EXPECT_EQ(variables[0].choices->back(), "x");
+
+    const std::string longChoices = "{{pick|" + std::string(100000, 'y') + "|z}}";
+    const auto matches = findPlaceholders(longChoices);
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(matches[0].choices->size(), 100002u);
+    const auto picked = extract(longChoices);
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0].choices, (std::vector<std::string>{std::string(100000, 'y'), "z"}));
+}
+
+TEST_F(PlaceholderTest, ScannerReportsPositionsWithoutOverlap) {
+    const std::string text = "a{{x}}}{{y|1}}";
+    const auto matches = findPlaceholders(text);
+    ASSERT_EQ(matches.size(), 2u);
+    EXPECT_EQ(matches[0].begin, 1u);
+    EXPECT_EQ(matches[0].end, 6u);
+    EXPECT_FALSE(matches[0].choices);
+    EXPECT_EQ(matches[1].name, "y");
+    EXPECT_EQ(matches[1].choices, "1");
+    EXPECT_EQ(matches[1].end, text.size());
+}
+
+TEST_F(PlaceholderTest, RenderingTable) {
+    const std::string date = "medium/none" + FakeDateText::at(env.clock.now());
+    const std::string time = "none/short" + FakeDateText::at(env.clock.now());
+    const struct {
+        std::string content;
+        std::map<std::string, std::string> values;
+        std::map<std::string, std::string> lastValues;
+        std::string expected;
+    } cases[] = {
+        {"Plain text", {}, {}, "Plain text"},
+        {"{{name}} {{tone|a|b}} {{clipboard}} {{selection}} {{timestamp}}",
+         {},
+         {},
+         "{{name}} {{tone|a|b}} {{clipboard}} {{selection}} {{timestamp}}"},
+        {"On {{date}} at {{time}}", {}, {}, "On " + date + " at " + time},
+        {"{{Date}} {{TIME}}", {}, {}, "{{Date}} {{TIME}}"},
+        {"Dear {{name}}, {{name}}!", {{"name", "Ada"}}, {}, "Dear Ada, Ada!"},
+        {"Dear {{name}}", {}, {{"name", "Grace"}}, "Dear Grace"},
+        {"Dear {{name}}", {{"name", "Ada"}}, {{"name", "Grace"}}, "Dear Ada"},
+        {"{{tone|warm|dry}}", {{"tone", "warm"}}, {{"tone", "dry"}}, "{{tone|warm|dry}}"},
+        {"{{clipboard}} / {{selection}}", {{"clipboard", "C"}, {"selection", "S"}}, {}, "C / S"},
+        {"{{other}}", {{"unrelated", "v"}}, {}, "{{other}}"},
+        // A value is seen by the later steps.
+        {"{{first}} {{second}}",
+         {{"first", "{{second}} {{date}} {{clipboard}}"}, {"second", "2"}, {"clipboard", "C"}},
+         {},
+         "2 " + date + " C 2"},
+        {"{{{name}}}", {{"name", "Ada"}}, {}, "{Ada}"},
+        {"{{\xE5\x90\x8D}}", {{"\xE5\x90\x8D", "\xE5\x80\xA4"}}, {}, "\xE5\x80\xA4"},
+    };
+    for (const auto& testCase : cases) {
+        Prompt prompt = makePrompt(env, "R", testCase.content);
+        for (Variable& variable : prompt.variables) {
+            if (const auto last = testCase.lastValues.find(variable.name()); last != testCase.lastValues.end()) {
+                variable.lastValue = last->second;
+            }
+        }
+        EXPECT_EQ(prompt.renderedContent(testCase.values, dateText, env.clock), testCase.expected) << testCase.content;
+    }
+}
+
+TEST_F(PlaceholderTest, RenderingLogsEachReplacement) {
+    const Prompt prompt = makePrompt(env, "R", "Hi {{name}} {{other}}");
+    prompt.renderedContent({{"name", "Ada"}}, dateText, env.clock);
+    EXPECT_EQ(env.logEntriesContaining("Replaced {{name}} with: Ada").size(), 1u);
+    EXPECT_TRUE(env.logEntriesContaining("Replaced {{other}}").empty());
+}
+
+}  // namespace
+}  // namespace quorvel
