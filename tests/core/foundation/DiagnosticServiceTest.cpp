@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "fakes/FakeAccessibilityTrust.h"
+#include "fakes/FakeAppearance.h"
+#include "fakes/FakeKeyMonitors.h"
 #include "fakes/FakeWorkspace.h"
 #include "fakes/TestEnvironment.h"
+#include "foundation/AppSettings.h"
+#include "shell/KeyboardController.h"
+#include "shell/KeystrokeSynthesisFlag.h"
 #include "shell/PermissionManager.h"
 
 namespace quorvel {
@@ -12,8 +17,13 @@ namespace {
 
 TEST(DiagnosticServiceTest, StartsEmptyAndKeepsWhatIsRegistered) {
     TestEnvironment env;
-    FakeAccessibilityTrust trust;
+    FakeKeyMonitors monitors;
     FakeWorkspace workspace;
+    FakeAccessibilityTrust trust;
+    FakeAppearance appearance;
+    KeystrokeSynthesisFlag flag{env.loop};
+    AppSettings settings{env.preferences, env.loop, appearance};
+    KeyboardController keyboard{nullptr, settings, {monitors, workspace, trust, env.loop, env.clock, flag}};
     PermissionManager::configure(&trust, &workspace, &env.loop);
 
     DiagnosticService diagnostics;
@@ -24,11 +34,12 @@ TEST(DiagnosticServiceTest, StartsEmptyAndKeepsWhatIsRegistered) {
     EXPECT_EQ(created[0].level, LogLevel::info);
     EXPECT_EQ(created[0].category, "App");
 
-    diagnostics.registerServices(nullptr, &PermissionManager::shared());
+    diagnostics.registerServices(&keyboard, &PermissionManager::shared());
+    EXPECT_EQ(diagnostics.keyboardController(), &keyboard);
     EXPECT_EQ(diagnostics.permissionService(), &PermissionManager::shared());
-    EXPECT_EQ(diagnostics.keyboardController(), nullptr);
     const auto registered = env.logEntriesContaining("Services registered with DiagnosticService");
     ASSERT_EQ(registered.size(), 1u);
+    EXPECT_EQ(registered[0].level, LogLevel::info);
     EXPECT_EQ(registered[0].category, "App");
 
     PermissionManager::configure(nullptr, nullptr, nullptr);
