@@ -85,7 +85,8 @@ void TextInsertionService::startNext() {
     if (running.originalClipboard.empty()) {
         logWarning("Unable to read original clipboard content", LogCategory::textInsertion);
     }
-    logDebug("Starting " + std::string(rawValue(request.method)) + " insertion: placement=" + request.placementName +
+    logDebug("Starting " + std::string(rawValue(request.method)) +
+                 " insertion: placement=" + std::string(rawValue(request.placement)) +
                  ", content=" + std::to_string(characterCount(request.content)) + " chars",
              LogCategory::textInsertion);
     if (!ports_.pasteboard.setString(request.content)) {
@@ -132,8 +133,9 @@ void TextInsertionService::performPaste() {
     }
     // The user may still hold the chord that started this insertion.
     ports_.keys.releaseHeldModifiers();
-    if (request.caretMove) {
-        postKeyStroke(*request.caretMove);
+    if (request.placement != PlacementMode::cursor) {
+        postKeyStroke(request.placement == PlacementMode::top ? SynthesizedKey::commandUp
+                                                              : SynthesizedKey::commandDown);
         after(kCaretMoveDelay, &TextInsertionService::finishPaste);
         return;
     }

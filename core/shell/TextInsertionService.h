@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/LifetimeGuard.h"
+#include "library/PlacementMode.h"
 #include "platform/Date.h"
 #include "platform/KeySynthesizer.h"
 #include "platform/MainLoop.h"
@@ -22,10 +23,8 @@ class KeystrokeSynthesisFlag;
 // The rendered text of one insertion and how to paste it.
 struct InsertionRequest {
     std::string content;
-    // Moves the caret before the paste: commandUp for the top, commandDown for the bottom.
-    std::optional<SynthesizedKey> caretMove;
-    std::string placementName;  // "Cursor", "Top" or "Bottom", for the log
-    std::string title;          // the prompt's title, for the log
+    PlacementMode placement = PlacementMode::cursor;
+    std::string title;  // the prompt's title, for the log
     InsertionMethod method = InsertionMethod::palette;
     // Records the use in the library once the text was pasted.
     std::function<void()> recordUsage;

@@ -31,9 +31,8 @@ protected:
     }
 
     InsertionRequest request(std::string content, InsertionMethod method = InsertionMethod::direct,
-                             std::optional<SynthesizedKey> caretMove = std::nullopt) {
-        return InsertionRequest{std::move(content), caretMove, caretMove ? "Top" : "Cursor",
-                                "Greeting",         method,    [this] { ++usesRecorded; }};
+                             PlacementMode placement = PlacementMode::cursor) {
+        return InsertionRequest{std::move(content), placement, "Greeting", method, [this] { ++usesRecorded; }};
     }
 
     void insert(InsertionRequest insertion) {
@@ -125,13 +124,13 @@ TEST_F(TextInsertionServiceTest, WithoutAValidTargetThePasteGoesToWhateverIsInFr
 }
 
 TEST_F(TextInsertionServiceTest, TopAndBottomPlacementsMoveTheCaretTenMillisecondsBeforeThePaste) {
-    for (const auto key : {SynthesizedKey::commandUp, SynthesizedKey::commandDown}) {
+    for (const auto placement : {PlacementMode::top, PlacementMode::bottom}) {
         keys.steps.clear();
         pasteTimes.clear();
         const Milliseconds start = env.loop.elapsed();
-        insert(request("x", InsertionMethod::direct, key));
+        insert(request("x", InsertionMethod::direct, placement));
         env.loop.advance(30ms);
-        const Step move = key == SynthesizedKey::commandUp ? Step::commandUp : Step::commandDown;
+        const Step move = placement == PlacementMode::top ? Step::commandUp : Step::commandDown;
         EXPECT_EQ(keys.steps, (std::vector<Step>{Step::releaseModifiers, move}));
         EXPECT_TRUE(flag.isSet());
         env.loop.advance(10ms);
@@ -145,6 +144,8 @@ TEST_F(TextInsertionServiceTest, TopAndBottomPlacementsMoveTheCaretTenMillisecon
         env.loop.advance(10ms);
         EXPECT_EQ(pasteboard.string(), "Hello") << "restored 100 ms after the paste";
     }
+    EXPECT_EQ(env.logEntriesContaining("Starting direct insertion: placement=Top, content=1 chars").size(), 1u);
+    EXPECT_EQ(env.logEntriesContaining("Starting direct insertion: placement=Bottom, content=1 chars").size(), 1u);
 }
 
 TEST_F(TextInsertionServiceTest, TargetResolutionTable) {
