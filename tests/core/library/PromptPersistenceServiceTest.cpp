@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/library/LibraryTestSupport.h"
+#include "library/BuiltInPrompts.h"
+#include "library/PromptPersistenceService.h"
+
+namespace quorvel {
+namespace {
+
+const std::string kPromptsKey(PromptPersistenceService::promptsKey);
+const std::string kBackupKey = std::string(PromptPersistenceService::backupKeyPrefix) + "2026-01-01T00:00:00Z";
+
+class PromptPersistenceServiceTest : public testing::Test {
+protected:
+    std::vector<Prompt> promptsWithOrders(std::initializer_list<std::int64_t> orders) {
+        std::vector<Prompt> prompts;
+        for (const std::int64_t order : orders) {
+            prompts.push_back(makePrompt(env, "P" + std::to_string(prompts.size()), "text {{x}}"));
+            prompts.back().displayOrder = order;
+        }
+        return prompts;
+    }
+    void storeText(const std::string& text) { env.preferences.set(kPromptsKey, Bytes(text.begin(), text.end())); }
+    std::string storedText() {
+        const auto bytes = env.preferences.data(kPromptsKey);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    }
+    static std::vector<std::int64_t> orders(const std::vector<Prompt>& prompts) {
+        std::vector<std::int64_t> result;
+        for (const Prompt& prompt : prompts) result.push_back(prompt.displayOrder);
+        return result;
+    }
+
+    TestEnvironment env;
+    PromptPersistenceService persistence{env.preferences, env.clock};
+};
+
+TEST_F(PromptPersistenceServiceTest, SavedPromptsLoadBackEqualAsCompactJsonBytes) {
+    const auto prompts = promptsWithOrders({4, 1});
+    persistence.savePrompts(prompts);
+    const std::string text = storedText();
+    EXPECT_EQ(text.front(), '[');
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    EXPECT_EQ(persistence.loadPrompts(), prompts);
+    EXPECT_EQ(env.logEntriesContaining("Saved 2 prompts to storage").size(), 1u);
+    const auto loaded = env.logEntriesContaining("Loaded 2 prompts from storage");
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].level, LogLevel::info);
+    EXPECT_EQ(loaded[0].category, "Prompt");
+}
+
+TEST_F(PromptPersistenceServiceTest, NothingStoredAndAnEmptyArrayAreToldApart) {
+    EXPECT_TRUE(persistence.loadPrompts().empty());
+    EXPECT_EQ(env.logEntriesContaining("No saved prompts found").size(), 1u);
+    storeText("[]");
+    EXPECT_TRUE(persistence.loadPrompts().empty());
+    EXPECT_EQ(env.logEntriesContaining("Loaded 0 prompts from storage").size(), 1u);
+    EXPECT_EQ(env.logEntriesContaining("No saved prompts found").size(), 1u);
+}
+
+TEST_F(PromptPersistenceServiceTest, DisplayOrdersAllZeroAreRenumberedAndSaved) {
+    const struct {
+        std::initializer_list<std::int64_t> stored;
+        std::vector<std::int64_t> loaded;
+        bool normalized;
+    } cases[] = {
+        {{0, 0, 0}, {0, 1, 2}, true},
+        {{0, 5, 0}, {0, 5, 0}, false},
+        {{0}, {0}, true},  // saved again at every load, although nothing changes
+        {{2, 2}, {2, 2}, false},
+    };
+    for (const auto& testCase : cases) {
+        TestEnvironment local;
+        PromptPersistenceService service(local.preferences, local.clock);
+        std::vector<Prompt> prompts;
+        for (const std::int64_t order : testCase.stored) {
+            prompts.push_back(makePrompt(local, "P", "x"));
+            prompts.back().displayOrder = order;
+        }
+        service.savePrompts(prompts);
+        EXPECT_EQ(orders(service.loadPrompts()), testCase.loaded);
+        EXPECT_EQ(local.logEntriesContaining("Normalized prompt display orders").size(), testCase.normalized ? 1u : 0u);
+        // What a normalization wrote is what the next load finds.
+        EXPECT_EQ(orders(service.loadPrompts()), testCase.loaded);
+        EXPECT_EQ(local.logEntriesContaining("Saved ").size(), testCase.stored.size() == 1 ? 3u
+                                                               : testCase.normalized       ? 2u
+                                                                                           : 1u);
+    }
+}
+
+TEST_F(PromptPersistenceServiceTest, UndecodableLibraryIsKeptAsABackupAndTheBuiltInsStartAfresh) {
+    const std::vector<std::string> unreadable = {
+        "[{\"id\":",
+        "{\"prompts\":[]}",
+        "null",
+        // One good prompt and one without "displayOrder".
+        [&] {
+            Json array = Json::array({makePrompt(env, "Good", "x").toJson(), makePrompt(env, "Bad", "y").toJson()});
+            array[1].erase("displayOrder");
+            return dumpJson(array);
+        }(),
+    };
+    for (const std::string& text : unreadable) {
+        TestEnvironment local;
+        PromptPersistenceService service(local.preferences, local.clock);
+        const std::string stored = text;
+        local.preferences.set(kPromptsKey, Bytes(stored.begin(), stored.end()));
+
+        EXPECT_TRUE(service.loadPrompts().empty()) << text;
+        ASSERT_EQ(local.logEntriesContaining("Failed to load prompts: ").size(), 1u) << text;
+        EXPECT_EQ(local.logEntriesContaining("Kept the unreadable prompt library under " + kBackupKey).size(), 1u);
+        EXPECT_EQ(local.preferences.data(kBackupKey), Bytes(stored.begin(), stored.end()));
+        EXPECT_EQ(local.preferences.data(kPromptsKey), Bytes(stored.begin(), stored.end())) << "left untouched";
+
+        // What the store does next: install the built-in prompts over the unreadable list.
+        BuiltInPrompts builtIns(local.uuids, local.clock);
+        service.savePrompts(builtIns.prompts());
+        EXPECT_EQ(service.loadPrompts(), builtIns.prompts());
+        EXPECT_EQ(local.preferences.data(kBackupKey), Bytes(stored.begin(), stored.end())) << "backup survives";
+    }
+}
+
+TEST_F(PromptPersistenceServiceTest, BackupsNeverOverwriteEachOther) {
+    storeText("broken one");
+    persistence.loadPrompts();
+    persistence.loadPrompts();  // the same bytes at the same moment: one backup
+    storeText("broken two");
+    persistence.loadPrompts();  // other bytes at the same moment: a second key
+    env.clock.advance(3600);
+    storeText("broken three");
+    persistence.loadPrompts();
+
+    const auto text = [&](const std::string& key) {
+        const auto bytes = env.preferences.data(key);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<none>");
+    };
+    EXPECT_EQ(text(kBackupKey), "broken one");
+    EXPECT_EQ(text(kBackupKey + "-2"), "broken two");
+    EXPECT_EQ(text(kBackupKey + "-3"), "<none>");
+    EXPECT_EQ(text(std::string(PromptPersistenceService::backupKeyPrefix) + "2026-01-01T01:00:00Z"), "broken three");
+}
+
+TEST_F(PromptPersistenceServiceTest, LibraryStoredAsAnotherKindOfValueIsKeptToo) {
+    env.preferences.set(kPromptsKey, std::string("[]"));
+    EXPECT_TRUE(persistence.loadPrompts().empty());
+    EXPECT_EQ(env.logEntriesContaining("No saved prompts found").size(), 1u);
+    EXPECT_EQ(env.preferences.string(kBackupKey), "[]");
+}
+
+TEST_F(PromptPersistenceServiceTest, InvalidUtf8InStoredDataIsRepairedAndTheOriginalKept) {
+    Prompt prompt = makePrompt(env, "Latin", "x");
+    std::string text = dumpJson(Json::array({prompt.toJson()}));
+    const std::size_t title = text.find("Latin");
+    text.replace(title, 5, "caf\xE9");  // Latin-1 é
+    storeText(text);
+
+    const auto loaded = persistence.loadPrompts();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].title, "caf\xEF\xBF\xBD");
+    EXPECT_EQ(env.preferences.data(kBackupKey), Bytes(text.begin(), text.end()));
+    EXPECT_EQ(env.logEntriesContaining("Repaired invalid UTF-8").size(), 1u);
+
+    // Saving the repaired list and reading it again works.
+    persistence.savePrompts(loaded);
+    EXPECT_EQ(persistence.loadPrompts(), loaded);
+}
+
+TEST_F(PromptPersistenceServiceTest, AListThatCouldNotBeReadBackIsNotSaved) {
+    const auto good = promptsWithOrders({0, 1});
+    persistence.savePrompts(good);
+    const std::string before = storedText();
+
+    const struct {
+        const char* what;
+        std::function<void(Prompt&)> spoil;
+        const char* reason;
+    } cases[] = {
+        {"NaN date", [](Prompt& p) { p.createdDate = Date{std::nan("")}; }, "not a finite number"},
+        {"infinite date", [](Prompt& p) { p.lastUsedDate = Date{std::numeric_limits<double>::infinity()}; },
+         "not a finite number"},
+        {"id not a UUID",
+         [&](Prompt& p) {
+             p = Prompt(env.uuids, "p1", p.title, p.content, p.tags, p.category, p.defaultEnhancement, false, false,
+                        std::nullopt, p.createdDate, p.lastUsedDate, 0, {}, 0);
+         },
+         "no UUID"},
+    };
+    for (const auto& testCase : cases) {
+        auto spoiled = good;
+        testCase.spoil(spoiled[1]);
+        persistence.savePrompts(spoiled);
+        EXPECT_EQ(storedText(), before) << testCase.what;
+        const auto failures = env.logEntriesContaining("Failed to save prompts: ");
+        ASSERT_FALSE(failures.empty());
+        EXPECT_NE(failures.back().message.find(testCase.reason), std::string::npos) << failures.back().message;
+        EXPECT_EQ(failures.back().level, LogLevel::error);
+    }
+}
+
+TEST_F(PromptPersistenceServiceTest, PreferencesTable) {
+    const struct {
+        std::optional<std::string> placement;
+        std::optional<std::string> app;
+        std::optional<std::string> sort;
+        PlacementMode expectedPlacement;
+        std::string expectedApp;
+        PaletteSortMode expectedSort;
+    } cases[] = {
+        {std::nullopt, std::nullopt, std::nullopt, PlacementMode::cursor, "", PaletteSortMode::smart},
+        {"Top", "org.example.editor", "manual", PlacementMode::top, "org.example.editor", PaletteSortMode::manual},
+        {"Bottom", "", "smart", PlacementMode::bottom, "", PaletteSortMode::smart},
+        {"top", "x", "Manual", PlacementMode::cursor, "x", PaletteSortMode::smart},
+        {"", std::nullopt, "", PlacementMode::cursor, "", PaletteSortMode::smart},
+    };
+    for (const auto& testCase : cases) {
+        TestEnvironment local;
+        PromptPersistenceService service(local.preferences, local.clock);
+        if (testCase.placement) local.preferences.set("com.quorvel.preferences.defaultPlacement", *testCase.placement);
+        if (testCase.app) local.preferences.set("com.quorvel.preferences.lastApp", *testCase.app);
+        if (testCase.sort) local.preferences.set("com.quorvel.preferences.paletteSortMode", *testCase.sort);
+        const PromptPreferences loaded = service.loadPreferences();
+        EXPECT_EQ(loaded.placement, testCase.expectedPlacement);
+        EXPECT_EQ(loaded.appIdentifier, testCase.expectedApp);
+        EXPECT_EQ(loaded.paletteSortMode, testCase.expectedSort);
+    }
+}
+
+TEST_F(PromptPersistenceServiceTest, PreferencesAreStoredAsRawValues) {
+    persistence.savePreferences(PlacementMode::bottom, "", PaletteSortMode::manual);
+    EXPECT_EQ(env.preferences.string("com.quorvel.preferences.defaultPlacement"), "Bottom");
+    EXPECT_EQ(env.preferences.string("com.quorvel.preferences.lastApp"), "");
+    EXPECT_EQ(env.preferences.string("com.quorvel.preferences.paletteSortMode"), "manual");
+    EXPECT_EQ(env.logEntriesContaining("Saved preferences").size(), 1u);
+    persistence.loadPreferences();
+    EXPECT_EQ(env.logEntriesContaining("Loaded preferences - placement: Bottom, app: , sort: manual").size(), 1u);
+}
+
+TEST_F(PromptPersistenceServiceTest, Categories) {
+    EXPECT_EQ(persistence.loadCategories(), (std::vector<std::string>{"Personal", "Work"}));
+    EXPECT_EQ(env.logEntriesContaining("No saved categories found, using defaults").size(), 1u);
+    EXPECT_FALSE(env.preferences.contains("com.quorvel.prompts.categories")) << "defaults are not written back";
+
+    persistence.saveCategories({"Ideas", "Work", "\xC3\xA9t\xC3\xA9"});
+    EXPECT_EQ(env.preferences.stringList("com.quorvel.prompts.categories"),
+              (StringList{"Ideas", "Work", "\xC3\xA9t\xC3\xA9"}));
+    EXPECT_EQ(env.logEntriesContaining("Saved 3 categories").size(), 1u);
+    EXPECT_EQ(persistence.loadCategories(), (std::vector<std::string>{"Ideas", "Work", "\xC3\xA9t\xC3\xA9"}));
+    EXPECT_EQ(env.logEntriesContaining("Loaded 3 categories").size(), 1u);
+
+    persistence.saveCategories({});
+    EXPECT_TRUE(persistence.loadCategories().empty());
+
+    env.preferences.set("com.quorvel.prompts.categories", std::string("Ideas"));
+    EXPECT_EQ(persistence.loadCategories(), (std::vector<std::string>{"Personal", "Work"}));
+}
+
+TEST_F(PromptPersistenceServiceTest, DefaultsVersion) {
+    EXPECT_EQ(persistence.defaultsVersion(), 0);
+    persistence.saveDefaultsVersion(BuiltInPrompts::version);
+    EXPECT_EQ(env.preferences.integer("com.quorvel.prompts.defaultsVersion"), 4);
+    EXPECT_EQ(persistence.defaultsVersion(), 4);
+}
+
+}  // namespace
+}  // namespace quorvel
