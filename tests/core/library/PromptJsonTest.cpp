@@ -108,6 +108,7 @@ TEST_F(PromptJsonTest, LenientPartsOfReading) {
     object["usageCount"] = 5.0;
     object["createdDate"] = 788918400;
     object["defaultEnhancement"]["transforms"] = {"Quote lines", "Quote lines"};
+    object["defaultEnhancement"]["headerLevel"] = -3;  // clamped when applied, never refused
     object["variables"] = Json::array({{{"id", "e621e1f8-c36c-495a-93fc-0c247a3e6e5e"},
                                         {"name", "stored"},
                                         {"type", "date"},
@@ -124,6 +125,7 @@ TEST_F(PromptJsonTest, LenientPartsOfReading) {
     EXPECT_EQ(prompt->usageCount, 5);
     EXPECT_EQ(prompt->createdDate, Date{788918400.0});
     EXPECT_EQ(prompt->defaultEnhancement.transforms, std::set<Transform>{Transform::quote});
+    EXPECT_EQ(prompt->defaultEnhancement.headerLevel, -3);
     // Stored variables are kept even though the content holds no placeholder.
     ASSERT_EQ(prompt->variables.size(), 1u);
     EXPECT_EQ(prompt->variables[0].name(), "stored");
