@@ -1,0 +1,204 @@
+#include "X11KeyMonitors.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstring>
+#include <vector>
+
+#include "X11KeyMap.h"
+#include "X11SynthesizedKeys.h"
+
+namespace {
+// Named before the X11 headers, which define KeyPress as a macro.
+constexpr QEvent::Type kQtKeyPress = QEvent::KeyPress;
+constexpr QEvent::Type kQtShortcutOverride = QEvent::ShortcutOverride;
+}  // namespace
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::uint32_t kX11LockMask = 1u << 1;
+
+template <typename Handler>
+std::vector<std::uint64_t> idsOf(const std::map<std::uint64_t, Handler>& handlers) {
+    std::vector<std::uint64_t> ids;
+    ids.reserve(handlers.size());
+    for (const auto& [id, handler] : handlers) ids.push_back(id);
+    return ids;
+}
+
+}  // namespace
+
+X11KeyMonitors::X11KeyMonitors(X11SynthesizedKeys& synthesized) : synthesized_(synthesized) {}
+
+X11KeyMonitors::~X11KeyMonitors() {
+    if (filterInstalled_) QCoreApplication::instance()->removeEventFilter(this);
+}
+
+Connection X11KeyMonitors::addGlobalMonitor(GlobalHandler handler) {
+    if (!display_ && !openGlobalSource()) return Connection();
+    const std::uint64_t id = handlers_.nextId++;
+    handlers_.global.emplace(id, std::move(handler));
+    return Connection([this, id] { handlers_.global.erase(id); });
+}
+
+Connection X11KeyMonitors::addLocalMonitor(LocalHandler handler) {
+    if (!filterInstalled_) {
+        QCoreApplication::instance()->installEventFilter(this);
+        filterInstalled_ = true;
+    }
+    const std::uint64_t id = handlers_.nextId++;
+    handlers_.local.emplace(id, std::move(handler));
+    return Connection([this, id] { handlers_.local.erase(id); });
+}
+
+bool X11KeyMonitors::openGlobalSource() {
+    auto display = std::make_unique<X11Display>();
+    if (!*display) return false;
+    Display* x = display->get();
+
+    int eventBase = 0, errorBase = 0;
+    if (!XQueryExtension(x, "XInputExtension", &xinputOpcode_, &eventBase, &errorBase)) return false;
+    // 2.1 or later delivers raw events through the master keyboard, from every device.
+    int major = 2, minor = 2;
+    if (XIQueryVersion(x, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1)) return false;
+
+    int xkbOpcode = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+    if (!XkbQueryExtension(x, &xkbOpcode, &xkbEventBase_, &errorBase, &xkbMajor, &xkbMinor)) return false;
+    XkbSelectEventDetails(x, XkbUseCoreKbd, XkbStateNotify, XkbModifierStateMask, XkbModifierStateMask);
+
+    unsigned char maskBits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(maskBits, XI_RawKeyPress);
+    XISetMask(maskBits, XI_RawKeyRelease);
+    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof maskBits), maskBits};
+    XISelectEvents(x, DefaultRootWindow(x), &mask, 1);
+
+    // The state when we start: later changes arrive as notifications.
+    XkbStateRec state{};
+    if (XkbGetState(x, XkbUseCoreKbd, &state) == Success) modifierState_ = state.mods;
+    char keymap[32];
+    XQueryKeymap(x, keymap);
+    keysDown_.clear();
+    for (std::uint32_t keycode = 0; keycode < 256; ++keycode) {
+        if ((keymap[keycode / 8] >> (keycode % 8)) & 1) keysDown_.insert(keycode);
+    }
+
+    xtestDevices_.clear();
+    int deviceCount = 0;
+    if (XIDeviceInfo* devices = XIQueryDevice(x, XIAllDevices, &deviceCount)) {
+        for (int i = 0; i < deviceCount; ++i) {
+            if (devices[i].use == XISlaveKeyboard && std::strstr(devices[i].name, "XTEST")) {
+                xtestDevices_.insert(devices[i].deviceid);
+            }
+        }
+        XIFreeDeviceInfo(devices);
+    }
+    if (!display->syncAndCheck()) return false;
+
+    display_ = std::move(display);
+    notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(x), QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &X11KeyMonitors::readGlobalEvents);
+    // The requests above may have queued events that the socket no longer announces.
+    QTimer::singleShot(0, this, &X11KeyMonitors::readGlobalEvents);
+    return true;
+}
+
+void X11KeyMonitors::readGlobalEvents() {
+    if (!display_) return;
+    Display* x = display_->get();
+    while (XPending(x) > 0) {
+        XEvent event;
+        XNextEvent(x, &event);
+        if (event.type == xkbEventBase_ + XkbEventCode) {
+            const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
+            if (xkb.any.xkb_type == XkbStateNotify) modifierState_ = xkb.state.mods;
+            continue;
+        }
+        XGenericEventCookie& cookie = event.xcookie;
+        if (cookie.type != GenericEvent || cookie.extension != xinputOpcode_ || !XGetEventData(x, &cookie)) continue;
+        const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
+        const auto keycode = static_cast<std::uint32_t>(raw->detail);
+        const int evtype = cookie.evtype;
+        const int source = raw->sourceid;
+        const bool repeatFlag = raw->flags & XIKeyRepeat;
+        XFreeEventData(x, &cookie);
+        if (evtype == XI_RawKeyPress) {
+            handleRawPress(keycode, source, repeatFlag);
+        } else if (evtype == XI_RawKeyRelease) {
+            keysDown_.erase(keycode);
+        }
+    }
+}
+
+std::uint64_t X11KeyMonitors::modifierFlags(std::uint32_t x11State) const {
+    std::uint64_t flags = X11KeyMap::macModifierFlags(x11State);
+    if (x11State & kX11LockMask) flags |= ModifierFlag::capsLock;
+    return flags;
+}
+
+void X11KeyMonitors::handleRawPress(std::uint32_t keycode, int sourceDevice, bool repeatFlag) {
+    const bool repeat = repeatFlag || keysDown_.contains(keycode);
+    keysDown_.insert(keycode);
+    // Our own windows get the key through Qt, and the local monitors with it.
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive) return;
+    const std::optional<std::uint16_t> keyCode = X11KeyMap::macKeyCode(keycode);
+    if (!keyCode) return;
+
+    KeyEvent event;
+    event.keyCode = *keyCode;
+    event.modifierFlags = modifierFlags(modifierState_);
+    event.isRepeat = repeat;
+    event.isSynthesized =
+        !repeat && (xtestDevices_.empty() || xtestDevices_.contains(sourceDevice)) && synthesized_.claimPress(keycode);
+    for (const std::uint64_t id : idsOf(handlers_.global)) {
+        const auto entry = handlers_.global.find(id);
+        if (entry == handlers_.global.end()) continue;
+        const GlobalHandler handler = entry->second;
+        handler(event);
+    }
+}
+
+bool X11KeyMonitors::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != kQtKeyPress && event->type() != kQtShortcutOverride) {
+        return QObject::eventFilter(watched, event);
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    const LocalPress press{key->timestamp(), key->nativeScanCode(), key->key(), false};
+    const bool seen = press.timestamp == lastLocalPress_.timestamp && press.scanCode == lastLocalPress_.scanCode &&
+                      press.key == lastLocalPress_.key;
+    if (!seen) {
+        lastLocalPress_ = press;
+        lastLocalPress_.consumed = dispatchLocal(*key);
+    }
+    if (!lastLocalPress_.consumed) return false;
+    // Accepting the shortcut check keeps a Qt shortcut from taking the key.
+    event->accept();
+    return true;
+}
+
+bool X11KeyMonitors::dispatchLocal(const QKeyEvent& key) {
+    const std::optional<std::uint16_t> keyCode = X11KeyMap::macKeyCode(key.nativeScanCode());
+    if (!keyCode || handlers_.local.empty()) return false;
+    KeyEvent event;
+    event.keyCode = *keyCode;
+    event.modifierFlags = modifierFlags(key.nativeModifiers());
+    event.isRepeat = key.isAutoRepeat();
+    event.isSynthesized = !event.isRepeat && synthesized_.claimPress(key.nativeScanCode());
+    for (const std::uint64_t id : idsOf(handlers_.local)) {
+        const auto entry = handlers_.local.find(id);
+        if (entry == handlers_.local.end()) continue;
+        const LocalHandler handler = entry->second;
+        if (handler(event)) return true;
+    }
+    return false;
+}
+
+}  // namespace quorvel

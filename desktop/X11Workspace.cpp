@@ -1,0 +1,193 @@
+#include "X11Workspace.h"
+
+#include <signal.h>
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QUrl>
+#include <cerrno>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace quorvel {
+
+namespace {
+
+// Source indication of a _NET_ACTIVE_WINDOW request: a pager or taskbar, that is a
+// request on the user's behalf, which window managers honour without focus-stealing checks.
+constexpr long kSourceIndicationPager = 2;
+
+// The 32-bit items of a window property (Xlib hands them out as longs), empty when absent.
+std::vector<unsigned long> cardinalProperty(Display* display, Window window, const char* name, Atom type) {
+    const Atom property = XInternAtom(display, name, False);
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long count = 0, bytesAfter = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actualType, &actualFormat, &count,
+                           &bytesAfter, &data) == Success &&
+        actualType == type && actualFormat == 32 && data) {
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data) XFree(data);
+    return items;
+}
+
+std::optional<std::string> windowClass(Display* display, Window window) {
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint)) return std::nullopt;
+    std::optional<std::string> result;
+    if (hint.res_class && *hint.res_class) result = hint.res_class;
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return result;
+}
+
+bool processExists(std::int64_t pid) {
+    if (pid <= 0) return false;
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+X11Workspace::X11Workspace() {
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        const bool active = state == Qt::ApplicationActive;
+        if (active == wasActive_) return;
+        wasActive_ = active;
+        if (active) {
+            didBecomeActive.emit();
+        } else {
+            didResignActive.emit();
+        }
+    });
+}
+
+bool X11Workspace::hasEwmhWindowManager() const {
+    Display* display = display_.get();
+    const Window root = DefaultRootWindow(display);
+    const auto check = cardinalProperty(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    if (check.empty() || check.front() == None) return false;
+    // A stale property of a window manager that has gone names a window that no longer
+    // points back to itself.
+    const auto confirm = cardinalProperty(display, check.front(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    const bool alive = display_.syncAndCheck();
+    return alive && !confirm.empty() && confirm.front() == check.front();
+}
+
+std::optional<X11Workspace::Window> X11Workspace::activeWindow() const {
+    Display* display = display_.get();
+    const Window root = DefaultRootWindow(display);
+    if (hasEwmhWindowManager()) {
+        const auto active = cardinalProperty(display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        if (active.empty() || active.front() == None) return std::nullopt;
+        return active.front();
+    }
+    // No window manager: the focus may sit on a child of the application's top-level
+    // window; walk up to the window that carries WM_CLASS.
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus(display, &focus, &revertTo);
+    Window window = focus;
+    while (window != None && window != PointerRoot && window != root) {
+        if (windowClass(display, window)) return window;
+        Window rootReturn = None, parent = None;
+        Window* children = nullptr;
+        unsigned int childCount = 0;
+        if (!XQueryTree(display, window, &rootReturn, &parent, &children, &childCount)) break;
+        if (children) XFree(children);
+        window = parent;
+    }
+    return std::nullopt;
+}
+
+std::optional<RunningApplication> X11Workspace::describe(Window window) const {
+    Display* display = display_.get();
+    const auto pid = cardinalProperty(display, window, "_NET_WM_PID", XA_CARDINAL);
+    const std::optional<std::string> identifier = windowClass(display, window);
+    if (!display_.syncAndCheck() || pid.empty() || pid.front() == 0) return std::nullopt;
+    RunningApplication application;
+    application.pid = static_cast<std::int64_t>(pid.front());
+    application.identifier = identifier;
+    application.name = identifier;
+    return application;
+}
+
+std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
+    if (!display_) return std::nullopt;
+    const std::optional<Window> window = activeWindow();
+    if (!window) return std::nullopt;
+    return describe(*window);
+}
+
+std::optional<X11Workspace::Window> X11Workspace::windowOf(std::int64_t pid) const {
+    Display* display = display_.get();
+    if (hasEwmhWindowManager()) {
+        const auto stacking =
+            cardinalProperty(display, DefaultRootWindow(display), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+        // Bottom to top: the last match is the topmost window.
+        for (auto window = stacking.rbegin(); window != stacking.rend(); ++window) {
+            const auto windowPid = cardinalProperty(display, *window, "_NET_WM_PID", XA_CARDINAL);
+            if (!windowPid.empty() && static_cast<std::int64_t>(windowPid.front()) == pid) return *window;
+        }
+        display_.syncAndCheck();
+        return std::nullopt;
+    }
+    const std::optional<Window> active = activeWindow();
+    if (active) {
+        if (const auto application = describe(*active); application && application->pid == pid) return active;
+    }
+    return std::nullopt;
+}
+
+bool X11Workspace::activate(const RunningApplication& application) {
+    if (!display_) return false;
+    const std::optional<Window> window = windowOf(application.pid);
+    if (!window) return false;
+    Display* display = display_.get();
+    const Window root = DefaultRootWindow(display);
+    if (hasEwmhWindowManager()) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = *window;
+        event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = kSourceIndicationPager;
+        event.xclient.data.l[1] = CurrentTime;
+        event.xclient.data.l[2] = None;
+        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    } else {
+        XRaiseWindow(display, *window);
+        XSetInputFocus(display, *window, RevertToParent, CurrentTime);
+    }
+    return display_.syncAndCheck();
+}
+
+bool X11Workspace::isActive(const RunningApplication& application) const {
+    const std::optional<RunningApplication> front = frontmostApplication();
+    return front && *front == application;
+}
+
+bool X11Workspace::hasFinishedLaunching(const RunningApplication& application) const {
+    if (!display_ || !processExists(application.pid)) return false;
+    return windowOf(application.pid).has_value();
+}
+
+std::optional<std::string> X11Workspace::ownIdentifier() const {
+    // Qt writes the application name into the class part of WM_CLASS of our windows.
+    const QString name = QCoreApplication::applicationName();
+    if (name.isEmpty()) return std::nullopt;
+    return name.toStdString();
+}
+
+bool X11Workspace::openUrl(const std::string& url) {
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+}
+
+}  // namespace quorvel

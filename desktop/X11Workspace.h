@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <optional>
+
+#include "X11Display.h"
+#include "platform/Workspace.h"
+
+namespace quorvel {
+
+// The desktop as an EWMH window manager describes it: the front application owns
+// _NET_ACTIVE_WINDOW (its process from _NET_WM_PID, its identifier and name from the
+// class of WM_CLASS); activation asks the window manager with a _NET_ACTIVE_WINDOW
+// message. Without a window manager the window holding the input focus counts, and
+// activation sets the focus itself. Our own activation comes from Qt's application
+// state.
+class X11Workspace final : public QObject, public Workspace {
+    Q_OBJECT
+
+public:
+    X11Workspace();
+
+    std::optional<RunningApplication> frontmostApplication() const override;
+    bool activate(const RunningApplication& application) override;
+    bool isActive(const RunningApplication& application) const override;
+    bool hasFinishedLaunching(const RunningApplication& application) const override;
+    std::optional<std::string> ownIdentifier() const override;
+    bool openUrl(const std::string& url) override;
+
+private:
+    using Window = unsigned long;
+
+    bool hasEwmhWindowManager() const;
+    std::optional<Window> activeWindow() const;
+    std::optional<RunningApplication> describe(Window window) const;
+    // The topmost window of the process, or none.
+    std::optional<Window> windowOf(std::int64_t pid) const;
+
+    X11Display display_;
+    bool wasActive_ = false;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QWidget>
+
+#include "X11Workspace.h"
+#include "e2e/E2eHarness.h"
+
+namespace quorvel {
+namespace {
+
+using e2e::TargetEditor;
+using e2e::waitUntil;
+using namespace std::chrono_literals;
+
+class WorkspaceX11Test : public testing::Test {
+protected:
+    static RunningApplication applicationOf(const TargetEditor& editor) {
+        RunningApplication application;
+        application.pid = editor.pid();
+        return application;
+    }
+
+    X11Workspace workspace;
+};
+
+TEST_F(WorkspaceX11Test, TheFrontApplicationOwnsTheActiveWindow) {
+    TargetEditor editor;
+    ASSERT_TRUE(editor.start());
+    ASSERT_TRUE(editor.focus());
+
+    const std::optional<RunningApplication> front = workspace.frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->pid, editor.pid());
+    EXPECT_EQ(front->identifier, "target_editor");
+    EXPECT_EQ(front->name, "target_editor");
+    EXPECT_TRUE(workspace.isActive(applicationOf(editor)));
+}
+
+TEST_F(WorkspaceX11Test, ActivationBringsAnApplicationToTheFront) {
+    TargetEditor first;
+    TargetEditor second;
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(second.focus());
+    ASSERT_FALSE(workspace.isActive(applicationOf(first)));
+
+    EXPECT_TRUE(workspace.activate(applicationOf(first)));
+
+    EXPECT_TRUE(waitUntil([&] { return workspace.isActive(applicationOf(first)); }, 5s));
+    EXPECT_EQ(e2e::activeWindow(), first.windowId());
+}
+
+TEST_F(WorkspaceX11Test, AnApplicationHasFinishedLaunchingWhileItRunsWithAWindow) {
+    TargetEditor editor;
+    ASSERT_TRUE(editor.start());
+    const RunningApplication application = applicationOf(editor);
+    EXPECT_TRUE(workspace.hasFinishedLaunching(application));
+
+    editor.quit();
+    EXPECT_FALSE(workspace.hasFinishedLaunching(application));
+    EXPECT_FALSE(workspace.activate(application));
+
+    RunningApplication windowless;  // this test process shows no window
+    windowless.pid = getpid();
+    EXPECT_FALSE(workspace.hasFinishedLaunching(windowless));
+}
+
+TEST_F(WorkspaceX11Test, OurOwnWindowsReportOurIdentifierAndActivationComesAndGoes) {
+    int activations = 0;
+    int resignations = 0;
+    const Connection activated = workspace.didBecomeActive.connect([&] { ++activations; });
+    const Connection resigned = workspace.didResignActive.connect([&] { ++resignations; });
+
+    QWidget window;
+    window.show();
+    const unsigned long ourWindow = window.winId();
+    e2e::xdotool({"windowactivate", "--sync", QString::number(ourWindow)});
+    ASSERT_TRUE(waitUntil([&] { return activations == 1; }, 5s));
+
+    const std::optional<RunningApplication> front = workspace.frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->pid, getpid());
+    EXPECT_EQ(front->identifier, workspace.ownIdentifier());
+
+    TargetEditor editor;
+    ASSERT_TRUE(editor.start());
+    ASSERT_TRUE(editor.focus());
+    EXPECT_TRUE(waitUntil([&] { return resignations == 1; }, 5s));
+    EXPECT_EQ(activations, 1);
+}
+
+TEST_F(WorkspaceX11Test, NoFrontApplicationOnceTheActiveWindowIsGone) {
+    TargetEditor editor;
+    ASSERT_TRUE(editor.start());
+    ASSERT_TRUE(editor.focus());
+    ASSERT_TRUE(workspace.frontmostApplication());
+
+    // The window manager may leave the vanished window named as the active one.
+    editor.quit();
+
+    EXPECT_TRUE(waitUntil([&] { return !workspace.frontmostApplication(); }, 5s));
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,132 @@
+#include "E2eHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcessEnvironment>
+#include <QSaveFile>
+
+namespace quorvel::e2e {
+
+namespace {
+
+constexpr std::chrono::milliseconds kCommandTimeout = 20s;
+constexpr std::chrono::milliseconds kStartTimeout = 20s;
+
+}  // namespace
+
+CommandResult runCommand(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    CommandResult result;
+    if (!process.waitForStarted()) return result;
+    const bool finished = waitUntil([&] { return process.state() == QProcess::NotRunning; }, kCommandTimeout);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.output = process.readAll();
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return result;
+}
+
+QByteArray xdotool(const QStringList& arguments) {
+    const CommandResult result = runCommand("xdotool", arguments);
+    EXPECT_EQ(result.exitCode, 0) << "xdotool " << arguments.join(' ').toStdString() << ": "
+                                  << result.output.toStdString();
+    return result.output;
+}
+
+unsigned long activeWindow() {
+    const CommandResult result = runCommand("xdotool", {"getactivewindow"});
+    if (result.exitCode != 0) return 0;
+    return result.output.trimmed().toULong();
+}
+
+TargetEditor::TargetEditor() { process_.setProcessChannelMode(QProcess::ForwardedChannels); }
+
+TargetEditor::~TargetEditor() { quit(); }
+
+void TargetEditor::quit() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) process_.kill();
+    process_.waitForFinished();
+}
+
+bool TargetEditor::start() {
+    if (!stateDirectory_.isValid()) return false;
+    process_.start(QUORVEL_TARGET_EDITOR, {stateDirectory_.path()});
+    if (!process_.waitForStarted()) return false;
+    const bool shown = waitUntil([&] { return readState("window").toULong() != 0; }, kStartTimeout);
+    windowId_ = readState("window").toULong();
+    return shown;
+}
+
+bool TargetEditor::focus() {
+    const QString window = QString::number(windowId_);
+    if (activeWindow() != windowId_) xdotool({"windowactivate", "--sync", window});
+    return waitUntil([&] { return activeWindow() == windowId_; }, 5s);
+}
+
+QByteArray TargetEditor::text() const { return readState("text"); }
+
+QStringList TargetEditor::keyLog() const {
+    return QString::fromUtf8(readState("keys")).split('\n', Qt::SkipEmptyParts);
+}
+
+QByteArray TargetEditor::readState(const QString& name) const {
+    QFile file(stateDirectory_.filePath(name));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+QuorvelProcess::QuorvelProcess() { process_.setProcessChannelMode(QProcess::MergedChannels); }
+
+QuorvelProcess::~QuorvelProcess() {
+    if (isRunning()) stop();
+}
+
+void QuorvelProcess::seedPreferences(const std::string& libraryJson) {
+    const QByteArray library = QByteArray::fromStdString(libraryJson);
+    QJsonObject preferences;
+    preferences["hasCompletedOnboarding"] = true;
+    preferences["onboardingVersion"] = 2;
+    preferences["com.quorvel.prompts"] = QJsonObject{{"data", QString::fromLatin1(library.toBase64())}};
+    preferences["com.quorvel.prompts.defaultsVersion"] = 4;
+
+    ASSERT_TRUE(QDir(configHome_.path()).mkpath("quorvel"));
+    QSaveFile file(configHome_.filePath("quorvel/preferences.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(preferences).toJson());
+    ASSERT_TRUE(file.commit());
+}
+
+bool QuorvelProcess::start() {
+    if (!configHome_.isValid()) return false;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", configHome_.path());
+    environment.remove("QT_QPA_PLATFORM");
+    process_.setProcessEnvironment(environment);
+    process_.start(QUORVEL_BINARY, {});
+    return process_.waitForStarted();
+}
+
+int QuorvelProcess::stop() {
+    process_.terminate();
+    if (!waitUntil([&] { return process_.state() == QProcess::NotRunning; }, kStartTimeout)) {
+        process_.kill();
+        process_.waitForFinished();
+        return -1;
+    }
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+}
+
+QByteArray QuorvelProcess::output() { return process_.readAll(); }
+
+}  // namespace quorvel::e2e

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <string>
+
+#include "Polling.h"
+
+namespace quorvel::e2e {
+
+struct CommandResult {
+    int exitCode = -1;
+    QByteArray output;
+};
+// Runs a command to its end (bounded), serving this process's events meanwhile.
+CommandResult runCommand(const QString& program, const QStringList& arguments);
+// xdotool on the test display; fails the current test when xdotool fails.
+QByteArray xdotool(const QStringList& arguments);
+
+// The X11 id of the active window, from the window manager; 0 when there is none.
+unsigned long activeWindow();
+
+// The small editor of tests/e2e/target_editor.cpp, in its own process.
+class TargetEditor {
+public:
+    TargetEditor();
+    ~TargetEditor();
+
+    // Starts the editor and waits until its window is shown; false when it did not come up.
+    bool start();
+    // Makes its window the active one and waits until the window manager says so.
+    bool focus();
+
+    unsigned long windowId() const { return windowId_; }
+    qint64 pid() const { return process_.processId(); }
+    // Ends the process and waits for it.
+    void quit();
+    QByteArray text() const;
+    // One line per key event the editor received (see target_editor.cpp).
+    QStringList keyLog() const;
+
+private:
+    QByteArray readState(const QString& name) const;
+
+    QTemporaryDir stateDirectory_;
+    QProcess process_;
+    unsigned long windowId_ = 0;
+};
+
+// The real quorvel program with a configuration directory of its own.
+class QuorvelProcess {
+public:
+    QuorvelProcess();
+    ~QuorvelProcess();
+
+    // Writes the preferences file the program reads at start: the settings of a user
+    // who completed onboarding, plus the given library (the stored JSON array of prompts).
+    void seedPreferences(const std::string& libraryJson);
+    bool start();
+    // Asks the program to quit (SIGTERM) and waits for it; answers its exit status.
+    int stop();
+    bool isRunning() const { return process_.state() != QProcess::NotRunning; }
+    QByteArray output();
+
+private:
+    QTemporaryDir configHome_;
+    QProcess process_;
+};
+
+}  // namespace quorvel::e2e
