@@ -148,7 +148,7 @@ void X11KeyMonitors::handleRawPress(std::uint32_t keycode, int sourceDevice, boo
     const bool repeat = repeatFlag || keysDown_.contains(keycode);
     keysDown_.insert(keycode);
     // Our own windows get the key through Qt, and the local monitors with it.
-    if (QGuiApplication::applicationState() == Qt::ApplicationActive) return;
+    if (QGuiApplication::focusWindow()) return;
     const std::optional<std::uint16_t> keyCode = X11KeyMap::macKeyCode(keycode);
     if (!keyCode) return;
 

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrl>
+#include <QWindow>
 #include <cerrno>
 #include <vector>
 
@@ -57,8 +58,10 @@ bool processExists(std::int64_t pid) {
 }  // namespace
 
 X11Workspace::X11Workspace() {
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        const bool active = state == Qt::ApplicationActive;
+    // Active while one of our windows has the focus. Qt's application state can stay
+    // active when the focused window is destroyed; the focus window cannot.
+    const auto update = [this] {
+        const bool active = QGuiApplication::focusWindow() != nullptr;
         if (active == wasActive_) return;
         wasActive_ = active;
         if (active) {
@@ -66,7 +69,9 @@ X11Workspace::X11Workspace() {
         } else {
             didResignActive.emit();
         }
-    });
+    };
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, update);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, update);
 }
 
 bool X11Workspace::hasEwmhWindowManager() const {

@@ -54,6 +54,7 @@ TEST_F(WorkspaceX11Test, ActivationBringsAnApplicationToTheFront) {
 TEST_F(WorkspaceX11Test, AnApplicationHasFinishedLaunchingWhileItRunsWithAWindow) {
     TargetEditor editor;
     ASSERT_TRUE(editor.start());
+    ASSERT_TRUE(editor.focus());  // the window manager has taken the window on
     const RunningApplication application = applicationOf(editor);
     EXPECT_TRUE(workspace.hasFinishedLaunching(application));
 
