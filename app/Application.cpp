@@ -19,6 +19,11 @@ Application::Application() {
                                                      QUORVEL_ANALYTICS_HOST, QUORVEL_ANALYTICS_PROJECT_KEY});
     appearance_ = std::make_unique<QtAppearance>();
     settings_ = std::make_unique<AppSettings>(*preferences_, mainLoop_, *appearance_);
+    keyMonitors_ = std::make_unique<X11KeyMonitors>(synthesizedKeys_);
+    keySynthesizer_ = std::make_unique<X11KeySynthesizer>(synthesizedKeys_);
+    pasteboard_ = std::make_unique<QtPasteboard>();
+    workspace_ = std::make_unique<X11Workspace>();
+    accessibilityTrust_ = std::make_unique<X11AccessibilityTrust>();
 }
 
 Application::~Application() {

@@ -8,7 +8,13 @@
 #include "QtAppearance.h"
 #include "QtHttpClient.h"
 #include "QtMainLoop.h"
+#include "QtPasteboard.h"
 #include "UnixSignalWatcher.h"
+#include "X11AccessibilityTrust.h"
+#include "X11KeyMonitors.h"
+#include "X11KeySynthesizer.h"
+#include "X11SynthesizedKeys.h"
+#include "X11Workspace.h"
 #include "common/RandomUuidSource.h"
 #include "common/SystemClock.h"
 #include "foundation/AppSettings.h"
@@ -38,6 +44,13 @@ private:
     std::unique_ptr<QtAnalyticsClient> analyticsClient_;
     std::unique_ptr<QtAppearance> appearance_;
     std::unique_ptr<AppSettings> settings_;
+    // Keys, clipboard and desktop on X11; whatever uses them is declared after them.
+    X11SynthesizedKeys synthesizedKeys_;
+    std::unique_ptr<X11KeyMonitors> keyMonitors_;
+    std::unique_ptr<X11KeySynthesizer> keySynthesizer_;
+    std::unique_ptr<QtPasteboard> pasteboard_;
+    std::unique_ptr<X11Workspace> workspace_;
+    std::unique_ptr<X11AccessibilityTrust> accessibilityTrust_;
 };
 
 }  // namespace quorvel
