@@ -84,7 +84,7 @@ TEST_F(QtPasteboardX11Test, SnapshotAndRestoreKeepEveryFormatByteForByte) {
     EXPECT_EQ(snapshot, expected);
 
     ASSERT_TRUE(pasteboard.setString("rendered"));
-    EXPECT_TRUE(owner->lostOwnership());
+    EXPECT_TRUE(e2e::waitUntil([&] { return owner->lostOwnership(); }, 5s));
     EXPECT_EQ(reader.read("UTF8_STRING"), QByteArray("rendered"));
     ASSERT_TRUE(pasteboard.restore(snapshot));
 
