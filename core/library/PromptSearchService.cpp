@@ -1,0 +1,299 @@
+#include "library/PromptSearchService.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "foundation/LogService.h"
+#include "library/StableMergeSort.h"
+#include "library/TextRules.h"
+#include "library/UnicodeText.h"
+
+namespace quorvel {
+namespace {
+
+constexpr LogCategory kLogCategory = LogCategory::performance;
+
+// The shortest decimal text that reads back as the same double, with at least one digit
+// after the point ("198.0"); very large and very small magnitudes in exponent form ("1e+16").
+std::string formatScore(double score) {
+    char text[64];
+    const double magnitude = std::fabs(score);
+    const bool positional = score == 0.0 || (magnitude >= 1e-4 && magnitude < 9007199254740992.0);
+    const auto result = std::to_chars(text, text + sizeof text, score,
+                                      positional ? std::chars_format::fixed : std::chars_format::scientific);
+    std::string written(text, result.ptr);
+    if (positional && written.find('.') == std::string::npos) written += ".0";
+    return written;
+}
+
+bool isAscii(std::string_view text) {
+    bool ascii = true;
+    for (const char c : text) ascii &= static_cast<unsigned char>(c) < 0x80;
+    return ascii;
+}
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A search query, lowercased and composed once; fields are folded the same way and
+// searched for it as a plain substring.
+class Needle {
+public:
+    explicit Needle(std::string_view raw) {
+        foldForMatching(raw, folded_);
+        ascii_ = isAscii(folded_);
+    }
+
+    const std::string& text() const { return folded_; }
+
+    // An empty query is contained in no text.
+    bool isFoundIn(std::string_view field) const {
+        if (folded_.empty()) return false;
+        if (isAscii(field)) return ascii_ && field.size() >= folded_.size() && findAsciiIgnoringCase(field);
+        foldForMatching(field, scratch_);
+        return scratch_.find(folded_) != std::string::npos;
+    }
+
+private:
+    // ASCII lowercases and composes to itself, so an ASCII field needs no copy.
+    bool findAsciiIgnoringCase(std::string_view field) const {
+        const std::size_t last = field.size() - folded_.size();
+        for (std::size_t start = 0; start <= last; ++start) {
+            if (asciiLower(field[start]) != folded_[0]) continue;
+            std::size_t i = 1;
+            while (i < folded_.size() && asciiLower(field[start + i]) == folded_[i]) ++i;
+            if (i == folded_.size()) return true;
+        }
+        return false;
+    }
+
+    std::string folded_;
+    bool ascii_ = true;
+    mutable std::string scratch_;
+};
+
+enum class SearchField { tags, placement, category, text };
+
+// The prefix test is case-sensitive and trims nothing.
+std::pair<SearchField, std::string_view> parseSearchText(std::string_view text) {
+    if (text.starts_with("#")) return {SearchField::tags, text.substr(1)};
+    if (text.starts_with("mode:")) return {SearchField::placement, text.substr(5)};
+    if (text.starts_with("category:")) return {SearchField::category, text.substr(9)};
+    return {SearchField::text, text};
+}
+
+bool anyTagContains(const Prompt& prompt, const Needle& needle) {
+    return std::any_of(prompt.tags.begin(), prompt.tags.end(),
+                       [&](const std::string& tag) { return needle.isFoundIn(tag); });
+}
+
+std::vector<const Prompt*> applySearchFilter(const std::vector<const Prompt*>& prompts, std::string_view searchText) {
+    const auto [field, query] = parseSearchText(searchText);
+    const Needle needle(query);
+    const bool withoutCategory =
+        field == SearchField::category && (needle.text() == "uncategorized" || needle.text() == "none");
+    std::vector<const Prompt*> matches;
+    for (const Prompt* prompt : prompts) {
+        bool match = false;
+        switch (field) {
+            case SearchField::tags: match = anyTagContains(*prompt, needle); break;
+            case SearchField::placement:
+                match = needle.isFoundIn(rawValue(prompt->defaultEnhancement.placement));
+                break;
+            case SearchField::category:
+                match = withoutCategory ? !prompt->category.has_value()
+                                        : prompt->category.has_value() && needle.isFoundIn(*prompt->category);
+                break;
+            case SearchField::text:
+                match = needle.isFoundIn(prompt->title) || needle.isFoundIn(prompt->content) ||
+                        anyTagContains(*prompt, needle);
+                break;
+        }
+        if (match) matches.push_back(prompt);
+    }
+    return matches;
+}
+
+struct Ranked {
+    const Prompt* prompt;
+    double score;
+};
+
+// Keeps the newest comparisons of one ordering. The log holds only its newest 1000
+// entries, so a comparison followed by 1000 others could never be read and is not
+// worth formatting: only the last ones are written, after the sort.
+class ComparisonRecord {
+public:
+    void add(const Ranked& a, const Ranked& b, bool byScore, bool outcome) {
+        if (ring_.size() < LogService::maxLogs) {
+            ring_.push_back({a, b, byScore, outcome});
+        } else {
+            ring_[next_] = {a, b, byScore, outcome};
+        }
+        next_ = (next_ + 1) % LogService::maxLogs;
+    }
+
+    void log() const {
+        const std::size_t start = ring_.size() < LogService::maxLogs ? 0 : next_;
+        for (std::size_t i = 0; i < ring_.size(); ++i) {
+            const Comparison& c = ring_[(start + i) % ring_.size()];
+            const Prompt& a = *c.a.prompt;
+            const Prompt& b = *c.b.prompt;
+            const char* outcome = c.outcome ? "true" : "false";
+            if (c.byScore) {
+                logDebug("Comparing by frecency: " + a.title + "[" + std::to_string(a.displayOrder) + "] (" +
+                             formatScore(c.a.score) + ") vs " + b.title + "[" + std::to_string(b.displayOrder) + "] (" +
+                             formatScore(c.b.score) + ") -> " + outcome,
+                         kLogCategory);
+            } else {
+                logDebug("Comparing by displayOrder (TIEBREAKER): " + a.title + "[" + std::to_string(a.displayOrder) +
+                             "] vs " + b.title + "[" + std::to_string(b.displayOrder) + "] -> " + outcome,
+                         kLogCategory);
+            }
+        }
+    }
+
+private:
+    struct Comparison {
+        Ranked a;
+        Ranked b;
+        bool byScore;
+        bool outcome;
+    };
+    std::vector<Comparison> ring_;
+    std::size_t next_ = 0;
+};
+
+void logResultLine(const Ranked& ranked, std::size_t position) {
+    logDebug("  " + std::to_string(position) + ": " + ranked.prompt->title + " [displayOrder: " +
+                 std::to_string(ranked.prompt->displayOrder) + ", frecency: " + formatScore(ranked.score) + "]",
+             kLogCategory);
+}
+
+std::vector<Prompt> copies(const std::vector<const Prompt*>& prompts) {
+    std::vector<Prompt> result;
+    result.reserve(prompts.size());
+    for (const Prompt* prompt : prompts) result.push_back(*prompt);
+    return result;
+}
+
+std::vector<const Prompt*> pointers(const std::vector<Prompt>& prompts) {
+    std::vector<const Prompt*> result;
+    result.reserve(prompts.size());
+    for (const Prompt& prompt : prompts) result.push_back(&prompt);
+    return result;
+}
+
+}  // namespace
+
+double PromptSearchService::frecencyScore(const Prompt& prompt, Date now) {
+    const double hours = now.secondsSince(prompt.lastUsedDate) / 3600.0;
+    return 10.0 * static_cast<double>(prompt.usageCount) + std::max(0.0, 100.0 - hours);
+}
+
+std::vector<Prompt> PromptSearchService::filterPrompts(const std::vector<Prompt>& prompts, std::string_view searchText,
+                                                       PaletteSortMode sortMode) const {
+    logDebug("filterPrompts called: total=" + std::to_string(prompts.size()) + ", searchText='" +
+                 std::string(searchText) + "', sortMode=" + std::string(rawValue(sortMode)),
+             kLogCategory);
+
+    std::vector<const Prompt*> visible;
+    visible.reserve(prompts.size());
+    for (const Prompt& prompt : prompts) {
+        if (!prompt.isArchived) visible.push_back(&prompt);
+    }
+    logDebug("After archive filter: " + std::to_string(visible.size()) + " prompts", kLogCategory);
+
+    if (!searchText.empty()) {
+        visible = applySearchFilter(visible, searchText);
+        logDebug("After search filter: " + std::to_string(visible.size()) + " prompts", kLogCategory);
+        // Matches always come by relevance; the manual order returns once the search is cleared.
+        order(visible, PaletteSortMode::smart);
+    } else {
+        order(visible, sortMode);
+    }
+
+    logDebug("filterPrompts returning " + std::to_string(visible.size()) + " prompts", kLogCategory);
+    const auto describe = [&](const Prompt* prompt) {
+        return (prompt ? prompt->title : std::string("none")) +
+               " [displayOrder: " + std::to_string(prompt ? prompt->displayOrder : -1) + "]";
+    };
+    logDebug("First result: " + describe(visible.empty() ? nullptr : visible.front()), kLogCategory);
+    logDebug("Last result: " + describe(visible.empty() ? nullptr : visible.back()), kLogCategory);
+    return copies(visible);
+}
+
+std::vector<Prompt> PromptSearchService::applySortMode(const std::vector<Prompt>& prompts,
+                                                       PaletteSortMode sortMode) const {
+    auto ordered = pointers(prompts);
+    order(ordered, sortMode);
+    return copies(ordered);
+}
+
+void PromptSearchService::order(std::vector<const Prompt*>& prompts, PaletteSortMode sortMode) const {
+    logDebug("applySortMode called with sortMode: " + std::string(rawValue(sortMode)) +
+                 ", prompts count: " + std::to_string(prompts.size()),
+             kLogCategory);
+
+    // One reading of the clock and one score per prompt for the whole ordering, so every
+    // comparison sees the same numbers.
+    const Date now = clock_.now();
+    std::vector<Ranked> ranked;
+    ranked.reserve(prompts.size());
+    for (const Prompt* prompt : prompts) ranked.push_back({prompt, frecencyScore(*prompt, now)});
+
+    if (sortMode == PaletteSortMode::manual) {
+        stableMergeSort(
+            ranked, [](const Ranked& a, const Ranked& b) { return a.prompt->displayOrder < b.prompt->displayOrder; });
+    } else {
+        // Scores within the tie threshold fall back to the display order. That rule is not
+        // transitive (a~b and b~c while a and c differ), which the merge sort tolerates.
+        ComparisonRecord record;
+        stableMergeSort(ranked, [&record](const Ranked& a, const Ranked& b) {
+            const bool byScore = std::fabs(a.score - b.score) > kTieThreshold;
+            const bool precedes = byScore ? a.score > b.score : a.prompt->displayOrder < b.prompt->displayOrder;
+            record.add(a, b, byScore, precedes);
+            return precedes;
+        });
+        record.log();
+    }
+
+    logDebug("applySortMode result (first 3):", kLogCategory);
+    for (std::size_t i = 0; i < std::min<std::size_t>(3, ranked.size()); ++i) logResultLine(ranked[i], i);
+    logDebug("applySortMode result (last 3):", kLogCategory);
+    for (std::size_t i = ranked.size() - std::min<std::size_t>(3, ranked.size()); i < ranked.size(); ++i) {
+        logResultLine(ranked[i], i);
+    }
+
+    for (std::size_t i = 0; i < ranked.size(); ++i) prompts[i] = ranked[i].prompt;
+}
+
+std::map<std::int64_t, Prompt> PromptSearchService::quickSlotPrompts(const std::vector<Prompt>& prompts) {
+    std::map<std::int64_t, Prompt> slots;
+    for (const Prompt& prompt : prompts) {
+        if (prompt.quickSlot && *prompt.quickSlot >= 1 && *prompt.quickSlot <= 9) {
+            slots.insert_or_assign(*prompt.quickSlot, prompt);
+        }
+    }
+    return slots;
+}
+
+std::vector<Prompt> PromptSearchService::recentPrompts(const std::vector<Prompt>& prompts) {
+    auto byRecency = pointers(prompts);
+    stableMergeSort(byRecency, [](const Prompt* a, const Prompt* b) { return a->lastUsedDate > b->lastUsedDate; });
+    if (byRecency.size() > kRecentPromptCount) byRecency.resize(kRecentPromptCount);
+    return copies(byRecency);
+}
+
+std::vector<Prompt> PromptSearchService::promptsInCategory(const std::vector<Prompt>& prompts,
+                                                           const std::optional<std::string>& category) {
+    std::vector<const Prompt*> inCategory;
+    for (const Prompt& prompt : prompts) {
+        if (prompt.isArchived || prompt.category.has_value() != category.has_value()) continue;
+        if (!category || canonicallyEqual(*prompt.category, *category)) inCategory.push_back(&prompt);
+    }
+    stableMergeSort(inCategory, [](const Prompt* a, const Prompt* b) { return a->displayOrder < b->displayOrder; });
+    return copies(inCategory);
+}
+
+}  // namespace quorvel
