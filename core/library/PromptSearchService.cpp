@@ -33,8 +33,6 @@ bool isAscii(std::string_view text) {
     return ascii;
 }
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // A search query, lowercased and composed once; fields are folded the same way and
 // searched for it as a plain substring.
 class Needle {
@@ -42,6 +40,8 @@ public:
     explicit Needle(std::string_view raw) {
         foldForMatching(raw, folded_);
         ascii_ = isAscii(folded_);
+        // In ASCII, x | 0x20 is a lowercase letter c exactly when x is c or its capital.
+        for (const char c : folded_) caseBits_.push_back(c >= 'a' && c <= 'z' ? 0x20 : 0);
     }
 
     const std::string& text() const { return folded_; }
@@ -49,7 +49,7 @@ public:
     // An empty query is contained in no text.
     bool isFoundIn(std::string_view field) const {
         if (folded_.empty()) return false;
-        if (isAscii(field)) return ascii_ && field.size() >= folded_.size() && findAsciiIgnoringCase(field);
+        if (isAscii(field)) return ascii_ && findAsciiIgnoringCase(field);
         foldForMatching(field, scratch_);
         return scratch_.find(folded_) != std::string::npos;
     }
@@ -57,17 +57,22 @@ public:
 private:
     // ASCII lowercases and composes to itself, so an ASCII field needs no copy.
     bool findAsciiIgnoringCase(std::string_view field) const {
-        const std::size_t last = field.size() - folded_.size();
+        const std::size_t length = folded_.size();
+        if (field.size() < length) return false;
+        const char first = folded_[0];
+        const char firstBits = caseBits_[0];
+        const std::size_t last = field.size() - length;
         for (std::size_t start = 0; start <= last; ++start) {
-            if (asciiLower(field[start]) != folded_[0]) continue;
+            if ((field[start] | firstBits) != first) continue;
             std::size_t i = 1;
-            while (i < folded_.size() && asciiLower(field[start + i]) == folded_[i]) ++i;
-            if (i == folded_.size()) return true;
+            while (i < length && (field[start + i] | caseBits_[i]) == folded_[i]) ++i;
+            if (i == length) return true;
         }
         return false;
     }
 
     std::string folded_;
+    std::string caseBits_;
     bool ascii_ = true;
     mutable std::string scratch_;
 };
@@ -87,12 +92,12 @@ bool anyTagContains(const Prompt& prompt, const Needle& needle) {
                        [&](const std::string& tag) { return needle.isFoundIn(tag); });
 }
 
-std::vector<const Prompt*> applySearchFilter(const std::vector<const Prompt*>& prompts, std::string_view searchText) {
+PromptRefs applySearchFilter(const PromptRefs& prompts, std::string_view searchText) {
     const auto [field, query] = parseSearchText(searchText);
     const Needle needle(query);
     const bool withoutCategory =
         field == SearchField::category && (needle.text() == "uncategorized" || needle.text() == "none");
-    std::vector<const Prompt*> matches;
+    PromptRefs matches;
     for (const Prompt* prompt : prompts) {
         bool match = false;
         switch (field) {
@@ -114,9 +119,11 @@ std::vector<const Prompt*> applySearchFilter(const std::vector<const Prompt*>& p
     return matches;
 }
 
+// A prompt with its sort keys beside it, so that comparisons read one compact array.
 struct Ranked {
-    const Prompt* prompt;
     double score;
+    std::int64_t displayOrder;
+    const Prompt* prompt;
 };
 
 // Keeps the newest comparisons of one ordering. The log holds only its newest 1000
@@ -170,15 +177,15 @@ void logResultLine(const Ranked& ranked, std::size_t position) {
              kLogCategory);
 }
 
-std::vector<Prompt> copies(const std::vector<const Prompt*>& prompts) {
+std::vector<Prompt> copies(const PromptRefs& prompts) {
     std::vector<Prompt> result;
     result.reserve(prompts.size());
     for (const Prompt* prompt : prompts) result.push_back(*prompt);
     return result;
 }
 
-std::vector<const Prompt*> pointers(const std::vector<Prompt>& prompts) {
-    std::vector<const Prompt*> result;
+PromptRefs pointers(const std::vector<Prompt>& prompts) {
+    PromptRefs result;
     result.reserve(prompts.size());
     for (const Prompt& prompt : prompts) result.push_back(&prompt);
     return result;
@@ -191,13 +198,13 @@ double PromptSearchService::frecencyScore(const Prompt& prompt, Date now) {
     return 10.0 * static_cast<double>(prompt.usageCount) + std::max(0.0, 100.0 - hours);
 }
 
-std::vector<Prompt> PromptSearchService::filterPrompts(const std::vector<Prompt>& prompts, std::string_view searchText,
-                                                       PaletteSortMode sortMode) const {
+PromptRefs PromptSearchService::filterPrompts(const std::vector<Prompt>& prompts, std::string_view searchText,
+                                              PaletteSortMode sortMode) const {
     logDebug("filterPrompts called: total=" + std::to_string(prompts.size()) + ", searchText='" +
                  std::string(searchText) + "', sortMode=" + std::string(rawValue(sortMode)),
              kLogCategory);
 
-    std::vector<const Prompt*> visible;
+    PromptRefs visible;
     visible.reserve(prompts.size());
     for (const Prompt& prompt : prompts) {
         if (!prompt.isArchived) visible.push_back(&prompt);
@@ -208,9 +215,9 @@ std::vector<Prompt> PromptSearchService::filterPrompts(const std::vector<Prompt>
         visible = applySearchFilter(visible, searchText);
         logDebug("After search filter: " + std::to_string(visible.size()) + " prompts", kLogCategory);
         // Matches always come by relevance; the manual order returns once the search is cleared.
-        order(visible, PaletteSortMode::smart);
+        visible = applySortMode(std::move(visible), PaletteSortMode::smart);
     } else {
-        order(visible, sortMode);
+        visible = applySortMode(std::move(visible), sortMode);
     }
 
     logDebug("filterPrompts returning " + std::to_string(visible.size()) + " prompts", kLogCategory);
@@ -220,17 +227,10 @@ std::vector<Prompt> PromptSearchService::filterPrompts(const std::vector<Prompt>
     };
     logDebug("First result: " + describe(visible.empty() ? nullptr : visible.front()), kLogCategory);
     logDebug("Last result: " + describe(visible.empty() ? nullptr : visible.back()), kLogCategory);
-    return copies(visible);
+    return visible;
 }
 
-std::vector<Prompt> PromptSearchService::applySortMode(const std::vector<Prompt>& prompts,
-                                                       PaletteSortMode sortMode) const {
-    auto ordered = pointers(prompts);
-    order(ordered, sortMode);
-    return copies(ordered);
-}
-
-void PromptSearchService::order(std::vector<const Prompt*>& prompts, PaletteSortMode sortMode) const {
+PromptRefs PromptSearchService::applySortMode(PromptRefs prompts, PaletteSortMode sortMode) const {
     logDebug("applySortMode called with sortMode: " + std::string(rawValue(sortMode)) +
                  ", prompts count: " + std::to_string(prompts.size()),
              kLogCategory);
@@ -238,23 +238,28 @@ void PromptSearchService::order(std::vector<const Prompt*>& prompts, PaletteSort
     // One reading of the clock and one score per prompt for the whole ordering, so every
     // comparison sees the same numbers.
     const Date now = clock_.now();
-    std::vector<Ranked> ranked;
-    ranked.reserve(prompts.size());
-    for (const Prompt* prompt : prompts) ranked.push_back({prompt, frecencyScore(*prompt, now)});
+    // Kept between orderings: the palette orders on every keystroke, and fresh large
+    // buffers cost a page fault per page.
+    thread_local std::vector<Ranked> ranked;
+    thread_local std::vector<Ranked> scratch;
+    ranked.clear();
+    for (const Prompt* prompt : prompts) ranked.push_back({frecencyScore(*prompt, now), prompt->displayOrder, prompt});
 
     if (sortMode == PaletteSortMode::manual) {
-        stableMergeSort(
-            ranked, [](const Ranked& a, const Ranked& b) { return a.prompt->displayOrder < b.prompt->displayOrder; });
+        stableMergeSort(ranked, [](const Ranked& a, const Ranked& b) { return a.displayOrder < b.displayOrder; });
     } else {
         // Scores within the tie threshold fall back to the display order. That rule is not
         // transitive (a~b and b~c while a and c differ), which the merge sort tolerates.
         ComparisonRecord record;
-        stableMergeSort(ranked, [&record](const Ranked& a, const Ranked& b) {
-            const bool byScore = std::fabs(a.score - b.score) > kTieThreshold;
-            const bool precedes = byScore ? a.score > b.score : a.prompt->displayOrder < b.prompt->displayOrder;
-            record.add(a, b, byScore, precedes);
-            return precedes;
-        });
+        stableMergeSort(
+            ranked,
+            [&record](const Ranked& a, const Ranked& b) {
+                const bool byScore = std::fabs(a.score - b.score) > kTieThreshold;
+                const bool precedes = byScore ? a.score > b.score : a.displayOrder < b.displayOrder;
+                record.add(a, b, byScore, precedes);
+                return precedes;
+            },
+            scratch);
         record.log();
     }
 
@@ -266,6 +271,7 @@ void PromptSearchService::order(std::vector<const Prompt*>& prompts, PaletteSort
     }
 
     for (std::size_t i = 0; i < ranked.size(); ++i) prompts[i] = ranked[i].prompt;
+    return prompts;
 }
 
 std::map<std::int64_t, Prompt> PromptSearchService::quickSlotPrompts(const std::vector<Prompt>& prompts) {
@@ -287,7 +293,7 @@ std::vector<Prompt> PromptSearchService::recentPrompts(const std::vector<Prompt>
 
 std::vector<Prompt> PromptSearchService::promptsInCategory(const std::vector<Prompt>& prompts,
                                                            const std::optional<std::string>& category) {
-    std::vector<const Prompt*> inCategory;
+    PromptRefs inCategory;
     for (const Prompt& prompt : prompts) {
         if (prompt.isArchived || prompt.category.has_value() != category.has_value()) continue;
         if (!category || canonicallyEqual(*prompt.category, *category)) inCategory.push_back(&prompt);

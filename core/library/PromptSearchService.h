@@ -14,6 +14,9 @@
 
 namespace quorvel {
 
+// Prompts of a list owned elsewhere, in some order.
+using PromptRefs = std::vector<const Prompt*>;
+
 // Turns the library's prompt list (in library order) into the lists the program shows:
 // the palette's filtered and ordered list, the quick-slot map, the recent prompts and the
 // prompts of one category. No state beyond the clock; never changes its input. Main thread only.
@@ -27,11 +30,13 @@ public:
     // The palette's list: archived prompts left out; with a search text (used as typed,
     // "#tag", "mode:placement" and "category:name" prefixes understood) the matches in
     // frecency order, otherwise every prompt in `sortMode`'s order.
-    std::vector<Prompt> filterPrompts(const std::vector<Prompt>& prompts, std::string_view searchText,
-                                      PaletteSortMode sortMode) const;
-    // The prompts in `sortMode`'s order: frecency (ties within kTieThreshold by display
-    // order) or display order, both stable.
-    std::vector<Prompt> applySortMode(const std::vector<Prompt>& prompts, PaletteSortMode sortMode) const;
+    // The palette asks for it on every keystroke, so it points into `prompts` instead of
+    // copying them: the pointers are valid while that list is neither changed nor destroyed.
+    PromptRefs filterPrompts(const std::vector<Prompt>& prompts, std::string_view searchText,
+                             PaletteSortMode sortMode) const;
+    // The same prompts in `sortMode`'s order: frecency (ties within kTieThreshold by
+    // display order) or display order, both stable.
+    PromptRefs applySortMode(PromptRefs prompts, PaletteSortMode sortMode) const;
 
     // 10 points per use, plus up to 100 for a use within the last 100 hours.
     static double frecencyScore(const Prompt& prompt, Date now);
@@ -46,9 +51,6 @@ public:
                                                  const std::optional<std::string>& category);
 
 private:
-    // Orders the prompts the pointers refer to, logging as applySortMode does.
-    void order(std::vector<const Prompt*>& prompts, PaletteSortMode sortMode) const;
-
     const Clock& clock_;
 };
 

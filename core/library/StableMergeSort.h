@@ -13,8 +13,9 @@ namespace quorvel {
 // rule, say) it still finishes after O(n log n) comparisons, never reads outside the
 // list and leaves a permutation of the input. With a strict weak ordering its result
 // is the one std::stable_sort gives.
+// `scratch` is working space; a caller that sorts often can keep it to spare the allocation.
 template <typename T, typename Less>
-void stableMergeSort(std::vector<T>& items, Less less) {
+void stableMergeSort(std::vector<T>& items, Less less, std::vector<T>& scratch) {
     const std::size_t count = items.size();
     if (count < 2) return;
 
@@ -35,9 +36,9 @@ void stableMergeSort(std::vector<T>& items, Less less) {
 
     // Then merge neighbouring runs of doubling width; every step takes exactly one
     // element from a side that still has one, so each pass ends after `count` steps.
-    std::vector<T> buffer(count);
+    scratch.resize(count);
     std::vector<T>* from = &items;
-    std::vector<T>* to = &buffer;
+    std::vector<T>* to = &scratch;
     for (std::size_t width = kRun; width < count; width *= 2) {
         for (std::size_t left = 0; left < count; left += 2 * width) {
             const std::size_t middle = std::min(left + width, count);
@@ -58,7 +59,13 @@ void stableMergeSort(std::vector<T>& items, Less less) {
         }
         std::swap(from, to);
     }
-    if (from != &items) items = std::move(*from);
+    if (from != &items) items.swap(scratch);
+}
+
+template <typename T, typename Less>
+void stableMergeSort(std::vector<T>& items, Less less) {
+    std::vector<T> scratch;
+    stableMergeSort(items, less, scratch);
 }
 
 }  // namespace quorvel

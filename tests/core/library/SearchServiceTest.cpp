@@ -26,6 +26,18 @@ std::vector<std::string> titles(const std::vector<Prompt>& prompts) {
     return result;
 }
 
+std::vector<std::string> titles(const PromptRefs& prompts) {
+    std::vector<std::string> result;
+    for (const Prompt* prompt : prompts) result.push_back(prompt->title);
+    return result;
+}
+
+PromptRefs refs(const std::vector<Prompt>& prompts) {
+    PromptRefs result;
+    for (const Prompt& prompt : prompts) result.push_back(&prompt);
+    return result;
+}
+
 class SearchServiceTest : public testing::Test {
 protected:
     static constexpr double kHour = 3600.0;
@@ -201,7 +213,7 @@ TEST_F(SearchServiceTest, ScoresThatBreakTransitivityStillGiveEveryPromptOnce) {
     const auto ordered = service.filterPrompts(prompts, "", PaletteSortMode::smart);
     ASSERT_EQ(ordered.size(), prompts.size());
     std::set<std::string> seen;
-    for (const Prompt& each : ordered) seen.insert(each.id());
+    for (const Prompt* each : ordered) seen.insert(each->id());
     EXPECT_EQ(seen.size(), prompts.size());
 }
 
@@ -295,7 +307,8 @@ TEST_F(SearchServiceTest, TieComparisonsAndScoreTextsAreLoggedAsWritten) {
     a.lastUsedDate = env.clock.now().addingSeconds(-99.5 * kHour);  // 0.5
     Prompt b = prompt("B", 1);
     b.lastUsedDate = a.lastUsedDate;
-    service.applySortMode({a, b}, PaletteSortMode::smart);
+    const std::vector<Prompt> prompts{a, b};
+    service.applySortMode(refs(prompts), PaletteSortMode::smart);
 
     EXPECT_EQ(env.logEntriesContaining("Comparing by displayOrder (TIEBREAKER): ").at(0).message,
               "Comparing by displayOrder (TIEBREAKER): B[1] vs A[2] -> true");
@@ -309,7 +322,7 @@ TEST_F(SearchServiceTest, OnlyTheComparisonsTheLogCanStillHoldAreWritten) {
         made.usageCount = (i * 37) % 101;
         prompts.push_back(std::move(made));
     }
-    service.applySortMode(prompts, PaletteSortMode::smart);
+    service.applySortMode(refs(prompts), PaletteSortMode::smart);
 
     // The newest 1000 entries are what the log keeps; all of them must be there, ending
     // with the result lines, and the comparisons before them must be contiguous.
