@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "common/RawValue.h"
+
 namespace quorvel {
 
 // Where the palette opens; stored as its raw value.
@@ -22,10 +24,7 @@ constexpr std::string_view rawValue(DefaultPosition position) {
 }
 
 constexpr std::optional<DefaultPosition> defaultPositionFromRawValue(std::string_view raw) {
-    for (const DefaultPosition position : kAllDefaultPositions) {
-        if (rawValue(position) == raw) return position;
-    }
-    return std::nullopt;
+    return enumFromRawValue(kAllDefaultPositions, raw);
 }
 
 }  // namespace quorvel

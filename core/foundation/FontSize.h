@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "common/RawValue.h"
+
 namespace quorvel {
 
 // The size step of the palette and the prompt editor; stored as its raw value.
@@ -23,10 +25,7 @@ constexpr std::string_view rawValue(FontSize size) {
 }
 
 constexpr std::optional<FontSize> fontSizeFromRawValue(std::string_view raw) {
-    for (const FontSize size : kAllFontSizes) {
-        if (rawValue(size) == raw) return size;
-    }
-    return std::nullopt;
+    return enumFromRawValue(kAllFontSizes, raw);
 }
 
 // Multiplies window and panel sizes.

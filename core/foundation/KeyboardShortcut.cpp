@@ -4,6 +4,7 @@
 
 #include "common/Json.h"
 #include "common/RandomUuidSource.h"
+#include "common/RawValue.h"
 
 namespace quorvel {
 
@@ -50,10 +51,7 @@ std::string_view caseName(ShortcutAction action) {
 }
 
 std::optional<ShortcutAction> shortcutActionFromRawValue(std::string_view raw) {
-    for (const ShortcutAction action : kAllShortcutActions) {
-        if (rawValue(action) == raw) return action;
-    }
-    return std::nullopt;
+    return enumFromRawValue(kAllShortcutActions, raw);
 }
 
 namespace {

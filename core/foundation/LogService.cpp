@@ -8,6 +8,7 @@
 
 #include "common/RandomUuidSource.h"
 #include "common/SystemClock.h"
+#include "common/RawValue.h"
 
 namespace quorvel {
 
@@ -34,10 +35,7 @@ std::string_view symbol(LogLevel level) {
 }
 
 std::optional<LogLevel> logLevelFromRawValue(std::string_view raw) {
-    for (const LogLevel level : kAllLogLevels) {
-        if (rawValue(level) == raw) return level;
-    }
-    return std::nullopt;
+    return enumFromRawValue(kAllLogLevels, raw);
 }
 
 std::string_view rawValue(LogCategory category) {

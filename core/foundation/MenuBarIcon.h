@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "common/RawValue.h"
+
 namespace quorvel {
 
 // The symbol the status item shows; the raw value is the symbol's name.
@@ -25,10 +27,7 @@ constexpr std::string_view rawValue(MenuBarIcon icon) {
 }
 
 constexpr std::optional<MenuBarIcon> menuBarIconFromRawValue(std::string_view raw) {
-    for (const MenuBarIcon icon : kAllMenuBarIcons) {
-        if (rawValue(icon) == raw) return icon;
-    }
-    return std::nullopt;
+    return enumFromRawValue(kAllMenuBarIcons, raw);
 }
 
 }  // namespace quorvel

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "common/RawValue.h"
+
 namespace quorvel {
 
 // The application's appearance choice; stored as its raw value.
@@ -25,10 +27,7 @@ constexpr std::string_view rawValue(ThemeMode mode) {
 }
 
 constexpr std::optional<ThemeMode> themeModeFromRawValue(std::string_view raw) {
-    for (const ThemeMode mode : kAllThemeModes) {
-        if (rawValue(mode) == raw) return mode;
-    }
-    return std::nullopt;
+    return enumFromRawValue(kAllThemeModes, raw);
 }
 
 }  // namespace quorvel

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "common/RawValue.h"
+
 namespace quorvel {
 
 // The palette's order while the search text is empty. Stored as a preference by its raw value.
@@ -17,10 +19,7 @@ constexpr std::string_view rawValue(PaletteSortMode mode) {
 
 // Exact match, with case: "Manual" names no mode.
 constexpr std::optional<PaletteSortMode> paletteSortModeFromRawValue(std::string_view raw) {
-    for (const PaletteSortMode mode : kAllPaletteSortModes) {
-        if (rawValue(mode) == raw) return mode;
-    }
-    return std::nullopt;
+    return enumFromRawValue(kAllPaletteSortModes, raw);
 }
 
 }  // namespace quorvel

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "common/RawValue.h"
+
 namespace quorvel {
 
 // Where inserted text goes in the target field. Stored by raw value: "Cursor", "Top", "Bottom".
@@ -22,10 +24,7 @@ constexpr std::string_view rawValue(PlacementMode mode) {
 
 // Exact match, with case: "top" names no mode.
 constexpr std::optional<PlacementMode> placementModeFromRawValue(std::string_view raw) {
-    for (const PlacementMode mode : kAllPlacementModes) {
-        if (rawValue(mode) == raw) return mode;
-    }
-    return std::nullopt;
+    return enumFromRawValue(kAllPlacementModes, raw);
 }
 
 }  // namespace quorvel

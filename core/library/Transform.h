@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "common/RawValue.h"
+
 namespace quorvel {
 
 // A dressing step of an enhancement. Stored by raw value. Only quote, header and
@@ -25,10 +27,7 @@ constexpr std::string_view rawValue(Transform transform) {
 
 // Exact match, with case.
 constexpr std::optional<Transform> transformFromRawValue(std::string_view raw) {
-    for (const Transform transform : kAllTransforms) {
-        if (rawValue(transform) == raw) return transform;
-    }
-    return std::nullopt;
+    return enumFromRawValue(kAllTransforms, raw);
 }
 
 }  // namespace quorvel

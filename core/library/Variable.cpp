@@ -12,6 +12,7 @@
 #include "library/PlaceholderScanner.h"
 #include "library/TextRules.h"
 #include "library/UuidText.h"
+#include "common/RawValue.h"
 
 namespace quorvel {
 
@@ -107,10 +108,7 @@ std::string_view rawValue(VariableType type) {
 }
 
 std::optional<VariableType> variableTypeFromRawValue(std::string_view raw) {
-    for (const VariableType type : kAllVariableTypes) {
-        if (rawValue(type) == raw) return type;
-    }
-    return std::nullopt;
+    return enumFromRawValue(kAllVariableTypes, raw);
 }
 
 VariableType inferredVariableType(std::string_view name) {
