@@ -23,7 +23,7 @@ constexpr unsigned kLeftCtrl = 37;
 constexpr unsigned kLeftShift = 50;
 
 // Key presses of the editor's log as "key/modifiers", Qt's hexadecimal values.
-QStringList pressesOf(const QStringList& keyLog) {
+QStringList pressList(const QStringList& keyLog) {
     QStringList presses;
     static const QRegularExpression press("^press key=0x([0-9a-f]+) modifiers=0x([0-9a-f]+)");
     for (const QString& line : keyLog) {
@@ -32,6 +32,9 @@ QStringList pressesOf(const QStringList& keyLog) {
     }
     return presses;
 }
+
+// The same, separated by blanks.
+std::string pressesOf(const QStringList& keyLog) { return pressList(keyLog).join(' ').toStdString(); }
 
 class KeySynthesizerX11Test : public testing::Test {
 protected:
@@ -66,7 +69,7 @@ TEST_F(KeySynthesizerX11Test, CommandVPastesTheClipboard) {
 
     // The editor fetches the text from this process, which serves it while it waits.
     EXPECT_TRUE(waitUntil([&] { return editor.text() == "pasted ✓"; }, 5s)) << editor.text().toStdString();
-    EXPECT_EQ(pressesOf(editor.keyLog()), (QStringList{"1000021/4000000", "56/4000000"}));
+    EXPECT_EQ(pressesOf(editor.keyLog()), "1000021/4000000 56/4000000");
 }
 
 TEST_F(KeySynthesizerX11Test, CommandUpAndDownMoveTheCaretToTheStartAndTheEnd) {
@@ -99,10 +102,10 @@ TEST_F(KeySynthesizerX11Test, HeldModifiersAreReleasedForOurKeysAndPressedAgainA
     EXPECT_FALSE(isDown(kLeftShift));
 
     EXPECT_TRUE(waitUntil([&] { return editor.text() == "plain"; }, 5s)) << editor.text().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return pressesOf(editor.keyLog()).size() >= 6; }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return pressList(editor.keyLog()).size() >= 6; }, 5s));
     // Ctrl and Shift from the user, then our Ctrl+V alone (no Shift), then the held keys again.
-    EXPECT_EQ(pressesOf(editor.keyLog()), (QStringList{"1000021/4000000", "1000020/6000000", "1000021/4000000",
-                                                       "56/4000000", "1000020/2000000", "1000021/6000000"}));
+    EXPECT_EQ(pressesOf(editor.keyLog()),
+              "1000021/4000000 1000020/6000000 1000021/4000000 56/4000000 1000020/2000000 1000021/6000000");
 }
 
 TEST_F(KeySynthesizerX11Test, NothingIsPressedAgainWhenNoModifierWasHeld) {
@@ -110,7 +113,7 @@ TEST_F(KeySynthesizerX11Test, NothingIsPressedAgainWhenNoModifierWasHeld) {
     synthesizer.restoreHeldModifiers();
     ASSERT_TRUE(keysGiveText({"type", "x"}, "x"));
 
-    EXPECT_EQ(pressesOf(editor.keyLog()), (QStringList{"58/0"}));
+    EXPECT_EQ(pressesOf(editor.keyLog()), "58/0");
 }
 
 }  // namespace
