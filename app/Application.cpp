@@ -17,6 +17,9 @@ Application::Application() {
     AnalyticsService::configure(AnalyticsEnvironment{&mainLoop_, &clock_, &uuids_, preferences_.get(),
                                                      analyticsClient_.get(), httpClient_.get(), systemInfo_.get(),
                                                      QUORVEL_ANALYTICS_HOST, QUORVEL_ANALYTICS_PROJECT_KEY});
+    // The library comes first: it loads, and may install the built-in prompts, before anything reads it.
+    builtInPrompts_ = std::make_unique<BuiltInPrompts>(uuids_, clock_);
+    promptStore_ = std::make_unique<PromptStore>(mainLoop_, clock_, uuids_, *preferences_, *builtInPrompts_);
     appearance_ = std::make_unique<QtAppearance>();
     settings_ = std::make_unique<AppSettings>(*preferences_, mainLoop_, *appearance_);
     keyMonitors_ = std::make_unique<X11KeyMonitors>(synthesizedKeys_);
@@ -44,6 +47,8 @@ void Application::shutDown() {
     AnalyticsService::shared().shutdown();
     // The final batch must leave before the process ends; a dead network only delays exit briefly.
     analyticsClient_->waitForDeliveries(std::chrono::seconds(3));
+    // An edit of the last half second is still waiting for the debounced save.
+    promptStore_->flushPendingSave();
     preferences_->flush();
 }
 

@@ -18,6 +18,8 @@
 #include "common/RandomUuidSource.h"
 #include "common/SystemClock.h"
 #include "foundation/AppSettings.h"
+#include "library/BuiltInPrompts.h"
+#include "library/PromptStore.h"
 
 namespace quorvel {
 
@@ -42,6 +44,8 @@ private:
     std::unique_ptr<QtHttpClient> httpClient_;
     std::unique_ptr<LinuxSystemInfo> systemInfo_;
     std::unique_ptr<QtAnalyticsClient> analyticsClient_;
+    std::unique_ptr<BuiltInPrompts> builtInPrompts_;
+    std::unique_ptr<PromptStore> promptStore_;
     std::unique_ptr<QtAppearance> appearance_;
     std::unique_ptr<AppSettings> settings_;
     // Keys, clipboard and desktop on X11; whatever uses them is declared after them.

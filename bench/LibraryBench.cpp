@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fakes/TestEnvironment.h"
+#include "library/PromptPersistenceService.h"
 #include "library/PromptSearchService.h"
 
 namespace quorvel {
@@ -101,6 +102,33 @@ BENCHMARK(BM_FilterEmptyManual) LIBRARY_SIZES;
 BENCHMARK(BM_FilterOneLetter) LIBRARY_SIZES;
 BENCHMARK(BM_FilterThreeLetters) LIBRARY_SIZES;
 BENCHMARK(BM_FilterTag) LIBRARY_SIZES;
+
+// Reading the stored library back: JSON parsing and strict decoding of every prompt.
+void BM_LoadLibrary(benchmark::State& state) {
+    TestEnvironment& env = environment();
+    PromptPersistenceService persistence(env.preferences, env.clock);
+    persistence.savePrompts(library(static_cast<std::size_t>(state.range(0))));
+    for (auto _ : state) {
+        auto loaded = persistence.loadPrompts();
+        benchmark::DoNotOptimize(loaded);
+        env.loop.runUntilIdle();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_SaveLibrary(benchmark::State& state) {
+    TestEnvironment& env = environment();
+    PromptPersistenceService persistence(env.preferences, env.clock);
+    const auto& prompts = library(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        persistence.savePrompts(prompts);
+        env.loop.runUntilIdle();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_LoadLibrary) LIBRARY_SIZES;
+BENCHMARK(BM_SaveLibrary) LIBRARY_SIZES;
 
 }  // namespace
 }  // namespace quorvel

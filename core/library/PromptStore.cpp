@@ -1,0 +1,289 @@
+#include "library/PromptStore.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "foundation/AnalyticsService.h"
+#include "foundation/LogService.h"
+#include "library/TextRules.h"
+#include "library/UnicodeText.h"
+
+namespace quorvel {
+namespace {
+
+constexpr LogCategory kLogCategory = LogCategory::prompt;
+
+std::int64_t saturatingIncrement(std::int64_t value) {
+    return value < std::numeric_limits<std::int64_t>::max() ? value + 1 : value;
+}
+
+std::string versionText() { return std::to_string(PromptStore::kDefaultsVersion); }
+
+}  // namespace
+
+PromptStore::PromptStore(MainLoop& loop, const Clock& clock, UuidSource& uuids, Preferences& preferences,
+                         BuiltInPrompts& builtInPrompts)
+    : prompts(objectWillChange),
+      searchText(objectWillChange),
+      selectedPlacement(objectWillChange, PlacementMode::cursor),
+      currentAppIdentifier(objectWillChange),
+      paletteSortMode(objectWillChange, PaletteSortMode::smart),
+      clock_(clock),
+      uuids_(uuids),
+      builtInPrompts_(builtInPrompts),
+      searchService_(clock),
+      persistenceService_(preferences, clock),
+      saveDebouncer_(loop, kSaveDelay, [this] { persistenceService_.savePrompts(prompts.get()); }) {
+    logDebug("Initializing store...", kLogCategory);
+    prompts.set(persistenceService_.loadPrompts());
+    loadPreferences();
+
+    const std::int64_t storedVersion = persistenceService_.defaultsVersion();
+    if (prompts.get().empty()) {
+        logInfo("No prompts found, loading defaults v" + versionText() + "...", kLogCategory);
+        installBuiltInPrompts();
+    } else if (storedVersion < kDefaultsVersion) {
+        logInfo("Auto-upgrading prompts from v" + std::to_string(storedVersion) + " to v" + versionText(),
+                kLogCategory);
+        upgradeBuiltInPrompts();
+        AnalyticsService::shared().track(AnalyticsEvent::promptsAutoUpgraded,
+                                         {{"from_version", storedVersion}, {"to_version", kDefaultsVersion}});
+    }
+
+    // Every change restarts the wait; the first save also runs half a second after start-up.
+    saveOnChange_ = prompts.changed.connect([this](const std::vector<Prompt>&) { saveDebouncer_.trigger(); });
+    saveDebouncer_.trigger();
+
+    logSuccess("Store initialized with " + std::to_string(prompts.get().size()) + " prompts (defaults v" +
+                   std::to_string(storedVersion) + ")",
+               kLogCategory);
+}
+
+PromptStore::~PromptStore() = default;
+
+CategoryManager& PromptStore::categoryManager() {
+    if (!categoryManager_)
+        categoryManager_ = std::make_unique<CategoryManager>(persistenceService_, validationService_);
+    return *categoryManager_;
+}
+
+PromptRefs PromptStore::filteredPrompts() const {
+    return searchService_.filterPrompts(prompts.get(), searchText.get(), paletteSortMode.get());
+}
+
+PromptChangeResult PromptStore::addPrompt(const Prompt& prompt) {
+    ValidationResult validation = validationService_.validatePrompt(prompt);
+    if (!validation.isValid()) {
+        logError("Cannot add prompt: " + validation.errors.front().description(), kLogCategory);
+        return {PromptChangeResult::Outcome::invalid, std::move(validation.errors)};
+    }
+    if (indexOf(prompt.id())) return {PromptChangeResult::Outcome::duplicateId, {}};
+
+    Prompt added = validationService_.sanitizePrompt(prompt);
+    const auto& current = prompts.get();
+    added.displayOrder = 0;
+    if (!current.empty()) {
+        const auto highest = std::max_element(current.begin(), current.end(), [](const Prompt& a, const Prompt& b) {
+            return a.displayOrder < b.displayOrder;
+        });
+        added.displayOrder = saturatingIncrement(highest->displayOrder);
+    }
+    logInfo("Adding prompt: " + added.title, kLogCategory);
+    AnalyticsService::shared().trackPromptEvent(AnalyticsEvent::promptCreated, added.id());
+    prompts.modify([&](std::vector<Prompt>& list) { list.push_back(std::move(added)); });
+    return {};
+}
+
+PromptChangeResult PromptStore::updatePrompt(const Prompt& prompt) {
+    const auto index = indexOf(prompt.id());
+    if (!index) {
+        logError("Cannot update prompt: not found", kLogCategory);
+        return {PromptChangeResult::Outcome::notFound, {}};
+    }
+    ValidationResult validation = validationService_.validatePrompt(prompt);
+    if (!validation.isValid()) {
+        logError("Cannot update prompt: validation failed", kLogCategory);
+        return {PromptChangeResult::Outcome::invalid, std::move(validation.errors)};
+    }
+    Prompt updated = validationService_.sanitizePrompt(prompt);
+    logInfo("Updating prompt: " + updated.title, kLogCategory);
+    AnalyticsService::shared().trackPromptEvent(AnalyticsEvent::promptEdited, updated.id());
+    prompts.modify([&](std::vector<Prompt>& list) { list[*index] = std::move(updated); });
+    return {};
+}
+
+void PromptStore::deletePrompt(const Prompt& prompt) {
+    if (!indexOf(prompt.id())) {
+        logWarning("No prompt found to delete with ID: " + prompt.id(), kLogCategory);
+        return;
+    }
+    prompts.modify([&](std::vector<Prompt>& list) {
+        std::erase_if(list, [&](const Prompt& each) { return each.id() == prompt.id(); });
+    });
+    logInfo("Deleted prompt: " + prompt.title, kLogCategory);
+    AnalyticsService::shared().trackPromptEvent(AnalyticsEvent::promptDeleted, prompt.id());
+}
+
+PromptChangeResult PromptStore::duplicatePrompt(const Prompt& prompt) {
+    const Date now = clock_.now();
+    const Prompt copy(uuids_, uuids_.newUuid(), prompt.title + " Copy", prompt.content, prompt.tags, prompt.category,
+                      prompt.defaultEnhancement, false, false, std::nullopt, now, now, 0, prompt.perAppEnhancements, 0);
+    logInfo("Duplicating prompt: " + prompt.title + " -> " + copy.title, kLogCategory);
+    AnalyticsService::shared().trackPromptEvent(AnalyticsEvent::promptDuplicated, prompt.id());
+    return addPrompt(copy);
+}
+
+void PromptStore::recordUsage(const Prompt& prompt) {
+    const auto index = indexOf(prompt.id());
+    if (!index) {
+        logWarning("Cannot record usage: prompt not found with ID " + prompt.id(), kLogCategory);
+        return;
+    }
+    prompts.modify([&](std::vector<Prompt>& list) { list[*index].recordUsage(clock_); });
+}
+
+void PromptStore::clearQuickSlots() {
+    logInfo("Clearing all quick slot assignments", kLogCategory);
+    for (std::size_t i = 0; i < prompts.get().size(); ++i) {
+        const Prompt& prompt = prompts.get()[i];
+        if (!prompt.quickSlot) continue;
+        logDebug("Removing quick slot " + std::to_string(*prompt.quickSlot) + " from " + prompt.title, kLogCategory);
+        Prompt cleared(uuids_, prompt.id(), prompt.title, prompt.content, prompt.tags, prompt.category,
+                       prompt.defaultEnhancement, prompt.isFavorite, prompt.isArchived, std::nullopt,
+                       prompt.createdDate, prompt.lastUsedDate, prompt.usageCount, prompt.perAppEnhancements,
+                       prompt.displayOrder);
+        prompts.modify([&](std::vector<Prompt>& list) { list[i] = std::move(cleared); });
+    }
+    logInfo("Completed clearing all quick slot assignments", kLogCategory);
+}
+
+Enhancement PromptStore::effectiveEnhancement(const Prompt& prompt) const {
+    const std::string& application = currentAppIdentifier.get();
+    if (!application.empty()) {
+        const auto found = prompt.perAppEnhancements.find(application);
+        if (found != prompt.perAppEnhancements.end()) return found->second;
+    }
+    return prompt.defaultEnhancement;
+}
+
+void PromptStore::loadPreferences() {
+    auto stored = persistenceService_.loadPreferences();
+    selectedPlacement.set(stored.placement);
+    currentAppIdentifier.set(std::move(stored.appIdentifier));
+    paletteSortMode.set(stored.paletteSortMode);
+}
+
+void PromptStore::savePreferences() {
+    persistenceService_.savePreferences(selectedPlacement.get(), currentAppIdentifier.get(), paletteSortMode.get());
+}
+
+void PromptStore::removeCategory(const std::string& name) {
+    CategoryManager& categories = categoryManager();
+    if (!categories.removeCategory(name)) return;
+    std::set<std::string> ids;
+    for (const Prompt& prompt : prompts.get()) {
+        if (prompt.category == name) ids.insert(prompt.id());
+    }
+    int moved = 0;
+    prompts.modify(
+        [&](std::vector<Prompt>& list) { moved = categories.movePromptsToCategory(ids, std::nullopt, list); });
+    logInfo("Moved " + std::to_string(moved) + " prompts from removed category '" + name + "' to uncategorized",
+            kLogCategory);
+}
+
+void PromptStore::renameCategory(const std::string& oldName, const std::string& newName) {
+    if (!categoryManager().renameCategory(oldName, newName)) return;
+    const std::string trimmed = trimmingWhitespaceAndNewlines(newName);
+    for (std::size_t i = 0; i < prompts.get().size(); ++i) {
+        if (prompts.get()[i].category != oldName) continue;
+        prompts.modify([&](std::vector<Prompt>& list) { list[i].category = trimmed; });
+    }
+}
+
+void PromptStore::archivePrompts(const std::set<std::string>& promptIds) { setArchived(promptIds, true); }
+
+void PromptStore::unarchivePrompts(const std::set<std::string>& promptIds) { setArchived(promptIds, false); }
+
+void PromptStore::setArchived(const std::set<std::string>& promptIds, bool archived) {
+    for (const std::string& id : promptIds) {
+        const auto index = indexOf(id);
+        if (!index) continue;
+        prompts.modify([&](std::vector<Prompt>& list) { list[*index].isArchived = archived; });
+    }
+}
+
+void PromptStore::resetToDefaultPrompts() { replaceWithBuiltInPrompts(false); }
+
+void PromptStore::forceReloadDefaults() { replaceWithBuiltInPrompts(true); }
+
+void PromptStore::replaceWithBuiltInPrompts(bool forced) {
+    if (forced) {
+        logWarning("FORCE reloading defaults (bypassing version check)", kLogCategory);
+        AnalyticsService::shared().track(AnalyticsEvent::promptsResetToDefault,
+                                         {{"version", kDefaultsVersion}, {"forced", true}});
+    } else {
+        logWarning("Resetting prompts to defaults v" + versionText(), kLogCategory);
+        AnalyticsService::shared().track(AnalyticsEvent::promptsResetToDefault, {{"version", kDefaultsVersion}});
+    }
+    prompts.set(builtInPrompts_.prompts());
+    categoryManager().resetToDefaults();
+    saveWithDefaultsVersion();
+    const std::string count = std::to_string(prompts.get().size());
+    if (forced) {
+        logSuccess("Force reloaded " + count + " default prompts (v" + versionText() + ")", kLogCategory);
+    } else {
+        logSuccess("Reset to " + count + " default prompts (v" + versionText() + ")", kLogCategory);
+    }
+}
+
+void PromptStore::clearAllPrompts() {
+    const auto previousCount = static_cast<std::int64_t>(prompts.get().size());
+    logWarning("Clearing all prompts", kLogCategory);
+    AnalyticsService::shared().track(AnalyticsEvent::promptsClearedAll, {{"previous_count", previousCount}});
+    prompts.set({});
+    persistenceService_.savePrompts(prompts.get());
+    logSuccess("All prompts cleared", kLogCategory);
+}
+
+void PromptStore::flushPendingSave() { saveDebouncer_.flush(); }
+
+void PromptStore::saveWithDefaultsVersion() {
+    persistenceService_.savePrompts(prompts.get());
+    persistenceService_.saveDefaultsVersion(kDefaultsVersion);
+}
+
+void PromptStore::installBuiltInPrompts() {
+    prompts.set(builtInPrompts_.prompts());
+    saveWithDefaultsVersion();
+}
+
+void PromptStore::upgradeBuiltInPrompts() {
+    // The library keeps everything it holds, in its order; built-in prompts it lacks (by
+    // title) follow, in their own order, after its highest display order.
+    const auto& current = prompts.get();
+    std::int64_t nextOrder = 0;
+    for (const Prompt& prompt : current) nextOrder = std::max(nextOrder, saturatingIncrement(prompt.displayOrder));
+    std::vector<Prompt> upgraded = current;
+    for (const Prompt& builtIn : builtInPrompts_.prompts()) {
+        const bool present = std::any_of(current.begin(), current.end(), [&](const Prompt& prompt) {
+            return canonicallyEqual(prompt.title, builtIn.title);
+        });
+        if (present) continue;
+        Prompt added = builtIn;
+        added.displayOrder = nextOrder;
+        nextOrder = saturatingIncrement(nextOrder);
+        upgraded.push_back(std::move(added));
+    }
+    prompts.set(std::move(upgraded));
+    saveWithDefaultsVersion();
+}
+
+std::optional<std::size_t> PromptStore::indexOf(const std::string& promptId) const {
+    const auto& list = prompts.get();
+    const auto found =
+        std::find_if(list.begin(), list.end(), [&](const Prompt& prompt) { return prompt.id() == promptId; });
+    if (found == list.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - list.begin());
+}
+
+}  // namespace quorvel

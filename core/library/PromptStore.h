@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/Debouncer.h"
+#include "common/Published.h"
+#include "common/Signal.h"
+#include "library/BuiltInPrompts.h"
+#include "library/CategoryManager.h"
+#include "library/Enhancement.h"
+#include "library/PaletteSortMode.h"
+#include "library/PlacementMode.h"
+#include "library/Prompt.h"
+#include "library/PromptPersistenceService.h"
+#include "library/PromptSearchService.h"
+#include "library/PromptValidationService.h"
+#include "platform/Clock.h"
+#include "platform/MainLoop.h"
+#include "platform/Preferences.h"
+#include "platform/UuidSource.h"
+
+namespace quorvel {
+
+// What became of an addPrompt or updatePrompt, so that an editor can stay open with the
+// user's text and show why it was refused.
+struct PromptChangeResult {
+    enum class Outcome {
+        accepted,
+        invalid,      // `errors` says why
+        duplicateId,  // add: a prompt with this id is already in the library
+        notFound,     // update: no prompt with this id
+    };
+
+    Outcome outcome = Outcome::accepted;
+    std::vector<ValidationError> errors;
+
+    bool accepted() const { return outcome == Outcome::accepted; }
+};
+
+// The prompt library while the program runs: the one object every view and service reads
+// and changes prompts through. Loads the library when built, installs or upgrades the
+// built-in prompts, and saves the whole library half a second after its last change.
+// Main thread only.
+class PromptStore {
+public:
+    static constexpr std::int64_t kDefaultsVersion = BuiltInPrompts::version;
+    static constexpr Milliseconds kSaveDelay{500};
+
+    PromptStore(MainLoop& loop, const Clock& clock, UuidSource& uuids, Preferences& preferences,
+                BuiltInPrompts& builtInPrompts);
+    ~PromptStore();
+    PromptStore(const PromptStore&) = delete;
+    PromptStore& operator=(const PromptStore&) = delete;
+
+    // Announced before any published field below changes.
+    Signal<> objectWillChange;
+    // The library in library order, archived prompts included. Views may assign it; every
+    // change is saved by the debounced save.
+    Published<std::vector<Prompt>> prompts;
+    Published<std::string> searchText;
+    Published<PlacementMode> selectedPlacement;
+    // The application whose per-application enhancement insertion uses.
+    Published<std::string> currentAppIdentifier;
+    Published<PaletteSortMode> paletteSortMode;
+
+    PromptSearchService& searchService() { return searchService_; }
+    PromptPersistenceService& persistenceService() { return persistenceService_; }
+    const PromptValidationService& validationService() const { return validationService_; }
+    // Created, and the stored category list loaded, on first use.
+    CategoryManager& categoryManager();
+
+    // The palette's list for the current search text and sort mode; computed on every
+    // call. It points into `prompts`: valid until the next change of the library.
+    PromptRefs filteredPrompts() const;
+
+    // Validates, sanitizes and appends the prompt with the next display order.
+    PromptChangeResult addPrompt(const Prompt& prompt);
+    // Validates, sanitizes and replaces the first prompt with the same id, every field.
+    PromptChangeResult updatePrompt(const Prompt& prompt);
+    // Removes every prompt with this prompt's id.
+    void deletePrompt(const Prompt& prompt);
+    // Adds a fresh, unused copy titled "<title> Copy" without quick slot.
+    PromptChangeResult duplicatePrompt(const Prompt& prompt);
+    // One more use of the first prompt with this id, now.
+    void recordUsage(const Prompt& prompt);
+    void clearQuickSlots();
+    // The prompt's enhancement for the current application, else its default one.
+    Enhancement effectiveEnhancement(const Prompt& prompt) const;
+
+    void loadPreferences();
+    void savePreferences();
+
+    // Removes the category and leaves its prompts without one.
+    void removeCategory(const std::string& name);
+    // Renames the category and files its prompts under the (trimmed) new name.
+    void renameCategory(const std::string& oldName, const std::string& newName);
+    void archivePrompts(const std::set<std::string>& promptIds);
+    void unarchivePrompts(const std::set<std::string>& promptIds);
+
+    // The built-in prompts and default categories instead of the whole library.
+    void resetToDefaultPrompts();
+    void forceReloadDefaults();
+    void clearAllPrompts();
+
+    // Writes a pending debounced save now; the composition root calls it at quit so that
+    // nothing edited in the last half second is lost.
+    void flushPendingSave();
+
+private:
+    // Saves the prompts and the built-in set's version in the same turn of the main loop,
+    // so they reach storage together.
+    void saveWithDefaultsVersion();
+    void installBuiltInPrompts();
+    void upgradeBuiltInPrompts();
+    void replaceWithBuiltInPrompts(bool forced);
+    void setArchived(const std::set<std::string>& promptIds, bool archived);
+    std::optional<std::size_t> indexOf(const std::string& promptId) const;
+
+    const Clock& clock_;
+    UuidSource& uuids_;
+    BuiltInPrompts& builtInPrompts_;
+    PromptSearchService searchService_;
+    PromptPersistenceService persistenceService_;
+    PromptValidationService validationService_;
+    std::unique_ptr<CategoryManager> categoryManager_;
+    Debouncer saveDebouncer_;
+    Connection saveOnChange_;
+};
+
+}  // namespace quorvel

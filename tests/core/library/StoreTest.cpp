@@ -1,0 +1,577 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/library/LibraryTestSupport.h"
+#include "library/PromptStore.h"
+
+namespace quorvel {
+namespace {
+
+using namespace std::chrono_literals;
+using Outcome = PromptChangeResult::Outcome;
+
+std::vector<std::string> titles(const std::vector<Prompt>& prompts) {
+    std::vector<std::string> result;
+    for (const Prompt& prompt : prompts) result.push_back(prompt.title);
+    return result;
+}
+
+class StoreTest : public testing::Test {
+protected:
+    std::unique_ptr<PromptStore> start() {
+        return std::make_unique<PromptStore>(env.loop, env.clock, env.uuids, env.preferences, builtIns);
+    }
+
+    void storeLibrary(const std::vector<Prompt>& prompts, std::optional<std::int64_t> version) {
+        std::string error;
+        const auto text = PromptPersistenceService::encodePrompts(prompts, error);
+        ASSERT_TRUE(text) << error;
+        env.preferences.set(std::string(PromptPersistenceService::promptsKey), Bytes(text->begin(), text->end()));
+        if (version) env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), *version);
+    }
+
+    std::vector<Prompt> storedLibrary() {
+        const auto bytes = env.preferences.data(std::string(PromptPersistenceService::promptsKey));
+        if (!bytes) return {};
+        std::string error;
+        auto decoded = PromptPersistenceService::decodePrompts(std::string(bytes->begin(), bytes->end()), error);
+        EXPECT_TRUE(decoded) << error;
+        return decoded.value_or(std::vector<Prompt>{});
+    }
+
+    std::optional<std::int64_t> storedVersion() {
+        return env.preferences.integer(std::string(PromptPersistenceService::defaultsVersionKey));
+    }
+
+    // Writes of the library so far ("Saved <n> prompts to storage").
+    std::size_t saves() { return env.logEntriesContaining(" prompts to storage").size(); }
+
+    // A prompt of the user's; display orders count up from 1 unless given (a stored
+    // library whose orders are all 0 would be renumbered when loaded).
+    Prompt userPrompt(std::string title, std::optional<std::int64_t> displayOrder = std::nullopt) {
+        Prompt prompt = makePrompt(env, std::move(title), "My own text");
+        prompt.displayOrder = displayOrder.value_or(++lastDisplayOrder);
+        return prompt;
+    }
+
+    // A started store over exactly these prompts (stored at the current version).
+    std::unique_ptr<PromptStore> startWith(const std::vector<Prompt>& prompts) {
+        storeLibrary(prompts, PromptStore::kDefaultsVersion);
+        auto store = start();
+        EXPECT_EQ(store->prompts.get(), prompts);
+        return store;
+    }
+
+    // A started store whose library was emptied, with nothing waiting to be saved.
+    std::unique_ptr<PromptStore> startEmpty() {
+        auto store = start();
+        store->clearAllPrompts();
+        store->flushPendingSave();
+        return store;
+    }
+
+    TestEnvironment env;
+    BuiltInPrompts builtIns{env.uuids, env.clock};
+    std::int64_t lastDisplayOrder = 0;
+};
+
+// Start-up and the built-in set's version.
+
+TEST_F(StoreTest, FirstLaunchInstallsTheBuiltInPromptsTogetherWithTheirVersion) {
+    auto store = start();
+
+    EXPECT_EQ(store->prompts.get(), builtIns.prompts());
+    // Both written before the loop turns, so they reach the preferences file in one write.
+    EXPECT_EQ(storedVersion(), 4);
+    EXPECT_EQ(storedLibrary(), builtIns.prompts());
+    EXPECT_EQ(env.logEntriesContaining("No prompts found, loading defaults v4...").size(), 1u);
+    EXPECT_EQ(env.logEntriesContaining("Store initialized with ").at(0).message,
+              "Store initialized with 25 prompts (defaults v0)");
+    EXPECT_TRUE(env.capturedAnalyticsEvents("prompts_auto_upgraded").empty());
+}
+
+class StoreUpgradeTest : public StoreTest, public testing::WithParamInterface<std::optional<std::int64_t>> {};
+
+TEST_P(StoreUpgradeTest, AnOlderLibraryKeepsEveryPromptAndGainsTheMissingBuiltIns) {
+    Prompt mine = userPrompt("Mine", 5);
+    Prompt oldUltrathink = userPrompt("Ultrathink", 0);
+    oldUltrathink.content = "My edited version";
+    storeLibrary({mine, oldUltrathink}, GetParam());
+    const std::int64_t from = GetParam().value_or(0);
+
+    auto store = start();
+
+    const std::vector<Prompt> prompts = store->prompts.get();
+    ASSERT_EQ(prompts.size(), 26u);
+    EXPECT_EQ(prompts[0], mine);
+    EXPECT_EQ(prompts[1], oldUltrathink);
+    for (std::size_t i = 2; i < prompts.size(); ++i) {
+        EXPECT_EQ(prompts[i].title, builtIns.prompts()[i - 1].title);
+        EXPECT_EQ(prompts[i].displayOrder, static_cast<std::int64_t>(i + 4)) << "after the highest order, 5";
+    }
+    EXPECT_EQ(storedVersion(), 4);
+    EXPECT_EQ(storedLibrary(), prompts);
+    EXPECT_EQ(env.logEntriesContaining("Auto-upgrading prompts from v").at(0).message,
+              "Auto-upgrading prompts from v" + std::to_string(from) + " to v4");
+    EXPECT_EQ(env.logEntriesContaining("Store initialized with ").at(0).message,
+              "Store initialized with 26 prompts (defaults v" + std::to_string(from) + ")");
+    const auto events = env.capturedAnalyticsEvents("prompts_auto_upgraded");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].properties.at("from_version"), AnalyticsValue(from));
+    EXPECT_EQ(events[0].properties.at("to_version"), AnalyticsValue(std::int64_t{4}));
+
+    // Upgraded once: the next start finds version 4 and changes nothing.
+    store.reset();
+    auto restarted = start();
+    EXPECT_EQ(restarted->prompts.get(), prompts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, StoreUpgradeTest,
+                         testing::Values(std::optional<std::int64_t>(3), std::optional<std::int64_t>()));
+
+TEST_F(StoreTest, ACurrentOrNewerLibraryIsKeptAsStored) {
+    for (const std::int64_t version : {4, 5}) {
+        const std::vector<Prompt> stored{userPrompt("Mine", 3), userPrompt("Other", 1)};
+        storeLibrary(stored, version);
+        const std::size_t savesBefore = saves();
+
+        auto store = start();
+
+        EXPECT_EQ(store->prompts.get(), stored);
+        EXPECT_EQ(storedVersion(), version);
+        EXPECT_EQ(saves(), savesBefore) << "nothing written before the debounced save";
+    }
+    EXPECT_TRUE(env.capturedAnalyticsEvents("prompts_auto_upgraded").empty());
+}
+
+TEST_F(StoreTest, UnreadableStoredDataIsBackedUpBeforeTheBuiltInsReplaceIt) {
+    const std::string unreadable = R"([{"title": "half a prompt"}])";
+    const Bytes original(unreadable.begin(), unreadable.end());
+    env.preferences.set(std::string(PromptPersistenceService::promptsKey), original);
+    env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), std::int64_t{4});
+
+    auto store = start();
+
+    EXPECT_EQ(store->prompts.get(), builtIns.prompts());
+    EXPECT_EQ(storedLibrary(), builtIns.prompts());
+    std::vector<Bytes> backups;
+    for (const auto& [key, value] : env.preferences.values()) {
+        if (key.starts_with(PromptPersistenceService::backupKeyPrefix)) backups.push_back(std::get<Bytes>(value));
+    }
+    EXPECT_EQ(backups, std::vector<Bytes>{original});
+}
+
+TEST_F(StoreTest, AfterClearingAllPromptsTheNextStartInstallsTheBuiltInsAgain) {
+    auto store = startWith({userPrompt("A"), userPrompt("B")});
+    store->clearAllPrompts();
+
+    EXPECT_TRUE(store->prompts.get().empty());
+    EXPECT_TRUE(storedLibrary().empty());
+    EXPECT_EQ(storedVersion(), 4);
+    EXPECT_EQ(env.logEntriesContaining("Clearing all prompts").at(0).level, LogLevel::warning);
+    EXPECT_EQ(env.logEntriesContaining("All prompts cleared").at(0).level, LogLevel::success);
+    const auto events = env.capturedAnalyticsEvents("prompts_cleared_all");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].properties.at("previous_count"), AnalyticsValue(std::int64_t{2}));
+
+    store.reset();
+    EXPECT_EQ(start()->prompts.get(), builtIns.prompts());
+}
+
+// The debounced save.
+
+TEST_F(StoreTest, TheLibraryIsSavedOnceHalfASecondAfterStartUp) {
+    auto store = startWith({userPrompt("Mine")});
+    env.loop.advance(499ms);
+    EXPECT_EQ(saves(), 0u);
+    env.loop.advance(1ms);
+    EXPECT_EQ(saves(), 1u);
+    env.loop.advance(10s);
+    EXPECT_EQ(saves(), 1u);
+}
+
+TEST_F(StoreTest, ABurstOfChangesIsSavedOnceHalfASecondAfterTheLastWithTheCurrentList) {
+    auto store = startWith({userPrompt("Mine")});
+    env.loop.advance(500ms);
+    ASSERT_EQ(saves(), 1u);
+
+    store->addPrompt(userPrompt("Added"));
+    env.loop.advance(300ms);
+    Prompt edited = store->prompts.get()[0];
+    edited.content = "Edited";
+    store->updatePrompt(edited);
+    env.loop.advance(300ms);
+    store->archivePrompts({store->prompts.get()[1].id()});
+    env.loop.advance(499ms);
+    EXPECT_EQ(saves(), 1u);
+
+    env.loop.advance(1ms);
+    EXPECT_EQ(saves(), 2u);
+    EXPECT_EQ(storedLibrary(), store->prompts.get());
+    EXPECT_EQ(storedLibrary()[0].content, "Edited");
+    EXPECT_TRUE(storedLibrary()[1].isArchived);
+    env.loop.advance(10s);
+    EXPECT_EQ(saves(), 2u);
+}
+
+TEST_F(StoreTest, AnAssignmentByAViewIsSavedLikeAnyChange) {
+    auto store = startWith({userPrompt("Mine")});
+    env.loop.advance(500ms);
+    store->prompts.set({userPrompt("Replaced")});
+    env.loop.advance(500ms);
+    EXPECT_EQ(titles(storedLibrary()), std::vector<std::string>{"Replaced"});
+}
+
+TEST_F(StoreTest, FlushingAtShutdownWritesThePendingSaveAtOnce) {
+    auto store = startWith({userPrompt("Mine")});
+    env.loop.advance(500ms);
+    store->flushPendingSave();
+    EXPECT_EQ(saves(), 1u) << "nothing pending, nothing written";
+
+    store->addPrompt(userPrompt("Last-second edit"));
+    store->flushPendingSave();
+    EXPECT_EQ(saves(), 2u);
+    EXPECT_EQ(storedLibrary(), store->prompts.get());
+    env.loop.advance(10s);
+    EXPECT_EQ(saves(), 2u);
+}
+
+TEST_F(StoreTest, DestroyingTheStoreCancelsItsPendingSave) {
+    auto store = startWith({userPrompt("Mine")});
+    store->addPrompt(userPrompt("Unsaved"));
+    store.reset();
+    env.loop.advance(10s);
+    EXPECT_EQ(saves(), 0u);
+}
+
+TEST_F(StoreTest, ObserversHearOfAChangeBeforeTheValueIsInPlaceThenReceiveIt) {
+    auto store = startWith({userPrompt("Mine")});
+    std::vector<std::size_t> sizesAtAnnouncement;
+    std::vector<std::size_t> sizesPublished;
+    auto announced =
+        store->objectWillChange.connect([&] { sizesAtAnnouncement.push_back(store->prompts.get().size()); });
+    auto published = store->prompts.changed.connect(
+        [&](const std::vector<Prompt>& prompts) { sizesPublished.push_back(prompts.size()); });
+
+    store->addPrompt(userPrompt("Second"));
+    EXPECT_EQ(sizesAtAnnouncement, std::vector<std::size_t>{1});
+    EXPECT_EQ(sizesPublished, std::vector<std::size_t>{2});
+}
+
+// Adding and updating.
+
+TEST_F(StoreTest, AddedPromptsFollowTheHighestDisplayOrderAndSaturate) {
+    auto store = startEmpty();
+    store->addPrompt(userPrompt("First", 42));
+    EXPECT_EQ(store->prompts.get().back().displayOrder, 0);
+
+    auto ordered = startWith({userPrompt("A", 0), userPrompt("B", 7), userPrompt("C", 3)});
+    ordered->archivePrompts({ordered->prompts.get()[1].id()});
+    ordered->addPrompt(userPrompt("D"));
+    EXPECT_EQ(ordered->prompts.get().back().displayOrder, 8);
+
+    auto highest = startWith({userPrompt("Max", std::numeric_limits<std::int64_t>::max())});
+    const auto result = highest->addPrompt(userPrompt("Next"));
+    EXPECT_TRUE(result.accepted());
+    EXPECT_EQ(highest->prompts.get().back().displayOrder, std::numeric_limits<std::int64_t>::max());
+}
+
+TEST_F(StoreTest, AddingSanitizesLogsAndReportsTheCreation) {
+    auto store = startEmpty();
+    Prompt prompt = userPrompt("  Weekly report \n");
+    prompt.tags = {" status ", "status", " "};
+    prompt.category = "  ";
+
+    const auto result = store->addPrompt(prompt);
+
+    EXPECT_EQ(result.outcome, Outcome::accepted);
+    const Prompt& added = store->prompts.get().back();
+    EXPECT_EQ(added.id(), prompt.id());
+    EXPECT_EQ(added.title, "Weekly report");
+    EXPECT_EQ(added.tags, std::set<std::string>{"status"});
+    EXPECT_EQ(added.category, std::nullopt);
+    EXPECT_EQ(env.logEntriesContaining("Adding prompt: ").at(0).message, "Adding prompt: Weekly report");
+    const auto events = env.capturedAnalyticsEvents("prompt_created");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].properties.at("prompt_hash"), AnalyticsValue(promptHash(prompt.id())));
+}
+
+TEST_F(StoreTest, AddingRefusesAKnownIdSilentlyAndAnInvalidPromptWithItsErrors) {
+    const Prompt known = userPrompt("Known");
+    auto store = startWith({known});
+
+    Prompt again = known;
+    again.title = "Changed";
+    EXPECT_EQ(store->addPrompt(again).outcome, Outcome::duplicateId);
+    EXPECT_TRUE(env.logEntriesContaining("Adding prompt").empty());
+    EXPECT_TRUE(env.logEntriesContaining("Cannot add prompt").empty());
+
+    Prompt invalid = known;
+    invalid.title = "   ";
+    invalid.quickSlot = 12;
+    const auto result = store->addPrompt(invalid);
+    EXPECT_EQ(result.outcome, Outcome::invalid);
+    EXPECT_EQ(result.errors, (std::vector{ValidationError::of(ValidationError::Kind::emptyTitle),
+                                          ValidationError::invalidQuickSlot(12)}));
+    const auto logged = env.logEntriesContaining("Cannot add prompt: ");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].message, "Cannot add prompt: Prompt title cannot be empty");
+    EXPECT_EQ(logged[0].level, LogLevel::error);
+    EXPECT_EQ(store->prompts.get(), std::vector<Prompt>{known});
+    EXPECT_TRUE(env.capturedAnalyticsEvents("prompt_created").empty());
+}
+
+TEST_F(StoreTest, UpdatingReplacesTheWholeFirstPromptWithTheId) {
+    Prompt original = userPrompt("Original", 4);
+    auto store = startWith({userPrompt("Before", 1), original, original});
+
+    Prompt changed = original;
+    changed.title = " Renamed ";
+    changed.usageCount = 9;
+    changed.displayOrder = 0;
+    changed.lastUsedDate = env.clock.now().addingSeconds(-60);
+    const auto result = store->updatePrompt(changed);
+
+    EXPECT_TRUE(result.accepted());
+    changed.title = "Renamed";
+    EXPECT_EQ(store->prompts.get()[1], changed);
+    EXPECT_EQ(store->prompts.get()[2], original);
+    EXPECT_EQ(env.logEntriesContaining("Updating prompt: ").at(0).message, "Updating prompt: Renamed");
+    EXPECT_EQ(env.capturedAnalyticsEvents("prompt_edited").size(), 1u);
+}
+
+TEST_F(StoreTest, UpdatingRefusesAnUnknownIdBeforeValidatingAndAnInvalidPromptWithItsErrors) {
+    const Prompt known = userPrompt("Known");
+    auto store = startWith({known});
+
+    Prompt unknown = userPrompt("");
+    const auto missing = store->updatePrompt(unknown);
+    EXPECT_EQ(missing.outcome, Outcome::notFound);
+    EXPECT_TRUE(missing.errors.empty());
+    EXPECT_EQ(env.logEntriesContaining("Cannot update prompt").at(0).message, "Cannot update prompt: not found");
+
+    Prompt invalid = known;
+    invalid.title = "a/b";
+    const auto refused = store->updatePrompt(invalid);
+    EXPECT_EQ(refused.outcome, Outcome::invalid);
+    EXPECT_EQ(refused.errors, std::vector{ValidationError::of(ValidationError::Kind::invalidCharacters)});
+    EXPECT_EQ(env.logEntriesContaining("Cannot update prompt").at(1).message,
+              "Cannot update prompt: validation failed");
+    EXPECT_EQ(store->prompts.get(), std::vector<Prompt>{known});
+    EXPECT_TRUE(env.capturedAnalyticsEvents("prompt_edited").empty());
+}
+
+// Deleting, duplicating, usage, quick slots, enhancement.
+
+TEST_F(StoreTest, DeletingRemovesEveryPromptWithTheIdOrWarnsWhenThereIsNone) {
+    const Prompt twice = userPrompt("Twice");
+    const Prompt other = userPrompt("Other");
+    auto store = startWith({twice, other, twice});
+
+    store->deletePrompt(twice);
+    EXPECT_EQ(store->prompts.get(), std::vector<Prompt>{other});
+    EXPECT_EQ(env.logEntriesContaining("Deleted prompt: ").at(0).message, "Deleted prompt: Twice");
+
+    store->deletePrompt(twice);
+    EXPECT_EQ(env.logEntriesContaining("No prompt found to delete with ID: ").at(0).message,
+              "No prompt found to delete with ID: " + twice.id());
+    EXPECT_EQ(env.capturedAnalyticsEvents("prompt_deleted").size(), 1u);
+}
+
+TEST_F(StoreTest, DuplicatingAddsAFreshUnusedCopyWithoutTheQuickSlot) {
+    auto store = start();
+    Prompt ultrathink = store->prompts.get()[0];
+    ASSERT_EQ(ultrathink.title, "Ultrathink");
+    ultrathink.quickSlot = 1;
+    ultrathink.usageCount = 7;
+    ultrathink.isFavorite = true;
+    store->updatePrompt(ultrathink);
+    env.clock.advance(60);
+
+    EXPECT_TRUE(store->duplicatePrompt(ultrathink).accepted());
+
+    ASSERT_EQ(store->prompts.get().size(), 26u);
+    const Prompt& copy = store->prompts.get().back();
+    EXPECT_NE(copy.id(), ultrathink.id());
+    EXPECT_EQ(copy.title, "Ultrathink Copy");
+    EXPECT_EQ(copy.content, ultrathink.content);
+    EXPECT_EQ(copy.tags, ultrathink.tags);
+    EXPECT_EQ(copy.category, ultrathink.category);
+    EXPECT_EQ(copy.quickSlot, std::nullopt);
+    EXPECT_EQ(copy.usageCount, 0);
+    EXPECT_FALSE(copy.isFavorite);
+    EXPECT_EQ(copy.createdDate, env.clock.now());
+    EXPECT_EQ(copy.displayOrder, 25);
+    EXPECT_EQ(store->prompts.get()[0].quickSlot, 1);
+    EXPECT_EQ(env.logEntriesContaining("Duplicating prompt: ").at(0).message,
+              "Duplicating prompt: Ultrathink -> Ultrathink Copy");
+    const auto duplicated = env.capturedAnalyticsEvents("prompt_duplicated");
+    ASSERT_EQ(duplicated.size(), 1u);
+    EXPECT_EQ(duplicated[0].properties.at("prompt_hash"), AnalyticsValue(promptHash(ultrathink.id())));
+    EXPECT_EQ(env.analyticsClient.capturedNamed("prompt_created").size(), 1u);
+}
+
+TEST_F(StoreTest, RecordingUsageCountsAndDatesTheFirstPromptWithTheId) {
+    const Prompt prompt = userPrompt("Used");
+    auto store = startWith({prompt});
+    env.clock.advance(30);
+
+    store->recordUsage(prompt);
+    EXPECT_EQ(store->prompts.get()[0].usageCount, 1);
+    EXPECT_EQ(store->prompts.get()[0].lastUsedDate, env.clock.now());
+
+    const Prompt stranger = userPrompt("Stranger");
+    store->recordUsage(stranger);
+    EXPECT_EQ(env.logEntriesContaining("Cannot record usage: ").at(0).message,
+              "Cannot record usage: prompt not found with ID " + stranger.id());
+}
+
+TEST_F(StoreTest, ClearingQuickSlotsRebuildsOnlyThePromptsThatHadOne) {
+    Prompt slotted = userPrompt("Slotted");
+    slotted.quickSlot = 3;
+    slotted.usageCount = 4;
+    const Prompt plain = userPrompt("Plain");
+    auto store = startWith({slotted, plain});
+
+    store->clearQuickSlots();
+
+    Prompt expected = slotted;
+    expected.quickSlot = std::nullopt;
+    EXPECT_EQ(store->prompts.get()[0].quickSlot, std::nullopt);
+    EXPECT_EQ(store->prompts.get()[0].usageCount, 4);
+    EXPECT_EQ(store->prompts.get()[1], plain);
+    EXPECT_EQ(env.logEntriesContaining("Removing quick slot ").at(0).message, "Removing quick slot 3 from Slotted");
+    EXPECT_EQ(env.logEntriesContaining("Completed clearing all quick slot assignments").size(), 1u);
+}
+
+TEST_F(StoreTest, TheEnhancementForTheCurrentApplicationWinsOverTheDefault) {
+    auto store = startEmpty();
+    Prompt prompt = userPrompt("Per app");
+    prompt.perAppEnhancements.emplace("", Enhancement::standard(PlacementMode::top));
+    prompt.perAppEnhancements.emplace("org.gnome.gedit", Enhancement::standard(PlacementMode::bottom));
+
+    EXPECT_EQ(store->effectiveEnhancement(prompt), prompt.defaultEnhancement);
+    store->currentAppIdentifier.set("org.gnome.gedit");
+    EXPECT_EQ(store->effectiveEnhancement(prompt).placement, PlacementMode::bottom);
+    store->currentAppIdentifier.set("org.other");
+    EXPECT_EQ(store->effectiveEnhancement(prompt), prompt.defaultEnhancement);
+}
+
+TEST_F(StoreTest, ArchivingMarksTheFirstPromptOfEachKnownId) {
+    const Prompt a = userPrompt("A");
+    const Prompt b = userPrompt("B");
+    auto store = startWith({a, b, a});
+    store->archivePrompts({a.id(), "00000000-0000-4000-8000-00000000FFFF"});
+    EXPECT_TRUE(store->prompts.get()[0].isArchived);
+    EXPECT_FALSE(store->prompts.get()[1].isArchived);
+    EXPECT_FALSE(store->prompts.get()[2].isArchived);
+    store->unarchivePrompts({a.id()});
+    EXPECT_FALSE(store->prompts.get()[0].isArchived);
+}
+
+TEST_F(StoreTest, TheFilteredListFollowsSearchTextAndSortMode) {
+    auto store = startWith({userPrompt("Beta", 0), userPrompt("Alpha", 1)});
+    store->recordUsage(store->prompts.get()[1]);
+
+    const auto titlesOf = [](const PromptRefs& prompts) {
+        std::vector<std::string> result;
+        for (const Prompt* prompt : prompts) result.push_back(prompt->title);
+        return result;
+    };
+    EXPECT_EQ(titlesOf(store->filteredPrompts()), (std::vector<std::string>{"Alpha", "Beta"}));
+    store->paletteSortMode.set(PaletteSortMode::manual);
+    EXPECT_EQ(titlesOf(store->filteredPrompts()), (std::vector<std::string>{"Beta", "Alpha"}));
+    store->searchText.set("alp");
+    EXPECT_EQ(titlesOf(store->filteredPrompts()), std::vector<std::string>{"Alpha"});
+}
+
+// Preferences, resets.
+
+TEST_F(StoreTest, SavingPreferencesWritesAllThreeAndTheNextStartReadsThem) {
+    auto store = startWith({userPrompt("Mine")});
+    store->paletteSortMode.set(PaletteSortMode::manual);
+    store->savePreferences();
+
+    const auto string = [&](std::string_view key) { return env.preferences.string(std::string(key)); };
+    EXPECT_EQ(string(PromptPersistenceService::paletteSortModeKey), "manual");
+    EXPECT_EQ(string(PromptPersistenceService::defaultPlacementKey), "Cursor");
+    EXPECT_EQ(string(PromptPersistenceService::lastAppKey), "");
+    store.reset();
+    EXPECT_EQ(start()->paletteSortMode.get(), PaletteSortMode::manual);
+}
+
+TEST_F(StoreTest, ResettingRestoresTheBuiltInsTheDefaultCategoriesAndTheVersion) {
+    for (const bool forced : {false, true}) {
+        auto store = startWith({userPrompt("Mine")});
+        store->categoryManager().addCategory("Extra");
+        env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), std::int64_t{2});
+
+        forced ? store->forceReloadDefaults() : store->resetToDefaultPrompts();
+
+        EXPECT_EQ(store->prompts.get(), builtIns.prompts());
+        EXPECT_EQ(store->categoryManager().categories.get(), (std::vector<std::string>{"Personal", "Work"}));
+        EXPECT_EQ(storedVersion(), 4);
+        EXPECT_EQ(storedLibrary(), builtIns.prompts());
+    }
+    EXPECT_EQ(env.logEntriesContaining("Resetting prompts to defaults v4").size(), 1u);
+    EXPECT_EQ(env.logEntriesContaining("Reset to 25 default prompts (v4)").size(), 1u);
+    EXPECT_EQ(env.logEntriesContaining("FORCE reloading defaults (bypassing version check)").size(), 1u);
+    EXPECT_EQ(env.logEntriesContaining("Force reloaded 25 default prompts (v4)").size(), 1u);
+    const auto events = env.capturedAnalyticsEvents("prompts_reset_to_default");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].properties.at("version"), AnalyticsValue(std::int64_t{4}));
+    EXPECT_FALSE(events[0].properties.contains("forced"));
+    EXPECT_EQ(events[1].properties.at("forced"), AnalyticsValue(true));
+}
+
+// Categories through the store.
+
+TEST_F(StoreTest, RemovingACategoryLeavesItsPromptsUncategorized) {
+    std::vector<Prompt> prompts;
+    for (const char* category : {"Work", "Personal", "Work", "Work", "work"}) {
+        Prompt prompt = userPrompt(std::string("In ") + category);
+        prompt.category = category;
+        prompts.push_back(prompt);
+    }
+    auto store = startWith(prompts);
+    int announcements = 0;
+    auto counting = store->prompts.changed.connect([&](const std::vector<Prompt>&) { ++announcements; });
+
+    store->removeCategory("Work");
+
+    std::vector<std::optional<std::string>> categories;
+    for (const Prompt& prompt : store->prompts.get()) categories.push_back(prompt.category);
+    EXPECT_EQ(categories,
+              (std::vector<std::optional<std::string>>{std::nullopt, "Personal", std::nullopt, std::nullopt, "work"}));
+    EXPECT_EQ(announcements, 1);
+    EXPECT_EQ(store->categoryManager().categories.get(), std::vector<std::string>{"Personal"});
+    EXPECT_EQ(env.logEntriesContaining("from removed category").at(0).message,
+              "Moved 3 prompts from removed category 'Work' to uncategorized");
+
+    store->removeCategory("Unknown");
+    EXPECT_EQ(announcements, 1);
+    EXPECT_EQ(env.logEntriesContaining("from removed category").size(), 1u);
+}
+
+TEST_F(StoreTest, RenamingACategoryFilesItsPromptsUnderTheTrimmedName) {
+    Prompt work = userPrompt("Work prompt");
+    work.category = "Work";
+    Prompt personal = userPrompt("Personal prompt");
+    personal.category = "Personal";
+    auto store = startWith({work, personal});
+
+    store->renameCategory("Work", "  Team \n");
+    EXPECT_EQ(store->categoryManager().categories.get(), (std::vector<std::string>{"Personal", "Team"}));
+    EXPECT_EQ(store->prompts.get()[0].category, "Team");
+    EXPECT_EQ(store->prompts.get()[1].category, "Personal");
+
+    store->renameCategory("Team", "Personal");
+    EXPECT_EQ(store->prompts.get()[0].category, "Team");
+}
+
+}  // namespace
+}  // namespace quorvel
