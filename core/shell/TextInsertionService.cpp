@@ -7,8 +7,11 @@
 #include <memory>
 
 #include "foundation/LogService.h"
+#include "library/Prompt.h"
+#include "library/PromptStore.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Clock.h"
+#include "platform/DateText.h"
 #include "shell/KeystrokeSynthesisFlag.h"
 
 namespace quorvel {
@@ -33,11 +36,21 @@ std::string displayName(const RunningApplication& application) { return applicat
 
 }  // namespace
 
-TextInsertionService::TextInsertionService(Ports ports) : ports_(ports) {}
+TextInsertionService::TextInsertionService(PromptStore& promptStore, Ports ports)
+    : promptStore_(promptStore), ports_(ports) {}
 
 void TextInsertionService::setPreviousApp(std::optional<RunningApplication> application) {
     if (application) logDebug("Saved target app: " + displayName(*application), LogCategory::app);
     savedTargetApp_ = std::move(application);
+}
+
+void TextInsertionService::performInsertion(const Prompt& prompt, InsertionMethod method, Completion completion) {
+    const Enhancement enhancement = promptStore_.effectiveEnhancement(prompt);
+    std::string content =
+        enhancement.apply(prompt.renderedContent({}, ports_.dateText, ports_.clock), ports_.dateText, ports_.clock);
+    insert(InsertionRequest{std::move(content), enhancement.placement, prompt.title, method,
+                            [this, prompt] { promptStore_.recordUsage(prompt); }},
+           std::move(completion));
 }
 
 void TextInsertionService::insert(InsertionRequest request, Completion completion) {

@@ -18,7 +18,10 @@ namespace quorvel {
 
 class AccessibilityTrust;
 class Clock;
+class DateText;
 class KeystrokeSynthesisFlag;
+class Prompt;
+class PromptStore;
 
 // The rendered text of one insertion and how to paste it.
 struct InsertionRequest {
@@ -61,9 +64,10 @@ public:
         KeystrokeSynthesisFlag& synthesisFlag;
         MainLoop& loop;
         Clock& clock;
+        const DateText& dateText;
     };
 
-    explicit TextInsertionService(Ports ports);
+    TextInsertionService(PromptStore& promptStore, Ports ports);
     TextInsertionService(const TextInsertionService&) = delete;
     TextInsertionService& operator=(const TextInsertionService&) = delete;
 
@@ -71,7 +75,10 @@ public:
     // Remembers the target of the palette's insertions; none forgets it.
     void setPreviousApp(std::optional<RunningApplication> application);
 
-    // Starts the insertion now, or after the insertions already asked for.
+    // Renders the prompt with its effective enhancement and inserts it; the use is
+    // recorded in the library once the text was pasted.
+    void performInsertion(const Prompt& prompt, InsertionMethod method, Completion completion);
+    // Inserts already rendered text: now, or after the insertions already asked for.
     void insert(InsertionRequest request, Completion completion);
 
     std::optional<RunningApplication> resolveTargetApp(InsertionMethod method);
@@ -105,6 +112,7 @@ private:
     void finish(bool inserted);
     void after(Milliseconds delay, void (TextInsertionService::*step)());
 
+    PromptStore& promptStore_;
     Ports ports_;
     std::optional<RunningApplication> savedTargetApp_;
     std::deque<Job> queue_;

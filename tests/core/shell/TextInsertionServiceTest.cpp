@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "fakes/FakeAccessibilityTrust.h"
+#include "fakes/FakeDateText.h"
 #include "fakes/FakeKeySynthesizer.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeWorkspace.h"
 #include "fakes/TestEnvironment.h"
+#include "library/BuiltInPrompts.h"
+#include "library/PromptStore.h"
 #include "shell/KeystrokeSynthesisFlag.h"
 
 namespace quorvel {
@@ -45,7 +48,11 @@ protected:
     FakeKeySynthesizer keys;
     FakeAccessibilityTrust accessibility;
     KeystrokeSynthesisFlag flag{env.loop};
-    TextInsertionService service{{pasteboard, workspace, keys, accessibility, flag, env.loop, env.clock}};
+    FakeDateText dateText;
+    BuiltInPrompts builtIns{env.uuids, env.clock};
+    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, builtIns};
+    TextInsertionService service{store,
+                                 {pasteboard, workspace, keys, accessibility, flag, env.loop, env.clock, dateText}};
 
     RunningApplication editor;
     bool targetFetches = true;
@@ -91,7 +98,7 @@ TEST_F(TextInsertionServiceTest, ActivationIsPolledTwentyTimesTenMillisecondsApa
         FakeKeySynthesizer synthesizer;
         KeystrokeSynthesisFlag synthesisFlag{local.loop};
         TextInsertionService insertion{
-            {board, scripted, synthesizer, accessibility, synthesisFlag, local.loop, local.clock}};
+            store, {board, scripted, synthesizer, accessibility, synthesisFlag, local.loop, local.clock, dateText}};
         const RunningApplication slow = scripted.addApp(7, "slow", "Slow", true, each.activatesAfterPolls);
         scripted.bringToFront(scripted.addApp(8, "other", "Other"));
         insertion.setPreviousApp(slow);
@@ -296,6 +303,28 @@ TEST_F(TextInsertionServiceTest, FailedWritesAreLoggedAndTheInsertionGoesOn) {
               1u);
     EXPECT_EQ(env.logEntriesContaining("Failed to restore original clipboard content").size(), 1u);
     EXPECT_EQ(completions, std::vector<bool>{true});
+}
+
+TEST_F(TextInsertionServiceTest, APromptIsRenderedWithItsEffectiveEnhancementAndItsUseRecordedAfterThePaste) {
+    Enhancement top = Enhancement::standard(PlacementMode::top);
+    Prompt prompt(env.uuids, "6C4F6D1C-0000-4000-8000-000000000001", "Dated", "Today is {{date}}", {}, std::nullopt,
+                  Enhancement::standard(PlacementMode::cursor), false, false, std::nullopt, env.clock.now(),
+                  env.clock.now(), 0, {{"editor", top}}, 0);
+    ASSERT_TRUE(store.addPrompt(prompt).accepted());
+    store.currentAppIdentifier.set("editor");
+
+    service.performInsertion(prompt, InsertionMethod::direct, nullptr);
+    const std::string expected =
+        top.apply("Today is " + dateText.styled(env.clock.now(), DateTextStyle::mediumStyle, DateTextStyle::none),
+                  dateText, env.clock);
+    EXPECT_EQ(pasteboard.string(), expected);
+    env.loop.advance(40ms);
+    EXPECT_EQ(keys.steps.at(1), Step::commandUp) << "the per-application enhancement places the text at the top";
+    EXPECT_EQ(pasted, std::vector<std::string>{expected});
+    EXPECT_EQ(store.prompts.get().back().usageCount, 0) << "recorded once the clipboard is back";
+    env.loop.advance(100ms);
+    EXPECT_EQ(store.prompts.get().back().usageCount, 1);
+    EXPECT_EQ(store.prompts.get().back().lastUsedDate, env.clock.now());
 }
 
 }  // namespace
