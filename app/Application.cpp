@@ -4,6 +4,7 @@
 
 #include "foundation/AnalyticsService.h"
 #include "foundation/LogService.h"
+#include "shell/PermissionManager.h"
 
 namespace quorvel {
 
@@ -27,9 +28,23 @@ Application::Application() {
     pasteboard_ = std::make_unique<QtPasteboard>();
     workspace_ = std::make_unique<X11Workspace>();
     accessibilityTrust_ = std::make_unique<X11AccessibilityTrust>();
+
+    PermissionManager::configure(accessibilityTrust_.get(), workspace_.get(), &mainLoop_);
+    PermissionManager::shared();
+    keystrokeSynthesisFlag_ = std::make_unique<KeystrokeSynthesisFlag>(mainLoop_);
+    textInsertionService_ = std::make_unique<TextInsertionService>(
+        *promptStore_, TextInsertionService::Ports{*pasteboard_, *workspace_, *keySynthesizer_, *accessibilityTrust_,
+                                                   *keystrokeSynthesisFlag_, mainLoop_, clock_, dateText_});
+    coordinator_ = std::make_unique<ServiceCoordinator>(*promptStore_);
+    coordinator_->registerServices(textInsertionService_.get());
+    keyboardController_ =
+        std::make_unique<KeyboardController>(this, *settings_,
+                                             KeyboardController::Ports{*keyMonitors_, *workspace_, *accessibilityTrust_,
+                                                                       mainLoop_, clock_, *keystrokeSynthesisFlag_});
 }
 
 Application::~Application() {
+    PermissionManager::configure(nullptr, nullptr, nullptr);
     AnalyticsService::configure({});
     LogService::configure(nullptr, nullptr, nullptr);
 }
@@ -38,13 +53,21 @@ int Application::run() {
     logInfo("Application launched", LogCategory::app);
     AnalyticsService::shared().initialize();
     settings_->applyTheme();
+    keyboardController_->setupGlobalHotkey();
     const int status = QApplication::exec();
     shutDown();
     return status;
 }
 
+void Application::keyboardQuickSlot(int slot) {
+    logInfo("AppDelegate: Quick slot " + std::to_string(slot) + " keyboard shortcut triggered", LogCategory::keyboard);
+    coordinator_->selectQuickSlot(slot);
+}
+
 void Application::shutDown() {
     AnalyticsService::shared().shutdown();
+    coordinator_->cleanup();
+    keyboardController_->cleanup();
     // The final batch must leave before the process ends; a dead network only delays exit briefly.
     analyticsClient_->waitForDeliveries(std::chrono::seconds(3));
     // An edit of the last half second is still waiting for the debounced save.

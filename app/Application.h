@@ -15,23 +15,40 @@
 #include "X11KeySynthesizer.h"
 #include "X11SynthesizedKeys.h"
 #include "X11Workspace.h"
+#include "common/IcuDateText.h"
 #include "common/RandomUuidSource.h"
 #include "common/SystemClock.h"
 #include "foundation/AppSettings.h"
 #include "library/BuiltInPrompts.h"
 #include "library/PromptStore.h"
+#include "shell/KeyboardController.h"
+#include "shell/KeyboardControllerDelegate.h"
+#include "shell/KeystrokeSynthesisFlag.h"
+#include "shell/ServiceCoordinator.h"
+#include "shell/TextInsertionService.h"
 
 namespace quorvel {
 
 // The composition root: owns every long-lived object of the running program and
-// wires the core to the Linux adapters.
-class Application {
+// wires the core to the Linux adapters. It also receives what the key monitors
+// recognised and hands it to the coordinator.
+class Application final : public KeyboardControllerDelegate {
 public:
     Application();
     ~Application();
 
     // Runs the event loop until the program quits; returns the exit status.
     int run();
+
+    // The palette arrives with a later change; until then it is never shown, and its
+    // keys have nothing to act on.
+    void keyboardShowPalette() override {}
+    bool keyboardIsPaletteVisible() override { return false; }
+    void keyboardHidePalette() override {}
+    void keyboardNavigateUp() override {}
+    void keyboardNavigateDown() override {}
+    void keyboardNewPrompt() override {}
+    void keyboardQuickSlot(int slot) override;
 
 private:
     void shutDown();
@@ -55,6 +72,11 @@ private:
     std::unique_ptr<QtPasteboard> pasteboard_;
     std::unique_ptr<X11Workspace> workspace_;
     std::unique_ptr<X11AccessibilityTrust> accessibilityTrust_;
+    IcuDateText dateText_;
+    std::unique_ptr<KeystrokeSynthesisFlag> keystrokeSynthesisFlag_;
+    std::unique_ptr<TextInsertionService> textInsertionService_;
+    std::unique_ptr<ServiceCoordinator> coordinator_;
+    std::unique_ptr<KeyboardController> keyboardController_;
 };
 
 }  // namespace quorvel
