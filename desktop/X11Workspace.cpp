@@ -144,11 +144,23 @@ std::optional<X11Workspace::Window> X11Workspace::windowOf(std::int64_t pid) con
         display_.syncAndCheck();
         return std::nullopt;
     }
-    const std::optional<Window> active = activeWindow();
-    if (active) {
-        if (const auto application = describe(*active); application && application->pid == pid) return active;
+    // Without a window manager the applications' windows are the root's children, in
+    // stacking order from the bottom; only a mapped one can take the focus.
+    const Window root = DefaultRootWindow(display);
+    Window rootReturn = None, parent = None;
+    Window* children = nullptr;
+    unsigned int childCount = 0;
+    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &childCount)) return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned int i = childCount; i-- > 0 && !found;) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+        const auto windowPid = cardinalProperty(display, children[i], "_NET_WM_PID", XA_CARDINAL);
+        if (!windowPid.empty() && static_cast<std::int64_t>(windowPid.front()) == pid) found = children[i];
     }
-    return std::nullopt;
+    if (children) XFree(children);
+    display_.syncAndCheck();
+    return found;
 }
 
 bool X11Workspace::activate(const RunningApplication& application) {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QWidget>
+#include <memory>
 
 #include "X11Workspace.h"
 #include "e2e/E2eHarness.h"
@@ -101,6 +102,54 @@ TEST_F(WorkspaceX11Test, NoFrontApplicationOnceTheActiveWindowIsGone) {
     editor.quit();
 
     EXPECT_TRUE(waitUntil([&] { return !workspace.frontmostApplication(); }, 5s));
+}
+
+// On a server without a window manager the focus tells the front application, and
+// activation sets the focus itself.
+class WorkspaceWithoutWindowManagerX11Test : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start());
+        workspace = std::make_unique<X11Workspace>();
+    }
+
+    static RunningApplication applicationOf(const TargetEditor& editor) {
+        RunningApplication application;
+        application.pid = editor.pid();
+        return application;
+    }
+
+    e2e::PrivateXServer server;
+    std::unique_ptr<X11Workspace> workspace;
+};
+
+TEST_F(WorkspaceWithoutWindowManagerX11Test, TheFrontApplicationHoldsTheFocusAndActivationMovesIt) {
+    TargetEditor first;
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(waitUntil([&] { return workspace->isActive(applicationOf(first)); }, 5s));
+    EXPECT_EQ(workspace->frontmostApplication()->identifier, "target_editor");
+
+    TargetEditor second;
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(waitUntil([&] { return workspace->isActive(applicationOf(second)); }, 5s));
+    EXPECT_TRUE(workspace->hasFinishedLaunching(applicationOf(first)));
+
+    EXPECT_TRUE(workspace->activate(applicationOf(first)));
+
+    EXPECT_TRUE(waitUntil([&] { return workspace->isActive(applicationOf(first)); }, 5s));
+}
+
+TEST_F(WorkspaceWithoutWindowManagerX11Test, AnApplicationThatQuitIsNeitherFrontNorActivatable) {
+    TargetEditor editor;
+    ASSERT_TRUE(editor.start());
+    ASSERT_TRUE(waitUntil([&] { return workspace->isActive(applicationOf(editor)); }, 5s));
+    const RunningApplication application = applicationOf(editor);
+
+    editor.quit();
+
+    EXPECT_TRUE(waitUntil([&] { return !workspace->frontmostApplication(); }, 5s));
+    EXPECT_FALSE(workspace->hasFinishedLaunching(application));
+    EXPECT_FALSE(workspace->activate(application));
 }
 
 }  // namespace

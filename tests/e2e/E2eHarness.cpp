@@ -86,6 +86,34 @@ QByteArray TargetEditor::readState(const QString& name) const {
     return file.readAll();
 }
 
+PrivateXServer::PrivateXServer() { process_.setProcessChannelMode(QProcess::SeparateChannels); }
+
+PrivateXServer::~PrivateXServer() {
+    if (displaySet_) qputenv("DISPLAY", previousDisplay_);
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) process_.kill();
+    process_.waitForFinished();
+}
+
+bool PrivateXServer::start() {
+    // Xvfb picks a free display number and writes it to the given descriptor, here its output.
+    process_.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x600x24"});
+    if (!process_.waitForStarted()) return false;
+    QByteArray number;
+    const bool announced = waitUntil(
+        [&] {
+            number += process_.readAllStandardOutput();
+            return number.contains('\n') || process_.state() == QProcess::NotRunning;
+        },
+        kStartTimeout);
+    if (!announced || !number.contains('\n')) return false;
+    previousDisplay_ = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":" + number.trimmed());
+    displaySet_ = true;
+    return true;
+}
+
 QuorvelProcess::QuorvelProcess() { process_.setProcessChannelMode(QProcess::MergedChannels); }
 
 QuorvelProcess::~QuorvelProcess() {

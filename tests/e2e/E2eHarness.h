@@ -50,6 +50,22 @@ private:
     unsigned long windowId_ = 0;
 };
 
+// An X server of its own (Xvfb, no window manager) for one test; DISPLAY names it
+// while the object lives, so that what the test starts meanwhile goes there.
+class PrivateXServer {
+public:
+    PrivateXServer();
+    ~PrivateXServer();
+
+    // False when the server did not come up.
+    bool start();
+
+private:
+    QProcess process_;
+    QByteArray previousDisplay_;
+    bool displaySet_ = false;
+};
+
 // The real quorvel program with a configuration directory of its own.
 class QuorvelProcess {
 public:
