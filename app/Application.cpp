@@ -28,8 +28,9 @@ Application::Application() {
     pasteboard_ = std::make_unique<QtPasteboard>();
     workspace_ = std::make_unique<X11Workspace>();
     accessibilityTrust_ = std::make_unique<X11AccessibilityTrust>();
+    alerts_ = std::make_unique<QtAlerts>();
 
-    PermissionManager::configure(accessibilityTrust_.get(), workspace_.get(), &mainLoop_);
+    PermissionManager::configure(accessibilityTrust_.get(), workspace_.get(), alerts_.get(), &mainLoop_);
     PermissionManager::shared();
     keystrokeSynthesisFlag_ = std::make_unique<KeystrokeSynthesisFlag>(mainLoop_);
     textInsertionService_ = std::make_unique<TextInsertionService>(
@@ -44,7 +45,7 @@ Application::Application() {
 }
 
 Application::~Application() {
-    PermissionManager::configure(nullptr, nullptr, nullptr);
+    PermissionManager::configure(nullptr, nullptr, nullptr, nullptr);
     AnalyticsService::configure({});
     LogService::configure(nullptr, nullptr, nullptr);
 }

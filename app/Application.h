@@ -4,6 +4,7 @@
 
 #include "JsonFilePreferences.h"
 #include "LinuxSystemInfo.h"
+#include "QtAlerts.h"
 #include "QtAnalyticsClient.h"
 #include "QtAppearance.h"
 #include "QtHttpClient.h"
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<QtPasteboard> pasteboard_;
     std::unique_ptr<X11Workspace> workspace_;
     std::unique_ptr<X11AccessibilityTrust> accessibilityTrust_;
+    std::unique_ptr<QtAlerts> alerts_;
     IcuDateText dateText_;
     std::unique_ptr<KeystrokeSynthesisFlag> keystrokeSynthesisFlag_;
     std::unique_ptr<TextInsertionService> textInsertionService_;

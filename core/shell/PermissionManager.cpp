@@ -5,6 +5,7 @@
 #include "foundation/AnalyticsService.h"
 #include "foundation/LogService.h"
 #include "platform/AccessibilityTrust.h"
+#include "platform/Alerts.h"
 #include "platform/Workspace.h"
 
 namespace quorvel {
@@ -13,6 +14,7 @@ namespace {
 struct SharedPermissionManager {
     AccessibilityTrust* trust = nullptr;
     Workspace* workspace = nullptr;
+    Alerts* alerts = nullptr;
     MainLoop* loop = nullptr;
     std::unique_ptr<PermissionManager> instance;
 };
@@ -24,24 +26,25 @@ SharedPermissionManager& sharedState() {
 
 }  // namespace
 
-void PermissionManager::configure(AccessibilityTrust* trust, Workspace* workspace, MainLoop* loop) {
+void PermissionManager::configure(AccessibilityTrust* trust, Workspace* workspace, Alerts* alerts, MainLoop* loop) {
     SharedPermissionManager& state = sharedState();
     state.instance.reset();
     state.trust = trust;
     state.workspace = workspace;
+    state.alerts = alerts;
     state.loop = loop;
 }
 
 PermissionManager& PermissionManager::shared() {
     SharedPermissionManager& state = sharedState();
     if (!state.instance) {
-        state.instance.reset(new PermissionManager(*state.trust, *state.workspace, *state.loop));
+        state.instance.reset(new PermissionManager(*state.trust, *state.workspace, *state.alerts, *state.loop));
     }
     return *state.instance;
 }
 
-PermissionManager::PermissionManager(AccessibilityTrust& trust, Workspace& workspace, MainLoop& loop)
-    : trust_(trust), workspace_(workspace), loop_(loop) {
+PermissionManager::PermissionManager(AccessibilityTrust& trust, Workspace& workspace, Alerts& alerts, MainLoop& loop)
+    : trust_(trust), workspace_(workspace), alerts_(alerts), loop_(loop) {
     checkAccessibilityPermission();
     setupAppActivationListener();
 }
@@ -82,6 +85,12 @@ void PermissionManager::stopMonitoring() {
 void PermissionManager::addPermissionChangeCallback(PermissionChangeCallback callback) {
     permissionChangeCallbacks_.push_back(std::move(callback));
     logDebug("Added permission change callback", LogCategory::permission);
+}
+
+void PermissionManager::showPermissionAlert() {
+    const Alert alert{
+        AlertStyle::informational, kAlertMessageText, kAlertInformativeText, {kAlertOpenButton, kAlertLaterButton}};
+    if (alerts_.runModal(alert) == std::optional<std::size_t>{0}) openAccessibilityPane();
 }
 
 void PermissionManager::setupAppActivationListener() {

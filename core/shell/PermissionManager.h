@@ -11,12 +11,14 @@
 namespace quorvel {
 
 class AccessibilityTrust;
+class Alerts;
 class Workspace;
 
 // Knows whether the process may watch global keys and send keys to other
 // applications. Checks quietly at construction, on every activation of the program
 // and every second while its poll runs; announces each change it sees (log,
-// analytics, callbacks). One shared instance, configured by the composition root.
+// analytics, callbacks); explains the permission in an alert on demand. One shared
+// instance, configured by the composition root.
 // Main thread only.
 class PermissionManager {
 public:
@@ -26,9 +28,20 @@ public:
 
     using PermissionChangeCallback = std::function<void(bool granted)>;
 
+    static constexpr const char* kAlertMessageText = "Accessibility Permission Required";
+    static constexpr const char* kAlertInformativeText =
+        "Quorvel needs accessibility permission to:\n"
+        "\u2022 Insert text into other applications\n"
+        "\u2022 Detect the active application\n"
+        "\u2022 Position text at your cursor\n"
+        "\n"
+        "Please grant permission in System Preferences > Security & Privacy > Privacy > Accessibility";
+    static constexpr const char* kAlertOpenButton = "Open System Preferences";
+    static constexpr const char* kAlertLaterButton = "Later";
+
     // Chooses the ports of the process-wide instance and drops the current one;
-    // configure(nullptr, nullptr, nullptr) only drops it (tests, shutdown).
-    static void configure(AccessibilityTrust* trust, Workspace* workspace, MainLoop* loop);
+    // configure(nullptr, nullptr, nullptr, nullptr) only drops it (tests, shutdown).
+    static void configure(AccessibilityTrust* trust, Workspace* workspace, Alerts* alerts, MainLoop* loop);
     // The shared instance, created on first use (which runs the first check). Only
     // valid while ports are configured.
     static PermissionManager& shared();
@@ -46,11 +59,14 @@ public:
     void startMonitoringPermissions();
     void stopMonitoring();
     void addPermissionChangeCallback(PermissionChangeCallback callback);
+    // Explains the permission in a modal alert and opens the settings when the user
+    // asks to; neither checks nor stores the permission.
+    void showPermissionAlert();
 
     bool isMonitoring() const { return monitoringTimer_.isActive(); }
 
 private:
-    PermissionManager(AccessibilityTrust& trust, Workspace& workspace, MainLoop& loop);
+    PermissionManager(AccessibilityTrust& trust, Workspace& workspace, Alerts& alerts, MainLoop& loop);
 
     void setupAppActivationListener();
     void notifyPermissionChange(bool granted);
@@ -58,6 +74,7 @@ private:
 
     AccessibilityTrust& trust_;
     Workspace& workspace_;
+    Alerts& alerts_;
     MainLoop& loop_;
     TimerHandle monitoringTimer_;
     std::vector<PermissionChangeCallback> permissionChangeCallbacks_;

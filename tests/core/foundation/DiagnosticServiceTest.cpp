@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/FakeAccessibilityTrust.h"
+#include "fakes/FakeAlerts.h"
 #include "fakes/FakeAppearance.h"
 #include "fakes/FakeKeyMonitors.h"
 #include "fakes/FakeWorkspace.h"
@@ -20,11 +21,12 @@ TEST(DiagnosticServiceTest, StartsEmptyAndKeepsWhatIsRegistered) {
     FakeKeyMonitors monitors;
     FakeWorkspace workspace;
     FakeAccessibilityTrust trust;
+    FakeAlerts alerts;
     FakeAppearance appearance;
     KeystrokeSynthesisFlag flag{env.loop};
     AppSettings settings{env.preferences, env.loop, appearance};
     KeyboardController keyboard{nullptr, settings, {monitors, workspace, trust, env.loop, env.clock, flag}};
-    PermissionManager::configure(&trust, &workspace, &env.loop);
+    PermissionManager::configure(&trust, &workspace, &alerts, &env.loop);
 
     DiagnosticService diagnostics;
     EXPECT_EQ(diagnostics.keyboardController(), nullptr);
@@ -42,7 +44,7 @@ TEST(DiagnosticServiceTest, StartsEmptyAndKeepsWhatIsRegistered) {
     EXPECT_EQ(registered[0].level, LogLevel::info);
     EXPECT_EQ(registered[0].category, "App");
 
-    PermissionManager::configure(nullptr, nullptr, nullptr);
+    PermissionManager::configure(nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/FakeAccessibilityTrust.h"
+#include "fakes/FakeAlerts.h"
 #include "fakes/FakeWorkspace.h"
 #include "fakes/TestEnvironment.h"
 
@@ -13,11 +14,11 @@ using namespace std::chrono_literals;
 
 class PermissionManagerTest : public ::testing::Test {
 protected:
-    ~PermissionManagerTest() override { PermissionManager::configure(nullptr, nullptr, nullptr); }
+    ~PermissionManagerTest() override { PermissionManager::configure(nullptr, nullptr, nullptr, nullptr); }
 
     PermissionManager& manager(bool trustedAtLaunch) {
         trust.trusted = trustedAtLaunch;
-        PermissionManager::configure(&trust, &workspace, &env.loop);
+        PermissionManager::configure(&trust, &workspace, &alerts, &env.loop);
         return PermissionManager::shared();
     }
 
@@ -26,6 +27,7 @@ protected:
     TestEnvironment env;
     FakeAccessibilityTrust trust;
     FakeWorkspace workspace;
+    FakeAlerts alerts;
 };
 
 TEST_F(PermissionManagerTest, AProcessTrustedAtLaunchAnnouncesTheGrantToAnEmptyCallbackList) {
@@ -109,6 +111,54 @@ TEST_F(PermissionManagerTest, ARequestStoresTheAnswerSilentlyAndPointsToTheSetti
     EXPECT_TRUE(calls.empty()) << "the request's answer is never announced, and the check then sees no change";
     EXPECT_TRUE(env.logEntriesContaining("Accessibility permission changed").empty());
     EXPECT_EQ(events("permission_granted"), 0u);
+}
+
+TEST_F(PermissionManagerTest, ThePermissionAlertExplainsThePermissionAndOffersTheSettings) {
+    PermissionManager& permissions = manager(false);
+    alerts.answer = 0;
+    permissions.showPermissionAlert();
+
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    const Alert& alert = alerts.shown[0];
+    EXPECT_EQ(alert.style, AlertStyle::informational);
+    EXPECT_EQ(alert.messageText, "Accessibility Permission Required");
+    EXPECT_EQ(alert.informativeText,
+              "Quorvel needs accessibility permission to:\n"
+              "\xE2\x80\xA2 Insert text into other applications\n"
+              "\xE2\x80\xA2 Detect the active application\n"
+              "\xE2\x80\xA2 Position text at your cursor\n"
+              "\n"
+              "Please grant permission in System Preferences > Security & Privacy > Privacy > Accessibility");
+    EXPECT_EQ(alert.buttonTitles, (std::vector<std::string>{"Open System Preferences", "Later"}));
+    EXPECT_EQ(trust.openedSettings, std::vector<std::string>{PermissionManager::kAccessibilityPaneUrl});
+    EXPECT_EQ(env.logEntriesContaining("No Accessibility settings pane on this system").size(), 1u);
+}
+
+TEST_F(PermissionManagerTest, LaterOrDismissingThePermissionAlertOpensNothing) {
+    PermissionManager& permissions = manager(false);
+    for (const std::optional<std::size_t> answer : {std::optional<std::size_t>{1}, std::optional<std::size_t>{}}) {
+        alerts.answer = answer;
+        permissions.showPermissionAlert();
+    }
+    EXPECT_EQ(alerts.shown.size(), 2u);
+    EXPECT_TRUE(trust.openedSettings.empty());
+    EXPECT_TRUE(env.logEntriesContaining("No Accessibility settings pane on this system").empty());
+}
+
+TEST_F(PermissionManagerTest, ThePermissionAlertNeitherChecksNorStoresThePermission) {
+    PermissionManager& permissions = manager(false);
+    std::vector<bool> calls;
+    permissions.addPermissionChangeCallback([&](bool granted) { calls.push_back(granted); });
+    trust.trusted = true;
+    for (const std::optional<std::size_t> answer : {std::optional<std::size_t>{0}, std::optional<std::size_t>{1}}) {
+        alerts.answer = answer;
+        permissions.showPermissionAlert();
+        env.loop.runUntilIdle();
+    }
+    EXPECT_FALSE(permissions.hasAccessibilityPermission.get());
+    EXPECT_EQ(trust.promptCount, 0);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(env.logEntriesContaining("Accessibility permission changed").empty());
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#include "QtAlerts.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+namespace quorvel {
+namespace {
+
+const Alert kAlert{AlertStyle::informational,
+                   "Accessibility Permission Required",
+                   "Line one\n\u2022 Line two",
+                   {"Open System Preferences", "Later"}};
+
+struct Seen {
+    QString text, informativeText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QString defaultButton;
+};
+
+// Runs the alert and, once it is on screen, notes what it shows and answers it with `answer`.
+std::optional<std::size_t> runAnswering(const std::function<void(QMessageBox&)>& answer, Seen& seen) {
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen.text = box->text();
+        seen.informativeText = box->informativeText();
+        seen.icon = box->icon();
+        for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
+        if (box->defaultButton()) seen.defaultButton = box->defaultButton()->text();
+        answer(*box);
+    });
+    return QtAlerts().runModal(kAlert);
+}
+
+TEST(QtAlertsTest, ShowsTheAlertAndAnswersWithTheChosenButton) {
+    const auto clickButton = [](int index) {
+        return [index](QMessageBox& box) {
+            for (QAbstractButton* button : box.buttons()) {
+                if (button->text() == QString::fromStdString(kAlert.buttonTitles[index])) button->click();
+            }
+        };
+    };
+    const auto pressEscape = [](QMessageBox& box) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&box, &escape);
+    };
+    const struct {
+        const char* name;
+        std::function<void(QMessageBox&)> answer;
+        std::optional<std::size_t> expected;
+    } cases[] = {
+        {"first button", clickButton(0), 0},
+        {"second button", clickButton(1), 1},
+        {"Escape", pressEscape, 1},
+        {"window closed", [](QMessageBox& box) { box.close(); }, 1},
+        {"closed without a choice", [](QMessageBox& box) { box.done(-1); }, std::nullopt},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        Seen seen;
+        EXPECT_EQ(runAnswering(testCase.answer, seen), testCase.expected);
+        EXPECT_EQ(seen.text, "Accessibility Permission Required");
+        EXPECT_EQ(seen.informativeText, QString::fromUtf8("Line one\n\u2022 Line two"));
+        EXPECT_EQ(seen.icon, QMessageBox::Information);
+        EXPECT_EQ(seen.buttons.size(), 2);
+        EXPECT_TRUE(seen.buttons.contains("Open System Preferences"));
+        EXPECT_TRUE(seen.buttons.contains("Later"));
+        EXPECT_EQ(seen.defaultButton, "Open System Preferences");
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
