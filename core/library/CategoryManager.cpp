@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/LogService.h"
-#include "library/UnicodeText.h"
+#include "common/UnicodeText.h"
 
 namespace quorvel {
 namespace {

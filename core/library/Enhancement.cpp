@@ -6,7 +6,7 @@
 #include "foundation/LogService.h"
 #include "library/Hashing.h"
 #include "library/JsonObjectReader.h"
-#include "library/TextRules.h"
+#include "common/UnicodeText.h"
 
 namespace quorvel {
 

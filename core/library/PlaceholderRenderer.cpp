@@ -1,7 +1,7 @@
 #include "library/PlaceholderRenderer.h"
 
 #include "foundation/LogService.h"
-#include "library/TextRules.h"
+#include "common/UnicodeText.h"
 
 namespace quorvel {
 

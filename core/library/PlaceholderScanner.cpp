@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "library/TextRules.h"
+#include "common/UnicodeText.h"
 
 namespace quorvel {
 

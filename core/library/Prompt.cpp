@@ -7,7 +7,7 @@
 #include "library/Hashing.h"
 #include "library/JsonObjectReader.h"
 #include "library/PlaceholderRenderer.h"
-#include "library/TextRules.h"
+#include "common/UnicodeText.h"
 #include "library/UuidText.h"
 
 namespace quorvel {

@@ -6,8 +6,7 @@
 
 #include "foundation/LogService.h"
 #include "library/StableMergeSort.h"
-#include "library/TextRules.h"
-#include "library/UnicodeText.h"
+#include "common/UnicodeText.h"
 
 namespace quorvel {
 namespace {

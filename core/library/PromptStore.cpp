@@ -5,8 +5,7 @@
 
 #include "foundation/AnalyticsService.h"
 #include "foundation/LogService.h"
-#include "library/TextRules.h"
-#include "library/UnicodeText.h"
+#include "common/UnicodeText.h"
 
 namespace quorvel {
 namespace {

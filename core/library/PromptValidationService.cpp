@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "library/UnicodeText.h"
+#include "common/UnicodeText.h"
 
 namespace quorvel {
 namespace {

@@ -10,7 +10,7 @@
 #include "library/Hashing.h"
 #include "library/JsonObjectReader.h"
 #include "library/PlaceholderScanner.h"
-#include "library/TextRules.h"
+#include "common/UnicodeText.h"
 #include "library/UuidText.h"
 #include "common/RawValue.h"
 

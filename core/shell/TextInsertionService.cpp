@@ -1,11 +1,8 @@
 #include "shell/TextInsertionService.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/unistr.h>
-
 #include <cstdio>
-#include <memory>
 
+#include "common/UnicodeText.h"
 #include "foundation/LogService.h"
 #include "library/Prompt.h"
 #include "library/PromptStore.h"
@@ -16,21 +13,6 @@
 
 namespace quorvel {
 namespace {
-
-// User-perceived characters (grapheme clusters).
-std::size_t characterCount(const std::string& text) {
-    const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> characters(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) return static_cast<std::size_t>(unicode.countChar32());
-    characters->setText(unicode);
-    std::size_t count = 0;
-    for (int32_t boundary = characters->next(); boundary != icu::BreakIterator::DONE; boundary = characters->next()) {
-        ++count;
-    }
-    return count;
-}
 
 std::string displayName(const RunningApplication& application) { return application.name.value_or("Unknown"); }
 

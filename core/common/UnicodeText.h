@@ -8,7 +8,8 @@
 
 namespace quorvel {
 
-// Unicode rules of the prompt library, all from ICU.
+// Text rules that need Unicode, all from ICU. They take and return UTF-8; ill-formed
+// input is passed through rather than rejected.
 
 // A letter (any alphabetic character), combining mark, decimal digit, connector
 // punctuation (such as "_"), ZWNJ or ZWJ: the characters a placeholder name is made of.
@@ -28,5 +29,17 @@ void replaceAll(std::string& text, std::string_view target, std::string_view rep
 std::string canonicalForm(std::string_view text);
 bool canonicallyEqual(std::string_view first, std::string_view second);
 std::size_t canonicalHash(std::string_view text);
+
+// Removes white space and line breaks (the Unicode White_Space characters) from both ends.
+std::string trimmingWhitespaceAndNewlines(std::string_view text);
+
+// The number of user-perceived characters (extended grapheme clusters).
+std::size_t characterCount(std::string_view text);
+
+// Replaces `out` with the text lowercased (full Unicode mapping, whatever the user's
+// locale) and in canonical composed form (NFC), so that
+// canonically equivalent texts give the same bytes and a plain substring search
+// matches them. Reuses the capacity of `out`.
+void foldForMatching(std::string_view text, std::string& out);
 
 }  // namespace quorvel
