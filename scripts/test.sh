@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Unoptimised: it builds in half the time, and the tests measure behaviour, not speed.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
 cmake --build build -j "$jobs"
 
 # A private X server for the tests that type keys and use the clipboard: Xvfb picks a
