@@ -3,6 +3,7 @@
 #include <QObject>
 #include <optional>
 
+#include "LogindSleepWatcher.h"
 #include "X11Display.h"
 #include "platform/Workspace.h"
 
@@ -13,7 +14,7 @@ namespace quorvel {
 // class of WM_CLASS); activation asks the window manager with a _NET_ACTIVE_WINDOW
 // message. Without a window manager the window holding the input focus counts, and
 // activation sets the focus itself. Our own activation comes from Qt's application
-// state.
+// state; sleep and wake from systemd-logind on the system bus.
 class X11Workspace final : public QObject, public Workspace {
     Q_OBJECT
 
@@ -38,6 +39,7 @@ private:
 
     X11Display display_;
     bool wasActive_ = false;
+    LogindSleepWatcher sleepWatcher_{*this, QDBusConnection::systemBus()};
 };
 
 }  // namespace quorvel
