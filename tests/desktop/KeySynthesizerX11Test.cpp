@@ -15,7 +15,6 @@ namespace quorvel {
 namespace {
 
 using e2e::TargetEditor;
-using e2e::waitUntil;
 using e2e::xdotool;
 using namespace std::chrono_literals;
 

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -10,15 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace quorvel {
+#include "support/QtPolling.h"
 
-// Processes Qt events until the condition holds; the deadline only bounds a hang.
-template <typename Condition>
-bool processEventsUntil(Condition condition) {
-    QDeadlineTimer deadline(10'000);
-    while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
+namespace quorvel {
 
 // A small HTTP/1.1 server on 127.0.0.1 for adapter tests: records each request and
 // answers it with `status` and an empty body.

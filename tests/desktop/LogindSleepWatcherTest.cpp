@@ -4,9 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QEventLoop>
 #include <QProcess>
-#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -14,23 +12,12 @@
 
 #include "fakes/FakeWorkspace.h"
 #include "fakes/TestEnvironment.h"
+#include "support/QtPolling.h"
 
 namespace quorvel {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Runs the Qt event loop, in short turns, until the condition holds or the time is up.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return condition();
-        QEventLoop loop;
-        QTimer::singleShot(10ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // A message bus of the test's own, standing in for the system bus, with a second
 // connection that plays systemd-logind.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "LocalHttpServer.h"
 #include "QtAnalyticsClient.h"
 #include "common/Json.h"
@@ -38,7 +40,7 @@ TEST_F(QtAnalyticsClientTest, EventsArriveAsJsonAndFlushSendsAtOnce) {
     EXPECT_TRUE(server.requests.empty());
 
     client.flush();
-    ASSERT_TRUE(processEventsUntil([&] { return !server.requests.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !server.requests.empty(); }, 10s));
     const LocalHttpServer::Request& request = server.requests[0];
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, "/batch/");
@@ -62,7 +64,7 @@ TEST_F(QtAnalyticsClientTest, EventsArriveAsJsonAndFlushSendsAtOnce) {
 TEST_F(QtAnalyticsClientTest, FullBatchIsSentWithoutWaitingForItsTime) {
     setUpClient(server.address(), "test-project-key");
     for (int i = 0; i < QtAnalyticsClient::maxBatchSize; ++i) client.capture("search_performed", {});
-    ASSERT_TRUE(processEventsUntil([&] { return !server.requests.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !server.requests.empty(); }, 10s));
     EXPECT_EQ((*parseJson(server.requests[0].body))["batch"].size(), 20u);
 }
 

@@ -8,10 +8,12 @@
 namespace quorvel {
 namespace {
 
+using namespace std::chrono_literals;
+
 std::optional<HttpResult> get(QtHttpClient& client, const std::string& url) {
     std::optional<HttpResult> result;
     client.get(url, [&](HttpResult each) { result = std::move(each); });
-    processEventsUntil([&] { return result.has_value(); });
+    waitUntil([&] { return result.has_value(); }, 10s);
     return result;
 }
 

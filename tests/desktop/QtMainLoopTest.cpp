@@ -1,23 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <thread>
 
 #include "QtMainLoop.h"
+#include "support/QtPolling.h"
 
 namespace quorvel {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Processes Qt events until the condition holds; the deadline only bounds a hang.
-template <typename Condition>
-bool processEventsUntil(Condition condition) {
-    QDeadlineTimer deadline(5000);
-    while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 TEST(QtMainLoopTest, TaskPostedFromAnotherThreadRunsOnTheMainThread) {
     QtMainLoop loop;
@@ -31,7 +22,7 @@ TEST(QtMainLoopTest, TaskPostedFromAnotherThreadRunsOnTheMainThread) {
         });
     });
     worker.join();
-    ASSERT_TRUE(processEventsUntil([&] { return done; }));
+    ASSERT_TRUE(waitUntil([&] { return done; }, 5s));
     EXPECT_TRUE(ranOnMain);
 }
 
@@ -45,7 +36,7 @@ TEST(QtMainLoopTest, CancelledTimerNeverRunsAndRepeatingTimerRepeats) {
     bool oneShotDone = false;
     auto oneShot = loop.postAfter(1ms, [&] { oneShotDone = true; });
 
-    ASSERT_TRUE(processEventsUntil([&] { return ticks >= 3 && oneShotDone; }));
+    ASSERT_TRUE(waitUntil([&] { return ticks >= 3 && oneShotDone; }, 5s));
     EXPECT_FALSE(oneShot.isActive());
     EXPECT_TRUE(repeating.isActive());
     EXPECT_EQ(cancelledRuns, 0);

@@ -6,7 +6,7 @@
 
 #include "QtPasteboard.h"
 #include "e2e/ForeignClipboard.h"
-#include "e2e/Polling.h"
+#include "support/QtPolling.h"
 
 namespace quorvel {
 namespace {
@@ -32,7 +32,7 @@ protected:
     void afterForeignChange(const std::function<void()>& change) {
         const std::int64_t before = pasteboard.changeCount();
         change();
-        ASSERT_TRUE(e2e::waitUntil([&] { return pasteboard.changeCount() > before; }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }, 5s));
     }
 
     QtPasteboard pasteboard;
@@ -84,7 +84,7 @@ TEST_F(QtPasteboardX11Test, SnapshotAndRestoreKeepEveryFormatByteForByte) {
     EXPECT_EQ(snapshot, expected);
 
     ASSERT_TRUE(pasteboard.setString("rendered"));
-    EXPECT_TRUE(e2e::waitUntil([&] { return owner->lostOwnership(); }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return owner->lostOwnership(); }, 5s));
     EXPECT_EQ(reader.read("UTF8_STRING"), QByteArray("rendered"));
     ASSERT_TRUE(pasteboard.restore(snapshot));
 
@@ -101,7 +101,7 @@ TEST_F(QtPasteboardX11Test, AnEmptyClipboardGivesAnEmptySnapshotWhichEmptiesItAg
 
     ASSERT_TRUE(pasteboard.restore({}));
 
-    EXPECT_TRUE(e2e::waitUntil([&] { return !reader.hasOwner(); }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return !reader.hasOwner(); }, 5s));
     EXPECT_EQ(pasteboard.string(), std::nullopt);
 }
 
@@ -113,7 +113,7 @@ TEST_F(QtPasteboardX11Test, ChangeCountGrowsWithOurWritesAndAnotherApplicationsC
 
     ForeignClipboardOwner owner({{"UTF8_STRING", QByteArray("theirs")}});
     ASSERT_TRUE(owner.waitUntilOwning());
-    EXPECT_TRUE(e2e::waitUntil([&] { return pasteboard.changeCount() > afterOurs; }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return pasteboard.changeCount() > afterOurs; }, 5s));
     EXPECT_EQ(pasteboard.string(), "theirs");
 }
 

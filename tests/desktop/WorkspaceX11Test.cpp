@@ -11,7 +11,6 @@ namespace quorvel {
 namespace {
 
 using e2e::TargetEditor;
-using e2e::waitUntil;
 using namespace std::chrono_literals;
 
 class WorkspaceX11Test : public testing::Test {

@@ -7,9 +7,11 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "Polling.h"
+#include "support/QtPolling.h"
 
 namespace quorvel::e2e {
+
+using namespace std::chrono_literals;
 
 struct CommandResult {
     int exitCode = -1;

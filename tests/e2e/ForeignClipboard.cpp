@@ -4,12 +4,14 @@
 
 #include <climits>
 
-#include "Polling.h"
+#include "support/QtPolling.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace quorvel::e2e {
+
+using namespace std::chrono_literals;
 
 namespace {
 

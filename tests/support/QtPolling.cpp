@@ -1,12 +1,12 @@
-#include "Polling.h"
+#include "support/QtPolling.h"
 
 #include <QEventLoop>
 #include <QTimer>
 
-namespace quorvel::e2e {
+namespace quorvel {
 
 namespace {
-constexpr std::chrono::milliseconds kPollInterval = 10ms;
+constexpr std::chrono::milliseconds kPollInterval{10};
 }
 
 void pumpEvents() {
@@ -24,4 +24,4 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
-}  // namespace quorvel::e2e
+}  // namespace quorvel

@@ -3,9 +3,7 @@
 #include <chrono>
 #include <functional>
 
-namespace quorvel::e2e {
-
-using namespace std::chrono_literals;
+namespace quorvel {
 
 // Runs the event loop of this process until the condition holds or the time is up;
 // answers whether it holds. The loop keeps running so that this process serves the
@@ -14,4 +12,4 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 // Runs the event loop for one poll interval.
 void pumpEvents();
 
-}  // namespace quorvel::e2e
+}  // namespace quorvel
