@@ -247,6 +247,29 @@ void logSuccess(std::string message, LogCategory category, std::source_location 
     enqueueEntry(LogLevel::success, std::move(message), category, where);
 }
 
+namespace {
+std::mutex dataProblemOutputMutex;
+std::function<void(const std::string&)> dataProblemOutput;
+}  // namespace
+
+void reportDataProblem(std::string message, LogCategory category, std::source_location where) {
+    {
+        std::lock_guard lock(dataProblemOutputMutex);
+        const std::string line = "quorvel: " + message;
+        if (dataProblemOutput) {
+            dataProblemOutput(line);
+        } else {
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+    }
+    enqueueEntry(LogLevel::error, std::move(message), category, where);
+}
+
+void setDataProblemOutput(std::function<void(const std::string& line)> output) {
+    std::lock_guard lock(dataProblemOutputMutex);
+    dataProblemOutput = std::move(output);
+}
+
 void startPerformanceTimer(std::string name) {
     enqueue(PendingCall{PendingCall::Kind::startTimer, LogLevel::debug, LogCategory::performance, std::move(name),
                         std::nullopt, {}});

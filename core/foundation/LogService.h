@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <source_location>
@@ -102,6 +103,14 @@ void logDebug(std::string message, LogCategory category,
               std::source_location where = std::source_location::current());
 void logSuccess(std::string message, LogCategory category,
                 std::source_location where = std::source_location::current());
+
+// A problem with the user's data that must not stay hidden in the log: something set
+// aside because it could not be read, a save that failed. Logged as an error and printed
+// as one line, "quorvel: <message>", on standard error. Safe from any thread.
+void reportDataProblem(std::string message, LogCategory category,
+                       std::source_location where = std::source_location::current());
+// Where reportDataProblem prints its line; standard error when null. For tests.
+void setDataProblemOutput(std::function<void(const std::string& line)> output);
 
 void startPerformanceTimer(std::string name);
 void endPerformanceTimer(std::string name, std::optional<std::string> message = std::nullopt);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fakes/TestEnvironment.h"
 #include "foundation/LogService.h"
@@ -120,6 +121,18 @@ TEST_F(LogServiceTest, ExportJoinsLinesWithoutTrailingLineFeed) {
     const std::string text = log.exportLogs();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
     EXPECT_NE(text.back(), '\n');
+}
+
+TEST_F(LogServiceTest, DataProblemsArePrintedAndLoggedAsErrors) {
+    std::vector<std::string> printed;
+    setDataProblemOutput([&](const std::string& line) { printed.push_back(line); });
+    reportDataProblem("Could not save the prompt library to /x: disk full", LogCategory::prompt);
+    setDataProblemOutput(nullptr);
+    env.loop.runUntilIdle();
+    EXPECT_EQ(printed, std::vector<std::string>{"quorvel: Could not save the prompt library to /x: disk full"});
+    ASSERT_EQ(log.logs().size(), 2u);
+    EXPECT_EQ(log.logs().back().level, LogLevel::error);
+    EXPECT_EQ(log.logs().back().message, "Could not save the prompt library to /x: disk full");
 }
 
 TEST(LogEntryTest, FormattedLineTable) {
