@@ -36,12 +36,15 @@ Application::Application() {
     textInsertionService_ = std::make_unique<TextInsertionService>(
         *promptStore_, TextInsertionService::Ports{*pasteboard_, *workspace_, *keySynthesizer_, *accessibilityTrust_,
                                                    *keystrokeSynthesisFlag_, mainLoop_, clock_, dateText_});
-    coordinator_ = std::make_unique<ServiceCoordinator>(*promptStore_);
+    coordinator_ =
+        std::make_unique<ServiceCoordinator>(*promptStore_, *settings_, *workspace_, mainLoop_,
+                                             [](const KeyboardShortcut& shortcut) { return shortcut.displayString(); });
     coordinator_->registerServices(textInsertionService_.get());
     keyboardController_ =
         std::make_unique<KeyboardController>(this, *settings_,
                                              KeyboardController::Ports{*keyMonitors_, *workspace_, *accessibilityTrust_,
                                                                        mainLoop_, clock_, *keystrokeSynthesisFlag_});
+    coordinator_->registerControllers(nullptr, keyboardController_.get(), nullptr);
 }
 
 Application::~Application() {
@@ -68,7 +71,6 @@ void Application::keyboardQuickSlot(int slot) {
 void Application::shutDown() {
     AnalyticsService::shared().shutdown();
     coordinator_->cleanup();
-    keyboardController_->cleanup();
     // The final batch must leave before the process ends; a dead network only delays exit briefly.
     analyticsClient_->waitForDeliveries(std::chrono::seconds(3));
     // An edit of the last half second is still waiting for the debounced save.

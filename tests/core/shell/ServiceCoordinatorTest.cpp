@@ -7,12 +7,15 @@
 #include "fakes/FakeDateText.h"
 #include "fakes/FakeKeyMonitors.h"
 #include "fakes/FakeKeySynthesizer.h"
+#include "fakes/FakePaletteWindows.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeWorkspace.h"
 #include "fakes/TestEnvironment.h"
 #include "foundation/AppSettings.h"
 #include "library/BuiltInPrompts.h"
 #include "library/PromptStore.h"
+#include "palette/PaletteController.h"
+#include "palette/WindowController.h"
 #include "shell/KeyboardController.h"
 #include "shell/KeyboardControllerDelegate.h"
 #include "shell/KeystrokeSynthesisFlag.h"
@@ -24,20 +27,22 @@ namespace {
 using namespace std::chrono_literals;
 using Step = FakeKeySynthesizer::Step;
 
-// Forwards quick slots to the coordinator, as the application does.
-class QuickSlotDelegate final : public KeyboardControllerDelegate {
+// Forwards what the key monitors recognised to the coordinator, as the application does.
+class ForwardingDelegate final : public KeyboardControllerDelegate {
 public:
-    explicit QuickSlotDelegate(ServiceCoordinator& coordinator) : coordinator_(coordinator) {}
-    void keyboardShowPalette() override {}
-    bool keyboardIsPaletteVisible() override { return false; }
-    void keyboardHidePalette() override {}
-    void keyboardNavigateUp() override {}
-    void keyboardNavigateDown() override {}
-    void keyboardNewPrompt() override {}
+    ForwardingDelegate(ServiceCoordinator& coordinator, PaletteController& palette)
+        : coordinator_(coordinator), palette_(palette) {}
+    void keyboardShowPalette() override { coordinator_.showPalette(); }
+    bool keyboardIsPaletteVisible() override { return coordinator_.isPaletteVisible(); }
+    void keyboardHidePalette() override { coordinator_.hidePalette(); }
+    void keyboardNavigateUp() override { palette_.navigateUp(); }
+    void keyboardNavigateDown() override { palette_.navigateDown(); }
+    void keyboardNewPrompt() override { coordinator_.createNewPrompt(); }
     void keyboardQuickSlot(int slot) override { coordinator_.selectQuickSlot(slot); }
 
 private:
     ServiceCoordinator& coordinator_;
+    PaletteController& palette_;
 };
 
 class ServiceCoordinatorTest : public ::testing::Test {
@@ -46,6 +51,7 @@ protected:
         store.prompts.set({});
         addPrompt("Greeting", "Hello from slot one", 1);
         addPrompt("Review", "Review this", 3);
+        coordinator.registerControllers(&paletteController, &controller, &windowController);
         coordinator.registerServices(&insertion);
         controller.setupGlobalHotkey();
         workspace.bringToFront(workspace.addApp(42, "editor", "Editor"));
@@ -87,8 +93,12 @@ protected:
     FakeDateText dateText;
     KeystrokeSynthesisFlag flag{env.loop};
     TextInsertionService insertion{store, {pasteboard, workspace, keys, trust, flag, env.loop, env.clock, dateText}};
-    ServiceCoordinator coordinator{store};
-    QuickSlotDelegate delegate{coordinator};
+    FakePaletteWindows windows;
+    ServiceCoordinator coordinator{store, settings, workspace, env.loop,
+                                   [](const KeyboardShortcut& shortcut) { return shortcut.displayString(); }};
+    PaletteController paletteController{&store};
+    WindowController windowController{nullptr, windows, env.preferences, env.loop};
+    ForwardingDelegate delegate{coordinator, paletteController};
     KeyboardController controller{&delegate, settings, {monitors, workspace, trust, env.loop, env.clock, flag}};
     std::vector<std::string> pasted;
 };
@@ -135,6 +145,129 @@ TEST_F(ServiceCoordinatorTest, AfterCleanupQuickSlotsInsertNothing) {
     coordinator.selectQuickSlot(1);
     env.loop.advance(1s);
     EXPECT_TRUE(pasted.empty());
+}
+
+constexpr std::uint16_t kPeriod = 47, kDigit1 = 18, kKeyN = 45, kReturn = 36, kEscape = 53, kDown = 125, kUp = 126;
+constexpr std::uint64_t kCommandShift = ModifierFlag::command | ModifierFlag::shift;
+
+class PaletteRoadTest : public ServiceCoordinatorTest {
+protected:
+    // The palette shortcut pressed in the editor; the palette then is the active window.
+    void openPalette() {
+        monitors.pressGlobal(KeyEvent{kPeriod, kCommandShift, false, false});
+        workspace.bringToFront(workspace.addApp(7, "quorvel", "Quorvel"));
+    }
+    bool pressInPalette(std::uint16_t keyCode, std::uint64_t flags = 0) {
+        return monitors.pressLocal(KeyEvent{keyCode, flags, false, false});
+    }
+    PaletteViewModel& view() { return *windowController.paletteView(); }
+};
+
+TEST_F(PaletteRoadTest, TheShortcutShowsAFreshPaletteAndRemembersTheApplicationInFront) {
+    store.searchText.set("left over");
+    paletteController.selectedIndex.set(1);
+    openPalette();
+
+    ASSERT_EQ(windows.panels.size(), 1u);
+    EXPECT_TRUE(windows.panel().isVisible());
+    EXPECT_TRUE(windows.panel().isKey());
+    EXPECT_EQ(store.searchText.get(), "");
+    EXPECT_EQ(paletteController.selectedIndex.get(), 0);
+    EXPECT_TRUE(paletteController.isVisible.get());
+    ASSERT_TRUE(insertion.savedTargetApp());
+    EXPECT_EQ(insertion.savedTargetApp()->pid, 42);
+    EXPECT_TRUE(controller.hasPaletteMonitor());
+    EXPECT_EQ(capturedNames(), std::vector<std::string>{"palette_opened"});
+}
+
+TEST_F(PaletteRoadTest, TheShortcutAgainOrEscapeHidesIt) {
+    openPalette();
+    EXPECT_TRUE(pressInPalette(kPeriod, kCommandShift));
+    env.loop.advance(1s);
+    EXPECT_FALSE(windows.panel().isVisible());
+    EXPECT_FALSE(controller.hasPaletteMonitor());
+    EXPECT_EQ(capturedNames(), (std::vector<std::string>{"palette_opened", "palette_closed"}));
+
+    openPalette();
+    EXPECT_EQ(windows.panels.size(), 2u) << "every opening after a hide builds a new panel";
+    EXPECT_TRUE(pressInPalette(kEscape));
+    env.loop.advance(1s);
+    EXPECT_FALSE(windows.panel().isVisible());
+    EXPECT_FALSE(pressInPalette(kEscape)) << "the palette keys end with the palette";
+}
+
+TEST_F(PaletteRoadTest, AVisiblePaletteWithoutTheFocusIsShownAgainWithItsSelectionAndSearchReset) {
+    openPalette();
+    view().setSearchText("rev");
+    paletteController.selectPrompt(3);
+    windows.panel().loseFocus();
+    workspace.bringToFront(workspace.addApp(42, "editor", "Editor"));
+
+    openPalette();
+    EXPECT_EQ(windows.panels.size(), 1u);
+    EXPECT_TRUE(windows.panel().isKey());
+    EXPECT_EQ(store.searchText.get(), "");
+    EXPECT_EQ(paletteController.selectedIndex.get(), 0);
+}
+
+TEST_F(PaletteRoadTest, ArrowsMoveTheSelectionAndReturnIsLeftToTheSearchField) {
+    openPalette();
+    EXPECT_TRUE(pressInPalette(kDown));
+    EXPECT_EQ(paletteController.selectedIndex.get(), 1);
+    EXPECT_TRUE(pressInPalette(kUp));
+    EXPECT_EQ(paletteController.selectedIndex.get(), 0);
+    EXPECT_FALSE(pressInPalette(kReturn));
+    EXPECT_TRUE(pressInPalette(kKeyN, ModifierFlag::command));
+    EXPECT_EQ(env.logEntriesContaining("New prompt creation initiated").size(), 1u);
+    EXPECT_TRUE(windows.panel().isVisible());
+}
+
+TEST_F(PaletteRoadTest, ReturnHidesThePaletteAndPastesTheSelectedPromptIntoTheRememberedApplication) {
+    openPalette();
+    view().setSearchText("revi");
+    view().submit();
+    env.loop.advance(2s);
+
+    EXPECT_FALSE(windows.panel().isVisible());
+    EXPECT_EQ(pasted, std::vector<std::string>{"Review this"});
+    ASSERT_FALSE(workspace.activationRequests.empty());
+    EXPECT_EQ(workspace.activationRequests.back().pid, 42);
+    EXPECT_EQ(pasteboard.string(), "user's clipboard");
+    EXPECT_EQ(store.prompts.get()[1].usageCount, 1);
+
+    EXPECT_EQ(capturedNames(),
+              (std::vector<std::string>{"palette_opened", "search_performed", "prompt_inserted", "palette_closed"}));
+    const auto& inserted = env.analyticsClient.captured[2];
+    EXPECT_EQ(std::get<std::string>(inserted.properties.at("method")), "palette");
+}
+
+TEST_F(PaletteRoadTest, AQuickSlotWhileThePaletteIsShownPastesIntoTheRememberedApplicationNotTheSearchField) {
+    openPalette();
+    EXPECT_TRUE(pressInPalette(kDigit1, kCommandShift));
+    env.loop.advance(2s);
+
+    EXPECT_FALSE(windows.panel().isVisible());
+    EXPECT_EQ(pasted, std::vector<std::string>{"Hello from slot one"});
+    ASSERT_FALSE(workspace.activationRequests.empty());
+    EXPECT_EQ(workspace.activationRequests.back().pid, 42);
+    EXPECT_EQ(pasteboard.string(), "user's clipboard");
+    EXPECT_EQ(capturedNames(),
+              (std::vector<std::string>{"palette_opened", "quick_slot_used", "prompt_inserted", "palette_closed"}));
+}
+
+TEST_F(PaletteRoadTest, ADoubleClickInsertsTheClickedRow) {
+    openPalette();
+    view().clickRow(1, 1);
+    view().clickRow(1, 2);
+    env.loop.advance(2s);
+    EXPECT_EQ(pasted, std::vector<std::string>{"Review this"});
+}
+
+TEST_F(PaletteRoadTest, AfterCleanupThePaletteNoLongerOpens) {
+    coordinator.cleanup();
+    coordinator.showPalette();
+    EXPECT_TRUE(windows.panels.empty());
+    EXPECT_FALSE(controller.hasGlobalMonitor()) << "cleanup ends the key monitors";
 }
 
 }  // namespace
