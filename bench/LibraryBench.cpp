@@ -106,7 +106,7 @@ BENCHMARK(BM_FilterTag) LIBRARY_SIZES;
 // Reading the stored library back: JSON parsing and strict decoding of every prompt.
 void BM_LoadLibrary(benchmark::State& state) {
     TestEnvironment& env = environment();
-    PromptPersistenceService persistence(env.preferences, env.clock);
+    PromptPersistenceService persistence(env.preferences, env.clock, env.uuids);
     persistence.savePrompts(library(static_cast<std::size_t>(state.range(0))));
     for (auto _ : state) {
         auto loaded = persistence.loadPrompts();
@@ -118,7 +118,7 @@ void BM_LoadLibrary(benchmark::State& state) {
 
 void BM_SaveLibrary(benchmark::State& state) {
     TestEnvironment& env = environment();
-    PromptPersistenceService persistence(env.preferences, env.clock);
+    PromptPersistenceService persistence(env.preferences, env.clock, env.uuids);
     const auto& prompts = library(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         persistence.savePrompts(prompts);

@@ -80,14 +80,9 @@ int CategoryManager::movePromptsToCategory(const std::set<std::string>& promptId
         logError("Target category does not exist: " + *target, kLogCategory);
         return 0;
     }
-    int moved = 0;
-    for (const std::string& id : promptIds) {
-        const auto prompt =
-            std::find_if(prompts.begin(), prompts.end(), [&](const Prompt& each) { return each.id() == id; });
-        if (prompt == prompts.end()) continue;
-        prompt->category = target;
-        ++moved;
-    }
+    const auto positions = firstPositionsOf(promptIds, prompts);
+    for (const std::size_t position : positions) prompts[position].category = target;
+    const auto moved = static_cast<int>(positions.size());
     logInfo("Moved " + std::to_string(moved) + " prompts to category: " + target.value_or("uncategorized"),
             kLogCategory);
     return moved;

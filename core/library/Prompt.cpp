@@ -102,6 +102,12 @@ Prompt::Prompt(Decoded, std::string id, Enhancement defaultEnhancement)
       displayOrder(0),
       id_(std::move(id)) {}
 
+Prompt Prompt::withId(std::string id) const {
+    Prompt copy = *this;
+    copy.id_ = std::move(id);
+    return copy;
+}
+
 void Prompt::recordUsage(const Clock& clock) {
     if (usageCount < std::numeric_limits<std::int64_t>::max()) ++usageCount;
     lastUsedDate = clock.now();
@@ -214,6 +220,16 @@ std::optional<Prompt> Prompt::fromJson(const Json& value, const std::string& pat
     decoded.perAppEnhancements = std::move(perAppEnhancements);
     decoded.displayOrder = displayOrder;
     return decoded;
+}
+
+std::vector<std::size_t> firstPositionsOf(const std::set<std::string>& ids, const std::vector<Prompt>& prompts) {
+    std::vector<std::size_t> positions;
+    std::set<std::string> found;
+    for (std::size_t index = 0; index < prompts.size() && found.size() < ids.size(); ++index) {
+        const std::string& id = prompts[index].id();
+        if (ids.contains(id) && found.insert(id).second) positions.push_back(index);
+    }
+    return positions;
 }
 
 bool Prompt::operator==(const Prompt& other) const {

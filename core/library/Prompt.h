@@ -32,6 +32,8 @@ public:
 
     // Canonical UUID text, upper-case digits.
     const std::string& id() const { return id_; }
+    // The same prompt, every field kept (stored variables included), under another id.
+    Prompt withId(std::string id) const;
 
     // One more use, now. The count stops at its largest value instead of overflowing.
     void recordUsage(const Clock& clock);
@@ -78,6 +80,10 @@ private:
 
     std::string id_;
 };
+
+// Positions in `prompts` of the first prompt with each of these ids, ascending; ids
+// without a prompt give none. One pass over the list, however many ids there are.
+std::vector<std::size_t> firstPositionsOf(const std::set<std::string>& ids, const std::vector<Prompt>& prompts);
 
 }  // namespace quorvel
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 #include "common/Utf8.h"
 #include "foundation/LogService.h"
@@ -36,60 +37,60 @@ std::string bytesAsText(const Bytes& bytes) { return std::string(bytes.begin(), 
 
 }  // namespace
 
-PromptPersistenceService::PromptPersistenceService(Preferences& preferences, const Clock& clock)
-    : preferences_(preferences), clock_(clock) {}
+PromptPersistenceService::PromptPersistenceService(Preferences& preferences, const Clock& clock, UuidSource& uuids)
+    : preferences_(preferences), clock_(clock), uuids_(uuids) {}
 
-std::optional<std::string> PromptPersistenceService::encodePrompts(const std::vector<Prompt>& prompts,
-                                                                   std::string& error) {
+EncodedLibrary PromptPersistenceService::encodePrompts(const std::vector<Prompt>& prompts) {
+    EncodedLibrary encoded;
     Json array = Json::array();
     for (std::size_t index = 0; index < prompts.size(); ++index) {
         const Prompt& prompt = prompts[index];
         const std::string where = "prompt " + std::to_string(index) + " (\"" + prompt.title + "\")";
         if (!canonicalUuid(prompt.id())) {
-            error = where + " has an id that is no UUID: \"" + prompt.id() + "\"";
-            return std::nullopt;
+            encoded.leftOut.push_back(where + " has an id that is no UUID: \"" + prompt.id() + "\"");
+        } else if (!std::isfinite(prompt.createdDate.secondsSinceReferenceDate) ||
+                   !std::isfinite(prompt.lastUsedDate.secondsSinceReferenceDate)) {
+            encoded.leftOut.push_back(where + " has a date that is not a finite number");
+        } else {
+            array.push_back(prompt.toJson());
         }
-        if (!std::isfinite(prompt.createdDate.secondsSinceReferenceDate) ||
-            !std::isfinite(prompt.lastUsedDate.secondsSinceReferenceDate)) {
-            error = where + " has a date that is not a finite number";
-            return std::nullopt;
-        }
-        array.push_back(prompt.toJson());
     }
-    return dumpJson(array);
+    encoded.text = dumpJson(array);
+    return encoded;
 }
 
-std::optional<std::vector<Prompt>> PromptPersistenceService::decodePrompts(std::string_view text, std::string& error) {
-    Json parsed;
-    try {
-        parsed = Json::parse(repairedUtf8(text));
-    } catch (const Json::exception& exception) {
-        error = exception.what();
-        return std::nullopt;
+DecodedLibrary PromptPersistenceService::decodePrompts(std::string_view text) {
+    DecodedLibrary decoded;
+    const auto parsed = parseJson(isValidUtf8(text) ? std::string(text) : repairedUtf8(text));
+    if (!parsed || !parsed->is_array()) {
+        decoded.problems.push_back(parsed ? "expected an array of prompts at the top level" : "not valid JSON");
+        decoded.unreadable = true;
+        return decoded;
     }
-    if (!parsed.is_array()) {
-        error = "expected an array of prompts at the top level";
-        return std::nullopt;
+    decoded.prompts.reserve(parsed->size());
+    for (std::size_t index = 0; index < parsed->size(); ++index) {
+        std::string error;
+        auto prompt = Prompt::fromJson((*parsed)[index], elementPath("", index), error);
+        if (prompt) {
+            decoded.prompts.push_back(std::move(*prompt));
+        } else {
+            decoded.problems.push_back(std::move(error));
+        }
     }
-    std::vector<Prompt> prompts;
-    prompts.reserve(parsed.size());
-    for (std::size_t index = 0; index < parsed.size(); ++index) {
-        auto prompt = Prompt::fromJson(parsed[index], elementPath("", index), error);
-        if (!prompt) return std::nullopt;
-        prompts.push_back(std::move(*prompt));
-    }
-    return prompts;
+    decoded.unreadable = decoded.prompts.empty() && !decoded.problems.empty();
+    return decoded;
 }
 
 void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts) {
-    std::string error;
-    const auto text = encodePrompts(prompts, error);
-    if (!text) {
-        logError("Failed to save prompts: " + error, LogCategory::prompt);
-        return;
+    const EncodedLibrary encoded = encodePrompts(prompts);
+    for (const std::string& reason : encoded.leftOut) {
+        reportDataProblem(
+            "Left a prompt out of the saved library in the preferences (" + std::string(promptsKey) + "): " + reason,
+            LogCategory::prompt);
     }
-    preferences_.set(key(promptsKey), Bytes(text->begin(), text->end()));
-    logDebug("Saved " + std::to_string(prompts.size()) + " prompts to storage", LogCategory::prompt);
+    preferences_.set(key(promptsKey), Bytes(encoded.text.begin(), encoded.text.end()));
+    logDebug("Saved " + std::to_string(prompts.size() - encoded.leftOut.size()) + " prompts to storage",
+             LogCategory::prompt);
 }
 
 std::vector<Prompt> PromptPersistenceService::loadPrompts() {
@@ -98,28 +99,42 @@ std::vector<Prompt> PromptPersistenceService::loadPrompts() {
     if (bytes == nullptr) {
         if (stored) {
             const std::string backupKey = keepBackup(*stored);
-            logWarning("Stored prompt library is not data; kept it under " + backupKey, LogCategory::prompt);
+            reportDataProblem("The prompt library in the preferences (" + std::string(promptsKey) +
+                                  ") is not data; kept it under " + backupKey + " and started afresh",
+                              LogCategory::prompt);
         }
         logDebug("No saved prompts found", LogCategory::prompt);
         return {};
     }
 
     const std::string text = bytesAsText(*bytes);
-    std::string error;
-    auto decoded = decodePrompts(text, error);
-    if (!decoded) {
-        logError("Failed to load prompts: " + error, LogCategory::prompt);
+    DecodedLibrary decoded = decodePrompts(text);
+    if (decoded.unreadable) {
+        logError("Failed to load prompts: " + decoded.problems.front(), LogCategory::prompt);
         const std::string backupKey = keepBackup(*stored);
-        logWarning("Kept the unreadable prompt library under " + backupKey, LogCategory::prompt);
+        reportDataProblem("Could not read the prompt library in the preferences (" + std::string(promptsKey) + ": " +
+                              decoded.problems.front() + "); kept it under " + backupKey + " and started afresh",
+                          LogCategory::prompt);
         return {};
     }
-    if (!isValidUtf8(text)) {
+    if (!decoded.problems.empty()) {
+        const std::string backupKey = keepBackup(*stored);
+        for (const std::string& problem : decoded.problems) {
+            logError("Failed to load a prompt: " + problem, LogCategory::prompt);
+        }
+        reportDataProblem("Set aside " + std::to_string(decoded.problems.size()) +
+                              " prompt(s) of the library in the preferences (" + std::string(promptsKey) +
+                              ") that could not be read (" + decoded.problems.front() +
+                              "); the library as stored is kept under " + backupKey,
+                          LogCategory::prompt);
+    } else if (!isValidUtf8(text)) {
         const std::string backupKey = keepBackup(*stored);
         logWarning("Repaired invalid UTF-8 in the stored prompt library; kept the original under " + backupKey,
                    LogCategory::prompt);
     }
 
-    std::vector<Prompt> prompts = std::move(*decoded);
+    std::vector<Prompt> prompts = std::move(decoded.prompts);
+    giveDuplicatesNewIds(prompts);
     const bool allOrdersZero = !prompts.empty() && std::all_of(prompts.begin(), prompts.end(),
                                                                [](const Prompt& p) { return p.displayOrder == 0; });
     if (allOrdersZero) {
@@ -131,6 +146,20 @@ std::vector<Prompt> PromptPersistenceService::loadPrompts() {
     }
     logInfo("Loaded " + std::to_string(prompts.size()) + " prompts from storage", LogCategory::prompt);
     return prompts;
+}
+
+void PromptPersistenceService::giveDuplicatesNewIds(std::vector<Prompt>& prompts) {
+    std::unordered_set<std::string> seen;
+    seen.reserve(prompts.size());
+    for (Prompt& prompt : prompts) {
+        if (seen.insert(prompt.id()).second) continue;
+        std::string newId = uuids_.newUuid();
+        logWarning("Prompt \"" + prompt.title + "\" had the id of an earlier prompt, " + prompt.id() +
+                       "; it now has its own, " + newId,
+                   LogCategory::prompt);
+        prompt = prompt.withId(std::move(newId));
+        seen.insert(prompt.id());
+    }
 }
 
 std::string PromptPersistenceService::keepBackup(const PreferenceValue& value) {

@@ -31,7 +31,7 @@ PromptStore::PromptStore(MainLoop& loop, const Clock& clock, UuidSource& uuids, 
       uuids_(uuids),
       builtInPrompts_(builtInPrompts),
       searchService_(clock),
-      persistenceService_(preferences, clock),
+      persistenceService_(preferences, clock, uuids),
       saveDebouncer_(loop, kSaveDelay, [this] { persistenceService_.savePrompts(prompts.get()); }) {
     logDebug("Initializing store...", kLogCategory);
     prompts.set(persistenceService_.loadPrompts());
@@ -143,16 +143,15 @@ void PromptStore::recordUsage(const Prompt& prompt) {
 
 void PromptStore::clearQuickSlots() {
     logInfo("Clearing all quick slot assignments", kLogCategory);
-    for (std::size_t i = 0; i < prompts.get().size(); ++i) {
-        const Prompt& prompt = prompts.get()[i];
-        if (!prompt.quickSlot) continue;
-        logDebug("Removing quick slot " + std::to_string(*prompt.quickSlot) + " from " + prompt.title, kLogCategory);
-        Prompt cleared(uuids_, prompt.id(), prompt.title, prompt.content, prompt.tags, prompt.category,
-                       prompt.defaultEnhancement, prompt.isFavorite, prompt.isArchived, std::nullopt,
-                       prompt.createdDate, prompt.lastUsedDate, prompt.usageCount, prompt.perAppEnhancements,
-                       prompt.displayOrder);
-        prompts.modify([&](std::vector<Prompt>& list) { list[i] = std::move(cleared); });
+    std::vector<std::size_t> slotted;
+    const auto& list = prompts.get();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!list[i].quickSlot) continue;
+        logDebug("Removing quick slot " + std::to_string(*list[i].quickSlot) + " from " + list[i].title, kLogCategory);
+        slotted.push_back(i);
     }
+    // Only the slot changes: the stored variables and their values stay as they are.
+    changeEach(slotted, [](Prompt& prompt) { prompt.quickSlot = std::nullopt; });
     logInfo("Completed clearing all quick slot assignments", kLogCategory);
 }
 
@@ -193,10 +192,11 @@ void PromptStore::removeCategory(const std::string& name) {
 void PromptStore::renameCategory(const std::string& oldName, const std::string& newName) {
     if (!categoryManager().renameCategory(oldName, newName)) return;
     const std::string trimmed = trimmingWhitespaceAndNewlines(newName);
+    std::vector<std::size_t> filed;
     for (std::size_t i = 0; i < prompts.get().size(); ++i) {
-        if (prompts.get()[i].category != oldName) continue;
-        prompts.modify([&](std::vector<Prompt>& list) { list[i].category = trimmed; });
+        if (prompts.get()[i].category == oldName) filed.push_back(i);
     }
+    changeEach(filed, [&](Prompt& prompt) { prompt.category = trimmed; });
 }
 
 void PromptStore::archivePrompts(const std::set<std::string>& promptIds) { setArchived(promptIds, true); }
@@ -204,11 +204,14 @@ void PromptStore::archivePrompts(const std::set<std::string>& promptIds) { setAr
 void PromptStore::unarchivePrompts(const std::set<std::string>& promptIds) { setArchived(promptIds, false); }
 
 void PromptStore::setArchived(const std::set<std::string>& promptIds, bool archived) {
-    for (const std::string& id : promptIds) {
-        const auto index = indexOf(id);
-        if (!index) continue;
-        prompts.modify([&](std::vector<Prompt>& list) { list[*index].isArchived = archived; });
-    }
+    changeEach(firstPositionsOf(promptIds, prompts.get()), [&](Prompt& prompt) { prompt.isArchived = archived; });
+}
+
+void PromptStore::changeEach(const std::vector<std::size_t>& positions, const std::function<void(Prompt&)>& change) {
+    if (positions.empty()) return;
+    prompts.modify([&](std::vector<Prompt>& list) {
+        for (const std::size_t position : positions) change(list[position]);
+    });
 }
 
 void PromptStore::resetToDefaultPrompts() { replaceWithBuiltInPrompts(false); }

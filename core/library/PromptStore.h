@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -119,6 +120,8 @@ private:
     void upgradeBuiltInPrompts();
     void replaceWithBuiltInPrompts(bool forced);
     void setArchived(const std::set<std::string>& promptIds, bool archived);
+    // One announced change of the list for the whole batch; none for an empty one.
+    void changeEach(const std::vector<std::size_t>& positions, const std::function<void(Prompt&)>& change);
     std::optional<std::size_t> indexOf(const std::string& promptId) const;
 
     const Clock& clock_;

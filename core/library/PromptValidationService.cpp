@@ -3,9 +3,11 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <cmath>
 #include <set>
 
 #include "common/UnicodeText.h"
+#include "library/UuidText.h"
 
 namespace quorvel {
 namespace {
@@ -67,6 +69,7 @@ std::optional<ValidationWarning> tagWarning(const std::set<std::string>& tags) {
 
 ValidationResult PromptValidationService::validatePrompt(const Prompt& prompt) const {
     ValidationResult result;
+    if (!canonicalUuid(prompt.id())) result.errors.push_back(ValidationError::of(ValidationError::Kind::invalidId));
     if (auto error = titleError(prompt.title)) result.errors.push_back(*error);
 
     if (prompt.content.empty()) {
@@ -80,6 +83,10 @@ ValidationResult PromptValidationService::validatePrompt(const Prompt& prompt) c
     if (auto error = variableError(prompt.variables)) result.errors.push_back(*error);
     if (prompt.quickSlot && (*prompt.quickSlot < 1 || *prompt.quickSlot > 9)) {
         result.errors.push_back(ValidationError::invalidQuickSlot(*prompt.quickSlot));
+    }
+    if (!std::isfinite(prompt.createdDate.secondsSinceReferenceDate) ||
+        !std::isfinite(prompt.lastUsedDate.secondsSinceReferenceDate)) {
+        result.errors.push_back(ValidationError::of(ValidationError::Kind::invalidDate));
     }
     return result;
 }

@@ -11,7 +11,7 @@ namespace quorvel {
 
 // What validatePrompt found: the prompt may enter the library when there is no error.
 struct ValidationResult {
-    std::vector<ValidationError> errors;      // title, then variables, then quick slot
+    std::vector<ValidationError> errors;      // id, title, variables, quick slot, dates
     std::vector<ValidationWarning> warnings;  // content, then tags
 
     bool isValid() const { return errors.empty(); }

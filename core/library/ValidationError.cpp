@@ -14,6 +14,8 @@ std::string ValidationError::description() const {
         case Kind::emptyVariableName: return "Variable name cannot be empty";
         case Kind::emptyCategory: return "Category name cannot be empty";
         case Kind::categoryTooLong: return "Category name is too long (max 50 characters)";
+        case Kind::invalidId: return "Prompt ID is not a valid UUID";
+        case Kind::invalidDate: return "Prompt dates must be finite numbers";
     }
     return {};
 }

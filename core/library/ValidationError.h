@@ -7,7 +7,8 @@
 namespace quorvel {
 
 // Why a prompt or a category name may not enter the library. Three cases name the
-// variable at fault and one the refused quick slot; the others carry nothing.
+// variable at fault and one the refused quick slot; the others carry nothing. A prompt
+// whose id is no UUID or whose dates are not finite numbers could never be saved.
 struct ValidationError {
     enum class Kind {
         duplicateVariableName,
@@ -20,6 +21,8 @@ struct ValidationError {
         emptyVariableName,
         emptyCategory,
         categoryTooLong,
+        invalidId,
+        invalidDate,
     };
 
     Kind kind = Kind::emptyTitle;

@@ -45,7 +45,7 @@ TEST_F(PromptPersistenceFileTest, AnUnreadableLibraryInThePreferencesFileIsKeptA
     {
         // Start-up: the library reads as empty, the built-in prompts are saved over it.
         JsonFilePreferences preferences(env.loop, file);
-        PromptPersistenceService persistence(preferences, env.clock);
+        PromptPersistenceService persistence(preferences, env.clock, env.uuids);
         EXPECT_TRUE(persistence.loadPrompts().empty());
         BuiltInPrompts builtIns(env.uuids, env.clock);
         persistence.savePrompts(builtIns.prompts());
@@ -56,7 +56,7 @@ TEST_F(PromptPersistenceFileTest, AnUnreadableLibraryInThePreferencesFileIsKeptA
     // Next run: the built-ins load, the user's data is still in the file, and the
     // file was not set aside.
     JsonFilePreferences preferences(env.loop, file);
-    PromptPersistenceService persistence(preferences, env.clock);
+    PromptPersistenceService persistence(preferences, env.clock, env.uuids);
     const auto prompts = persistence.loadPrompts();
     ASSERT_EQ(prompts.size(), BuiltInPrompts::count);
     EXPECT_EQ(prompts.front().title, "Ultrathink");
@@ -65,7 +65,7 @@ TEST_F(PromptPersistenceFileTest, AnUnreadableLibraryInThePreferencesFileIsKeptA
 
     const std::string backupKey = std::string(PromptPersistenceService::backupKeyPrefix) + "2026-01-01T00:00:00Z";
     EXPECT_EQ(preferences.data(backupKey), Bytes(library.begin(), library.end()));
-    EXPECT_EQ(env.logEntriesContaining("Kept the unreadable prompt library under " + backupKey).size(), 1u);
+    EXPECT_EQ(env.logEntriesContaining("kept it under " + backupKey).size(), 1u);
     for (const auto& entry : fs::directory_iterator(file.parent_path())) {
         EXPECT_EQ(entry.path().filename(), "preferences.json");
     }

@@ -31,7 +31,7 @@ protected:
     }
 
     TestEnvironment env;
-    PromptPersistenceService persistence{env.preferences, env.clock};
+    PromptPersistenceService persistence{env.preferences, env.clock, env.uuids};
     PromptValidationService validation;
     std::unique_ptr<CategoryManager> manager_;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fakes/TestEnvironment.h"
 #include "library/Prompt.h"
@@ -13,6 +15,25 @@ inline Prompt makePrompt(TestEnvironment& env, std::string title, std::string co
                   Enhancement::standard(PlacementMode::cursor), false, false, std::nullopt, env.clock.now(),
                   env.clock.now(), 0, {}, 0);
 }
+
+// The lines reportDataProblem prints while this lives, instead of standard error.
+struct PrintedDataProblems {
+    std::vector<std::string> lines;
+
+    PrintedDataProblems() {
+        setDataProblemOutput([this](const std::string& line) { lines.push_back(line); });
+    }
+    ~PrintedDataProblems() { setDataProblemOutput(nullptr); }
+    PrintedDataProblems(const PrintedDataProblems&) = delete;
+    PrintedDataProblems& operator=(const PrintedDataProblems&) = delete;
+
+    bool contains(std::string_view text) const {
+        for (const std::string& line : lines) {
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+};
 
 inline std::vector<std::string> variableNames(const std::vector<Variable>& variables) {
     std::vector<std::string> names;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <set>
 
 #include "core/library/LibraryTestSupport.h"
 #include "library/BuiltInPrompts.h"
@@ -35,7 +37,7 @@ protected:
     }
 
     TestEnvironment env;
-    PromptPersistenceService persistence{env.preferences, env.clock};
+    PromptPersistenceService persistence{env.preferences, env.clock, env.uuids};
 };
 
 TEST_F(PromptPersistenceServiceTest, SavedPromptsLoadBackEqualAsCompactJsonBytes) {
@@ -74,7 +76,7 @@ TEST_F(PromptPersistenceServiceTest, DisplayOrdersAllZeroAreRenumberedAndSaved) 
     };
     for (const auto& testCase : cases) {
         TestEnvironment local;
-        PromptPersistenceService service(local.preferences, local.clock);
+        PromptPersistenceService service(local.preferences, local.clock, local.uuids);
         std::vector<Prompt> prompts;
         for (const std::int64_t order : testCase.stored) {
             prompts.push_back(makePrompt(local, "P", "x"));
@@ -96,22 +98,27 @@ TEST_F(PromptPersistenceServiceTest, UndecodableLibraryIsKeptAsABackupAndTheBuil
         "[{\"id\":",
         "{\"prompts\":[]}",
         "null",
-        // One good prompt and one without "displayOrder".
+        // Not one prompt can be read.
         [&] {
-            Json array = Json::array({makePrompt(env, "Good", "x").toJson(), makePrompt(env, "Bad", "y").toJson()});
-            array[1].erase("displayOrder");
+            Json array = Json::array({makePrompt(env, "Bad", "x").toJson(), makePrompt(env, "Worse", "y").toJson()});
+            array[0].erase("displayOrder");
+            array[1]["quickSlot"] = "1";
             return dumpJson(array);
         }(),
     };
     for (const std::string& text : unreadable) {
         TestEnvironment local;
-        PromptPersistenceService service(local.preferences, local.clock);
+        PrintedDataProblems printed;
+        PromptPersistenceService service(local.preferences, local.clock, local.uuids);
         const std::string stored = text;
         local.preferences.set(kPromptsKey, Bytes(stored.begin(), stored.end()));
 
         EXPECT_TRUE(service.loadPrompts().empty()) << text;
         ASSERT_EQ(local.logEntriesContaining("Failed to load prompts: ").size(), 1u) << text;
-        EXPECT_EQ(local.logEntriesContaining("Kept the unreadable prompt library under " + kBackupKey).size(), 1u);
+        ASSERT_EQ(printed.lines.size(), 1u) << text;
+        EXPECT_TRUE(printed.contains("Could not read the prompt library in the preferences (com.quorvel.prompts: "))
+            << printed.lines[0];
+        EXPECT_TRUE(printed.contains("kept it under " + kBackupKey)) << printed.lines[0];
         EXPECT_EQ(local.preferences.data(kBackupKey), Bytes(stored.begin(), stored.end()));
         EXPECT_EQ(local.preferences.data(kPromptsKey), Bytes(stored.begin(), stored.end())) << "left untouched";
 
@@ -121,6 +128,62 @@ TEST_F(PromptPersistenceServiceTest, UndecodableLibraryIsKeptAsABackupAndTheBuil
         EXPECT_EQ(service.loadPrompts(), builtIns.prompts());
         EXPECT_EQ(local.preferences.data(kBackupKey), Bytes(stored.begin(), stored.end())) << "backup survives";
     }
+}
+
+TEST_F(PromptPersistenceServiceTest, OnlyThePromptsThatCannotBeReadAreSetAside) {
+    const struct {
+        const char* what;
+        std::function<void(Json&)> spoil;
+        const char* reason;
+    } cases[] = {
+        {"missing field", [](Json& p) { p.erase("displayOrder"); }, "displayOrder"},
+        {"quick slot as text", [](Json& p) { p["quickSlot"] = "1"; }, "quickSlot"},
+        {"placement of a newer version", [](Json& p) { p["defaultEnhancement"]["placement"] = "Sideways"; },
+         "placement"},
+        {"transform of a newer version", [](Json& p) { p["defaultEnhancement"]["transforms"] = {"shout"}; },
+         "transforms"},
+    };
+    for (const auto& testCase : cases) {
+        TestEnvironment local;
+        PrintedDataProblems printed;
+        PromptPersistenceService service(local.preferences, local.clock, local.uuids);
+        std::vector<Prompt> good = {makePrompt(local, "First", "a"), makePrompt(local, "Last", "b {{x}}")};
+        good[0].displayOrder = 1;
+        good[1].displayOrder = 2;
+        Json array = Json::array({good[0].toJson(), makePrompt(local, "Bad", "c").toJson(), good[1].toJson()});
+        testCase.spoil(array[1]);
+        const std::string stored = dumpJson(array);
+        local.preferences.set(kPromptsKey, Bytes(stored.begin(), stored.end()));
+
+        EXPECT_EQ(service.loadPrompts(), good) << testCase.what;
+        EXPECT_EQ(local.preferences.data(kBackupKey), Bytes(stored.begin(), stored.end())) << testCase.what;
+        ASSERT_EQ(printed.lines.size(), 1u) << testCase.what;
+        EXPECT_TRUE(printed.contains("Set aside 1 prompt(s) of the library in the preferences (com.quorvel.prompts)"))
+            << printed.lines[0];
+        EXPECT_TRUE(printed.contains(testCase.reason)) << printed.lines[0];
+        EXPECT_TRUE(printed.contains("kept under " + kBackupKey)) << printed.lines[0];
+        EXPECT_EQ(local.logEntriesContaining("Loaded 2 prompts from storage").size(), 1u);
+    }
+}
+
+TEST_F(PromptPersistenceServiceTest, ALaterPromptWithAKnownIdGetsAnIdOfItsOwn) {
+    auto prompts = promptsWithOrders({1, 2, 3, 4});
+    prompts[2] = prompts[0].withId(prompts[0].id());
+    prompts[2].title = "Copy";
+    prompts[3] = prompts[0].withId(prompts[0].id());
+    persistence.savePrompts(prompts);
+
+    const auto loaded = persistence.loadPrompts();
+
+    ASSERT_EQ(loaded.size(), 4u);
+    std::set<std::string> ids;
+    for (const Prompt& prompt : loaded) ids.insert(prompt.id());
+    EXPECT_EQ(ids.size(), 4u);
+    EXPECT_EQ(loaded[0], prompts[0]) << "the first keeps its id";
+    EXPECT_EQ(loaded[1], prompts[1]);
+    EXPECT_EQ(loaded[2], prompts[2].withId(loaded[2].id())) << "everything else kept";
+    EXPECT_EQ(loaded[3], prompts[3].withId(loaded[3].id()));
+    EXPECT_EQ(env.logEntriesContaining("had the id of an earlier prompt").size(), 2u);
 }
 
 TEST_F(PromptPersistenceServiceTest, BackupsNeverOverwriteEachOther) {
@@ -168,10 +231,8 @@ TEST_F(PromptPersistenceServiceTest, InvalidUtf8InStoredDataIsRepairedAndTheOrig
     EXPECT_EQ(persistence.loadPrompts(), loaded);
 }
 
-TEST_F(PromptPersistenceServiceTest, AListThatCouldNotBeReadBackIsNotSaved) {
-    const auto good = promptsWithOrders({0, 1});
-    persistence.savePrompts(good);
-    const std::string before = storedText();
+TEST_F(PromptPersistenceServiceTest, APromptThatCouldNotBeReadBackIsLeftOutAndTheRestSaved) {
+    const auto good = promptsWithOrders({0, 1, 2});
 
     const struct {
         const char* what;
@@ -181,22 +242,17 @@ TEST_F(PromptPersistenceServiceTest, AListThatCouldNotBeReadBackIsNotSaved) {
         {"NaN date", [](Prompt& p) { p.createdDate = Date{std::nan("")}; }, "not a finite number"},
         {"infinite date", [](Prompt& p) { p.lastUsedDate = Date{std::numeric_limits<double>::infinity()}; },
          "not a finite number"},
-        {"id not a UUID",
-         [&](Prompt& p) {
-             p = Prompt(env.uuids, "p1", p.title, p.content, p.tags, p.category, p.defaultEnhancement, false, false,
-                        std::nullopt, p.createdDate, p.lastUsedDate, 0, {}, 0);
-         },
-         "no UUID"},
+        {"id not a UUID", [&](Prompt& p) { p = p.withId("p1"); }, "no UUID"},
     };
     for (const auto& testCase : cases) {
+        PrintedDataProblems printed;
         auto spoiled = good;
         testCase.spoil(spoiled[1]);
         persistence.savePrompts(spoiled);
-        EXPECT_EQ(storedText(), before) << testCase.what;
-        const auto failures = env.logEntriesContaining("Failed to save prompts: ");
-        ASSERT_FALSE(failures.empty());
-        EXPECT_NE(failures.back().message.find(testCase.reason), std::string::npos) << failures.back().message;
-        EXPECT_EQ(failures.back().level, LogLevel::error);
+        EXPECT_EQ(persistence.loadPrompts(), (std::vector<Prompt>{good[0], good[2]})) << testCase.what;
+        ASSERT_EQ(printed.lines.size(), 1u) << testCase.what;
+        EXPECT_TRUE(printed.contains("Left a prompt out of the saved library")) << printed.lines[0];
+        EXPECT_TRUE(printed.contains(testCase.reason)) << printed.lines[0];
     }
 }
 
@@ -217,7 +273,7 @@ TEST_F(PromptPersistenceServiceTest, PreferencesTable) {
     };
     for (const auto& testCase : cases) {
         TestEnvironment local;
-        PromptPersistenceService service(local.preferences, local.clock);
+        PromptPersistenceService service(local.preferences, local.clock, local.uuids);
         if (testCase.placement) local.preferences.set("com.quorvel.preferences.defaultPlacement", *testCase.placement);
         if (testCase.app) local.preferences.set("com.quorvel.preferences.lastApp", *testCase.app);
         if (testCase.sort) local.preferences.set("com.quorvel.preferences.paletteSortMode", *testCase.sort);

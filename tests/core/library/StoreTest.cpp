@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -27,20 +28,19 @@ protected:
     }
 
     void storeLibrary(const std::vector<Prompt>& prompts, std::optional<std::int64_t> version) {
-        std::string error;
-        const auto text = PromptPersistenceService::encodePrompts(prompts, error);
-        ASSERT_TRUE(text) << error;
-        env.preferences.set(std::string(PromptPersistenceService::promptsKey), Bytes(text->begin(), text->end()));
+        const EncodedLibrary encoded = PromptPersistenceService::encodePrompts(prompts);
+        ASSERT_TRUE(encoded.leftOut.empty());
+        env.preferences.set(std::string(PromptPersistenceService::promptsKey),
+                            Bytes(encoded.text.begin(), encoded.text.end()));
         if (version) env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), *version);
     }
 
     std::vector<Prompt> storedLibrary() {
         const auto bytes = env.preferences.data(std::string(PromptPersistenceService::promptsKey));
         if (!bytes) return {};
-        std::string error;
-        auto decoded = PromptPersistenceService::decodePrompts(std::string(bytes->begin(), bytes->end()), error);
-        EXPECT_TRUE(decoded) << error;
-        return decoded.value_or(std::vector<Prompt>{});
+        DecodedLibrary decoded = PromptPersistenceService::decodePrompts(std::string(bytes->begin(), bytes->end()));
+        EXPECT_TRUE(decoded.problems.empty());
+        return decoded.prompts;
     }
 
     std::optional<std::int64_t> storedVersion() {
@@ -327,7 +327,9 @@ TEST_F(StoreTest, AddingRefusesAKnownIdSilentlyAndAnInvalidPromptWithItsErrors) 
 
 TEST_F(StoreTest, UpdatingReplacesTheWholeFirstPromptWithTheId) {
     Prompt original = userPrompt("Original", 4);
-    auto store = startWith({userPrompt("Before", 1), original, original});
+    // A stored library never holds an id twice (a later one gets a new id on load); a view can assign one.
+    auto store = startEmpty();
+    store->prompts.set({userPrompt("Before", 1), original, original});
 
     Prompt changed = original;
     changed.title = " Renamed ";
@@ -370,7 +372,8 @@ TEST_F(StoreTest, UpdatingRefusesAnUnknownIdBeforeValidatingAndAnInvalidPromptWi
 TEST_F(StoreTest, DeletingRemovesEveryPromptWithTheIdOrWarnsWhenThereIsNone) {
     const Prompt twice = userPrompt("Twice");
     const Prompt other = userPrompt("Other");
-    auto store = startWith({twice, other, twice});
+    auto store = startEmpty();
+    store->prompts.set({twice, other, twice});
 
     store->deletePrompt(twice);
     EXPECT_EQ(store->prompts.get(), std::vector<Prompt>{other});
@@ -430,7 +433,91 @@ TEST_F(StoreTest, RecordingUsageCountsAndDatesTheFirstPromptWithTheId) {
               "Cannot record usage: prompt not found with ID " + stranger.id());
 }
 
-TEST_F(StoreTest, ClearingQuickSlotsRebuildsOnlyThePromptsThatHadOne) {
+// Each operation that changes one field of some prompts changes that field and nothing
+// else: every field of every prompt is compared before and after.
+TEST_F(StoreTest, OperationsOnOneFieldChangeOnlyThatField) {
+    const auto library = [&] {
+        std::vector<Prompt> prompts;
+        for (const char* title : {"Slotted", "Plain", "Work"}) {
+            Prompt prompt =
+                Prompt(env.uuids, env.uuids.newUuid(), title, "Dear {{name}}, {{tone|warm|cold}}", {"tag"}, "Work",
+                       Enhancement::standard(PlacementMode::top), true, false, 2, env.clock.now().addingSeconds(-100),
+                       env.clock.now().addingSeconds(-50), 7,
+                       {{"org.gnome.gedit", Enhancement::standard(PlacementMode::bottom)}}, ++lastDisplayOrder);
+            // Values remembered from earlier uses, which a rebuild from the content would lose.
+            prompt.variables[0].lastValue = "Ada";
+            prompt.variables[0].rememberValue = true;
+            prompts.push_back(prompt);
+        }
+        prompts[1].quickSlot = std::nullopt;
+        prompts[1].category = "Personal";
+        return prompts;
+    }();
+    const struct {
+        const char* operation;
+        std::function<void(PromptStore&)> run;
+        std::function<void(std::vector<Prompt>&)> expectedChange;
+    } cases[] = {
+        {"clearQuickSlots", [](PromptStore& store) { store.clearQuickSlots(); },
+         [](std::vector<Prompt>& p) { p[0].quickSlot = p[2].quickSlot = std::nullopt; }},
+        {"archivePrompts",
+         [&](PromptStore& store) {
+             store.archivePrompts({library[0].id(), library[2].id()});
+         },
+         [](std::vector<Prompt>& p) { p[0].isArchived = p[2].isArchived = true; }},
+        {"unarchivePrompts", [&](PromptStore& store) { store.unarchivePrompts({library[1].id()}); },
+         [](std::vector<Prompt>&) {}},
+        {"recordUsage", [&](PromptStore& store) { store.recordUsage(library[1]); },
+         [&](std::vector<Prompt>& p) {
+             p[1].usageCount = 8;
+             p[1].lastUsedDate = env.clock.now();
+         }},
+        {"renameCategory", [](PromptStore& store) { store.renameCategory("Work", " Team "); },
+         [](std::vector<Prompt>& p) { p[0].category = p[2].category = "Team"; }},
+        {"removeCategory", [](PromptStore& store) { store.removeCategory("Personal"); },
+         [](std::vector<Prompt>& p) { p[1].category = std::nullopt; }},
+    };
+    for (const auto& testCase : cases) {
+        auto store = startWith(library);
+        std::vector<Prompt> expected = library;
+        testCase.expectedChange(expected);
+
+        testCase.run(*store);
+
+        const auto& after = store->prompts.get();
+        ASSERT_EQ(after.size(), expected.size()) << testCase.operation;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i], expected[i]) << testCase.operation << ", prompt " << i;
+            EXPECT_EQ(after[i].variables, expected[i].variables) << testCase.operation << ", prompt " << i;
+        }
+        store.reset();
+        EXPECT_EQ(start()->prompts.get(), library) << testCase.operation << ": nothing saved yet";
+    }
+}
+
+TEST_F(StoreTest, BatchEditsChangeTheListOnce) {
+    std::vector<Prompt> library;
+    for (int i = 0; i < 4; ++i) {
+        library.push_back(userPrompt("P" + std::to_string(i)));
+        library.back().category = "Work";
+        library.back().quickSlot = i + 1;
+    }
+    auto store = startWith(library);
+    int changes = 0;
+    auto counting = store->prompts.changed.connect([&](const std::vector<Prompt>&) { ++changes; });
+
+    store->clearQuickSlots();
+    EXPECT_EQ(changes, 1);
+    store->archivePrompts({library[0].id(), library[1].id(), library[3].id()});
+    EXPECT_EQ(changes, 2);
+    store->renameCategory("Work", "Team");
+    EXPECT_EQ(changes, 3);
+    store->clearQuickSlots();
+    store->archivePrompts({"00000000-0000-4000-8000-00000000FFFF"});
+    EXPECT_EQ(changes, 3) << "nothing to change, nothing announced";
+}
+
+TEST_F(StoreTest, ClearingQuickSlotsLogsEachPromptThatHadOne) {
     Prompt slotted = userPrompt("Slotted");
     slotted.quickSlot = 3;
     slotted.usageCount = 4;
@@ -464,7 +551,8 @@ TEST_F(StoreTest, TheEnhancementForTheCurrentApplicationWinsOverTheDefault) {
 TEST_F(StoreTest, ArchivingMarksTheFirstPromptOfEachKnownId) {
     const Prompt a = userPrompt("A");
     const Prompt b = userPrompt("B");
-    auto store = startWith({a, b, a});
+    auto store = startEmpty();
+    store->prompts.set({a, b, a});
     store->archivePrompts({a.id(), "00000000-0000-4000-8000-00000000FFFF"});
     EXPECT_TRUE(store->prompts.get()[0].isArchived);
     EXPECT_FALSE(store->prompts.get()[1].isArchived);

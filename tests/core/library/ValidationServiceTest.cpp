@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,25 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{"slot10",
                    [](Prompt& p, TestEnvironment&) { p.quickSlot = 10; },
                    {ValidationError::invalidQuickSlot(10)},
+                   {}},
+        // Such a prompt could never be saved: every later save would be refused with it.
+        PromptCase{"idNotAUuid",
+                   [](Prompt& p, TestEnvironment& env) {
+                       p = Prompt(env.uuids, "p1", p.title, p.content, p.tags, p.category, p.defaultEnhancement, false,
+                                  false, std::nullopt, p.createdDate, p.lastUsedDate, 0, {}, 0);
+                   },
+                   {ValidationError::of(Kind::invalidId)},
+                   {}},
+        PromptCase{"notANumberDate",
+                   [](Prompt& p, TestEnvironment&) { p.createdDate = Date{std::nan("")}; },
+                   {ValidationError::of(Kind::invalidDate)},
+                   {}},
+        PromptCase{"infiniteDateAfterTheOtherErrors",
+                   [](Prompt& p, TestEnvironment&) {
+                       p.title = "";
+                       p.lastUsedDate = Date{-std::numeric_limits<double>::infinity()};
+                   },
+                   {ValidationError::of(Kind::emptyTitle), ValidationError::of(Kind::invalidDate)},
                    {}}),
     [](const testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.name); });
 
@@ -176,6 +197,8 @@ TEST(ValidationErrorTest, DescriptionsReadAsTheUserSeesThem) {
     EXPECT_EQ(ValidationError::of(Kind::emptyCategory).description(), "Category name cannot be empty");
     EXPECT_EQ(ValidationError::of(Kind::categoryTooLong).description(),
               "Category name is too long (max 50 characters)");
+    EXPECT_EQ(ValidationError::of(Kind::invalidId).description(), "Prompt ID is not a valid UUID");
+    EXPECT_EQ(ValidationError::of(Kind::invalidDate).description(), "Prompt dates must be finite numbers");
     EXPECT_NE(ValidationError::invalidQuickSlot(0), ValidationError::invalidQuickSlot(10));
     EXPECT_NE(ValidationError::emptyChoices("a"), ValidationError::invalidVariableName("a"));
 }
