@@ -61,6 +61,7 @@ KeyboardController::~KeyboardController() = default;
 // every application, passwords included, and the log can be exported.
 bool KeyboardController::handleKeyboardEvent(const KeyEvent& event) {
     lastHealthCheck_ = ports_.clock.now();
+    if (matchingPause_.isPaused()) return false;
 
     if (const KeyboardShortcut* palette = shortcutFor(appSettings_, ShortcutAction::showPalette);
         palette && matches(event, *palette)) {
@@ -93,7 +94,7 @@ bool KeyboardController::handleKeyboardEvent(const KeyEvent& event) {
 }
 
 bool KeyboardController::handlePaletteEvent(const KeyEvent& event) {
-    if (!delegate_ || !delegate_->keyboardIsPaletteVisible()) return false;
+    if (matchingPause_.isPaused() || !delegate_ || !delegate_->keyboardIsPaletteVisible()) return false;
     struct Binding {
         ShortcutAction action;
         void (KeyboardControllerDelegate::*effect)();

@@ -9,6 +9,7 @@
 #include "platform/Date.h"
 #include "platform/KeyMonitors.h"
 #include "platform/MainLoop.h"
+#include "shell/ShortcutMatchingPause.h"
 
 namespace quorvel {
 
@@ -73,6 +74,9 @@ public:
     void handleSystemWake();
     void handleAppActivation();
 
+    // Held by the shortcut recorder while it records: no key matches meanwhile.
+    ShortcutMatchingPause& matchingPause() { return matchingPause_; }
+
     bool hasGlobalMonitor() const { return globalEventMonitor_.isConnected(); }
     bool hasLocalMonitor() const { return localEventMonitor_.isConnected(); }
     bool hasPaletteMonitor() const { return paletteLocalEventMonitor_.isConnected(); }
@@ -102,6 +106,7 @@ private:
     Date lastHealthCheck_;
     std::int64_t monitorRegistrationFailures_ = 0;
     std::array<Connection, 4> systemEventObservers_;
+    ShortcutMatchingPause matchingPause_;
     LifetimeGuard lifetime_;
 };
 

@@ -183,6 +183,28 @@ TEST_F(KeyboardControllerTest, PaletteKeysAreHandledOnlyWhileThePaletteIsVisible
     EXPECT_TRUE(delegate.calls.empty());
 }
 
+// A chord being recorded as a shortcut must not also act: the global monitor still
+// sees it during the recorder's keyboard grab, and the recorder's own window gets it.
+TEST_F(KeyboardControllerTest, NothingMatchesWhileAShortcutIsRecorded) {
+    controller.setupGlobalHotkey();
+    controller.startPaletteMonitoring();
+    Connection recording = controller.matchingPause().hold();
+
+    monitors.pressGlobal(key(kPeriod, command | shift));
+    monitors.pressGlobal(key(kDigit1, command | shift));
+    EXPECT_FALSE(monitors.pressLocal(key(kPeriod, command | shift)));
+    delegate.paletteVisible = true;
+    EXPECT_FALSE(monitors.pressLocal(key(kEscape)));
+    EXPECT_TRUE(delegate.calls.empty());
+
+    recording.disconnect();
+    delegate.paletteVisible = false;
+    monitors.pressGlobal(key(kDigit1, command | shift));
+    delegate.paletteVisible = true;
+    EXPECT_TRUE(monitors.pressLocal(key(kEscape)));
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"slot 1", "hidePalette"}));
+}
+
 TEST_F(KeyboardControllerTest, KeyRepeatsOfThePaletteShortcutAndQuickSlotsAreIgnored) {
     controller.setupGlobalHotkey();
     monitors.pressGlobal(key(kPeriod, command | shift));

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "X11KeyCapture.h"
+#include "e2e/E2eHarness.h"
+#include "fakes/TestEnvironment.h"
+#include "shell/ShortcutMatchingPause.h"
+#include "shell/ShortcutRecorder.h"
+
+#include <X11/Xlib.h>
+
+namespace quorvel {
+namespace {
+
+using e2e::TargetEditor;
+using e2e::xdotool;
+using namespace std::chrono_literals;
+
+// Stored key codes of the physical keys these tests press.
+constexpr std::uint16_t kKey1 = 18, kKeyK = 40, kLeftShift = 56;
+
+// Whether a client of its own can take the keyboard now: a grab left behind would refuse it.
+bool anotherClientCanGrab() {
+    Display* other = XOpenDisplay(nullptr);
+    if (!other) return false;
+    const bool grabbed =
+        XGrabKeyboard(other, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    XUngrabKeyboard(other, CurrentTime);
+    XCloseDisplay(other);
+    return grabbed;
+}
+
+std::string describe(const std::vector<CapturedKey>& keys) {
+    std::string text;
+    for (const CapturedKey& key : keys) {
+        text += (key.kind == CapturedKey::Kind::down ? "down " : "up ") + std::to_string(key.keyCode) + "; ";
+    }
+    return text;
+}
+
+bool sameKeys(const std::vector<CapturedKey>& a, const std::vector<CapturedKey>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].kind != b[i].kind || a[i].keyCode != b[i].keyCode) return false;
+    }
+    return true;
+}
+
+class KeyCaptureX11Test : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(editor.start());
+        ASSERT_TRUE(editor.focus());
+    }
+
+    TargetEditor editor;
+};
+
+TEST_F(KeyCaptureX11Test, WhileItRunsEveryKeyComesHereByPhysicalKeyAndToNoOtherApplication) {
+    X11KeyCapture capture;
+    std::vector<CapturedKey> keys;
+    KeyCapture::Started started = capture.start([&](const CapturedKey& key) { keys.push_back(key); });
+    ASSERT_TRUE(started.capture.isConnected()) << started.refusal;
+    EXPECT_FALSE(anotherClientCanGrab());
+
+    xdotool({"key", "shift+1"});
+    ASSERT_TRUE(waitUntil([&] { return keys.size() >= 4; }, 5s));
+    // xdotool lets go of the modifier first.
+    const std::vector<CapturedKey> expected = {{CapturedKey::Kind::down, kLeftShift},
+                                               {CapturedKey::Kind::down, kKey1},
+                                               {CapturedKey::Kind::up, kLeftShift},
+                                               {CapturedKey::Kind::up, kKey1}};
+    EXPECT_TRUE(sameKeys(keys, expected)) << describe(keys);
+
+    started.capture.disconnect();
+    EXPECT_TRUE(anotherClientCanGrab());
+    xdotool({"key", "k"});
+    ASSERT_TRUE(waitUntil([&] { return !editor.keyLog().filter("scancode=45").isEmpty(); }, 5s));
+    EXPECT_TRUE(editor.keyLog().filter("scancode=10").isEmpty()) << "the captured keys never reached the editor";
+    EXPECT_EQ(keys.size(), 4u) << "nothing arrives after the capture ended";
+}
+
+TEST_F(KeyCaptureX11Test, ACaptureRefusedByTheServerSaysWhy) {
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(XGrabKeyboard(other, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+              GrabSuccess);
+    XSync(other, False);
+
+    X11KeyCapture capture;
+    KeyCapture::Started started = capture.start([](const CapturedKey&) {});
+
+    EXPECT_FALSE(started.capture.isConnected());
+    EXPECT_EQ(started.refusal, "another application is holding the keyboard");
+    XCloseDisplay(other);
+    EXPECT_TRUE(anotherClientCanGrab());
+}
+
+// A grab left behind would lock the keyboard of the whole desktop.
+TEST_F(KeyCaptureX11Test, NoGrabIsLeftWhicheverWayARecordingEnds) {
+    struct Recording {
+        TestEnvironment env;
+        ShortcutMatchingPause pause;
+        X11KeyCapture capture;
+        std::vector<std::string> reports;
+        std::unique_ptr<ShortcutRecorder> recorder = std::make_unique<ShortcutRecorder>(
+            ShortcutRecorder::Ports{capture, env.loop, pause},
+            [this](const std::optional<KeyboardShortcut>& shortcut) { reports.push_back(shortcut->displayString()); });
+    };
+    struct Exit {
+        const char* name;
+        std::function<void(Recording&)> end;
+    };
+    const Exit exits[] = {
+        {"completed",
+         [](Recording& r) {
+             xdotool({"key", "ctrl+k"});
+             ASSERT_TRUE(waitUntil([&] { return !r.reports.empty(); }, 5s));
+             EXPECT_EQ(r.reports.front(), KeyboardShortcut(kKeyK, kCommandModifier).displayString());
+         }},
+        {"Escape",
+         [](Recording& r) {
+             xdotool({"key", "Escape"});
+             ASSERT_TRUE(waitUntil([&] { return r.recorder->recordingState() == RecordingState::idle; }, 5s));
+         }},
+        {"clicked again", [](Recording& r) { r.recorder->mouseDown(10, 140); }},
+        {"focus lost, hidden or closed", [](Recording& r) { r.recorder->stopRecording(); }},
+        {"ten seconds without a key", [](Recording& r) { r.env.loop.advance(ShortcutRecorder::kIdleTimeout); }},
+        {"field destroyed", [](Recording& r) { r.recorder.reset(); }},
+    };
+    for (const Exit& exit : exits) {
+        SCOPED_TRACE(exit.name);
+        Recording recording;
+        recording.recorder->mouseDown(10, 140);
+        ASSERT_EQ(recording.recorder->recordingState(), RecordingState::recording) << recording.recorder->toolTip();
+        EXPECT_FALSE(anotherClientCanGrab());
+
+        exit.end(recording);
+
+        EXPECT_TRUE(anotherClientCanGrab());
+        if (recording.recorder) {
+            EXPECT_EQ(recording.recorder->recordingState(), RecordingState::idle);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
