@@ -69,6 +69,7 @@ void Application::keyboardQuickSlot(int slot) {
 }
 
 void Application::shutDown() {
+    finishPasting();
     AnalyticsService::shared().shutdown();
     coordinator_->cleanup();
     // The final batch must leave before the process ends; a dead network only delays exit briefly.
@@ -76,6 +77,18 @@ void Application::shutDown() {
     // An edit of the last half second is still waiting for the debounced save.
     promptStore_->flushPendingSave();
     preferences_->flush();
+}
+
+void Application::finishPasting() {
+    // A paste under way puts the user's clipboard back and records its use before we go
+    // (the service bounds the wait), ...
+    bool finished = false;
+    textInsertionService_->finishForQuit([&finished] { finished = true; });
+    while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // ... and a clipboard manager keeps what we own on the clipboard once we are gone.
+    if (pasteboard_->handOverToClipboardManager(kClipboardHandOverLimit)) {
+        logInfo("Clipboard handed over to the clipboard manager", LogCategory::app);
+    }
 }
 
 }  // namespace quorvel

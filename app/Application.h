@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "JsonFilePreferences.h"
@@ -52,7 +53,10 @@ public:
     void keyboardQuickSlot(int slot) override;
 
 private:
+    static constexpr std::chrono::milliseconds kClipboardHandOverLimit{1000};
+
     void shutDown();
+    void finishPasting();
 
     SystemClock clock_;
     RandomUuidSource uuids_;

@@ -5,6 +5,8 @@
 #include <QMimeData>
 #include <array>
 
+#include "X11ClipboardClient.h"
+
 namespace quorvel {
 
 namespace {
@@ -24,16 +26,32 @@ bool isContentFormat(const QString& format) {
 
 QClipboard& clipboard() { return *QGuiApplication::clipboard(); }
 
+bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// Marks the content we put on the clipboard. QClipboard::mimeData() asks the X server
+// who owns the clipboard, while QClipboard::ownsClipboard() still says yes after
+// another client cleared it.
+const QString kOurContent = QStringLiteral("quorvel");
+
+QMimeData* markedAsOurs(QMimeData* data) {
+    data->setObjectName(kOurContent);
+    return data;
+}
+
+bool holdsOurContent() {
+    const QMimeData* data = clipboard().mimeData(QClipboard::Clipboard);
+    return data && data->objectName() == kOurContent;
+}
+
 // Where another application fetches the clipboard from its owner, as on X11 and
 // Wayland, the owner sees each fetch; elsewhere the content is copied when set.
-bool fetchesAreObservable() {
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
-}
+bool fetchesAreObservable() { return onX11() || QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 }  // namespace
 
 struct QtPasteboard::FetchState {
+    // Reads before the paste keys are no fetch by the target.
+    bool counting = false;
     bool fetched = false;
     // Our own reads of the clipboard are not fetches by another application.
     int ownReads = 0;
@@ -47,7 +65,9 @@ public:
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
-        if (state_->ownReads == 0) state_->fetched = true;
+        if (state_->ownReads == 0 && state_->counting && mimeType != QLatin1String(kPasswordManagerHint)) {
+            state_->fetched = true;
+        }
         return QMimeData::retrieveData(mimeType, type);
     }
 
@@ -76,7 +96,9 @@ QtPasteboard::QtPasteboard() : fetchState_(std::make_shared<FetchState>()) {
     });
 }
 
-QtPasteboard::~QtPasteboard() = default;
+QtPasteboard::~QtPasteboard() {
+    if (reader_.joinable()) reader_.join();
+}
 
 std::optional<std::string> QtPasteboard::string() const {
     const OwnRead read(fetchState_->ownReads);
@@ -87,15 +109,33 @@ std::optional<std::string> QtPasteboard::string() const {
 
 bool QtPasteboard::setString(const std::string& text) {
     fetchState_ = std::make_shared<FetchState>();
-    auto* data = new ObservedText(fetchState_);
+    auto* data = markedAsOurs(new ObservedText(fetchState_));
     data->setText(QString::fromStdString(text));
+    data->setData(QLatin1String(kPasswordManagerHint), QByteArrayLiteral("secret"));
     clipboard().setMimeData(data, QClipboard::Clipboard);
     ++changeCount_;
     const OwnRead read(fetchState_->ownReads);
     return clipboard().mimeData(QClipboard::Clipboard) == data;
 }
 
-ClipboardSnapshot QtPasteboard::snapshot() const {
+void QtPasteboard::readSnapshot(SnapshotLimits limits, SnapshotDone done) {
+    // The previous read has ended by its deadline, or is about to.
+    if (reader_.joinable()) reader_.join();
+    if (!onX11()) {
+        // Elsewhere Qt copies the content when it is set: nobody to wait for.
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done), snapshot = localSnapshot()] { done(snapshot); }, Qt::QueuedConnection);
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limits.time;
+    reader_ = std::thread([this, deadline, bytes = limits.bytes, done = std::move(done)] {
+        std::optional<ClipboardSnapshot> snapshot = X11ClipboardClient(deadline, bytes).read();
+        QMetaObject::invokeMethod(
+            this, [done, snapshot = std::move(snapshot)] { done(snapshot); }, Qt::QueuedConnection);
+    });
+}
+
+ClipboardSnapshot QtPasteboard::localSnapshot() const {
     const OwnRead read(fetchState_->ownReads);
     ClipboardSnapshot snapshot;
     const QMimeData* data = clipboard().mimeData(QClipboard::Clipboard);
@@ -115,7 +155,7 @@ bool QtPasteboard::restore(const ClipboardSnapshot& snapshot) {
         clipboard().clear(QClipboard::Clipboard);
         return true;
     }
-    auto* data = new QMimeData;
+    auto* data = markedAsOurs(new QMimeData);
     for (const ClipboardFormat& format : snapshot) {
         data->setData(
             QString::fromStdString(format.mimeType),
@@ -126,6 +166,23 @@ bool QtPasteboard::restore(const ClipboardSnapshot& snapshot) {
     return clipboard().mimeData(QClipboard::Clipboard) == data;
 }
 
-bool QtPasteboard::wasFetchedSinceSet() const { return !fetchesAreObservable() || fetchState_->fetched; }
+void QtPasteboard::countFetchesFromNow() { fetchState_->counting = true; }
+
+bool QtPasteboard::wasFetched() const { return !fetchesAreObservable() || fetchState_->fetched; }
+
+bool QtPasteboard::handOverToClipboardManager(std::chrono::milliseconds limit) {
+    if (!onX11() || !holdsOurContent()) return false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const bool taken = X11ClipboardClient(deadline, 0).askManagerToSave([] { QCoreApplication::processEvents(); });
+    // Qt makes the same request when it shuts down, and waits seconds for an answer,
+    // unless it knows it no longer owns the clipboard: let it hear that the manager owns
+    // it now, or give the clipboard up.
+    while (taken && clipboard().ownsClipboard() && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (holdsOurContent()) clipboard().clear(QClipboard::Clipboard);
+    return taken;
+}
 
 }  // namespace quorvel

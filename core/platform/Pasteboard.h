@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/MainLoop.h"
 
 namespace quorvel {
 
@@ -19,6 +23,16 @@ struct ClipboardFormat {
 // when the clipboard was empty.
 using ClipboardSnapshot = std::vector<ClipboardFormat>;
 
+// What reading a snapshot may cost before it is given up.
+struct SnapshotLimits {
+    Milliseconds time{0};
+    std::size_t bytes = 0;
+};
+
+// The snapshot read, or none when the content could not be read whole within the
+// limits (an owner that does not answer, content larger than allowed).
+using SnapshotDone = std::function<void(std::optional<ClipboardSnapshot>)>;
+
 // The system clipboard (on X11 the CLIPBOARD selection). Main thread only.
 class Pasteboard {
 public:
@@ -31,15 +45,23 @@ public:
     // Grows by at least one with every change of the content, ours or another application's.
     virtual std::int64_t changeCount() const = 0;
 
-    virtual ClipboardSnapshot snapshot() const = 0;
+    // Reads what the clipboard holds now without blocking the caller: `done` runs later
+    // on the main thread, within `limits.time`. Formats the owner derives from another
+    // one (the other encodings of one image, the other names of one text) are left out,
+    // as restore() offers them again.
+    virtual void readSnapshot(SnapshotLimits limits, SnapshotDone done) = 0;
     // Replaces the content with a snapshot's formats; an empty snapshot clears the
     // clipboard. False when the write failed.
     virtual bool restore(const ClipboardSnapshot& snapshot) = 0;
 
-    // True once another application has fetched the text of our last setString().
+    // Reads of our last setString() text by another application count as fetches from
+    // now on; earlier ones (a clipboard-history tool copying every new content at once)
+    // do not.
+    virtual void countFetchesFromNow() = 0;
+    // True once another application has fetched our text since countFetchesFromNow().
     // Where fetches cannot be observed (the content is copied when it is set), the
     // adapter answers true at once.
-    virtual bool wasFetchedSinceSet() const = 0;
+    virtual bool wasFetched() const = 0;
 };
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #include "shell/TextInsertionService.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "common/UnicodeText.h"
 #include "foundation/LogService.h"
@@ -36,6 +37,11 @@ void TextInsertionService::performInsertion(const Prompt& prompt, InsertionMetho
 }
 
 void TextInsertionService::insert(InsertionRequest request, Completion completion) {
+    if (quitting_) {
+        logWarning("Quitting, insertion not started: " + request.title, LogCategory::textInsertion);
+        if (completion) completion(false);
+        return;
+    }
     queue_.push_back(Job{std::move(request), std::move(completion)});
     if (!current_) startNext();
 }
@@ -59,10 +65,9 @@ std::optional<RunningApplication> TextInsertionService::resolveTargetApp(Inserti
 
 void TextInsertionService::startNext() {
     if (queue_.empty()) return;
-    current_.emplace(Running{std::move(queue_.front()), ports_.clock.now(), {}, 0, std::nullopt, 0, Milliseconds(0)});
+    current_.emplace(Running{std::move(queue_.front()), ports_.clock.now()});
     queue_.pop_front();
-    Running& running = *current_;
-    const InsertionRequest& request = running.job.request;
+    const InsertionRequest& request = current_->job.request;
 
     if (!ports_.accessibility.isTrusted()) {
         // Keys would go nowhere: leave the text on the clipboard for the user to paste.
@@ -76,10 +81,39 @@ void TextInsertionService::startNext() {
     }
 
     startPerformanceTimer(std::string(performanceTimerName(request.method)));
-    running.originalClipboard = ports_.pasteboard.snapshot();
-    if (running.originalClipboard.empty()) {
+    readOriginalClipboard();
+}
+
+void TextInsertionService::readOriginalClipboard() {
+    // The owner of the clipboard answers when it likes, or never: the read runs beside
+    // the main loop, so keys and timers go on, and the paste waits for it at most
+    // kSnapshotTimeLimit.
+    const std::uint64_t request = ++snapshotRequests_;
+    ports_.pasteboard.readSnapshot({kSnapshotTimeLimit, kSnapshotByteLimit},
+                                   lifetime_.guard([this, request](std::optional<ClipboardSnapshot> original) {
+                                       if (request == snapshotRequests_ && current_ && current_->readingClipboard) {
+                                           takeClipboard(std::move(original));
+                                       }
+                                   }));
+    after(kSnapshotTimeLimit, &TextInsertionService::snapshotTimedOut);
+}
+
+void TextInsertionService::snapshotTimedOut() { takeClipboard(std::nullopt); }
+
+void TextInsertionService::takeClipboard(std::optional<ClipboardSnapshot> original) {
+    Running& running = *current_;
+    running.readingClipboard = false;
+    const InsertionRequest& request = running.job.request;
+    if (!original) {
+        // Part of the content would be a different content: keep none of it.
+        logWarning("Original clipboard content could not be read in full within " +
+                       std::to_string(kSnapshotTimeLimit.count()) + " ms and " +
+                       std::to_string(kSnapshotByteLimit >> 20) + " MB, it will not be restored",
+                   LogCategory::textInsertion);
+    } else if (original->empty()) {
         logWarning("Unable to read original clipboard content", LogCategory::textInsertion);
     }
+    running.originalClipboard = std::move(original);
     logDebug("Starting " + std::string(rawValue(request.method)) +
                  " insertion: placement=" + std::string(rawValue(request.placement)) +
                  ", content=" + std::to_string(characterCount(request.content)) + " chars",
@@ -138,6 +172,9 @@ void TextInsertionService::performPaste() {
 }
 
 void TextInsertionService::finishPaste() {
+    // Only the target's read, which follows these keys, counts; a clipboard-history tool
+    // has read our text before.
+    ports_.pasteboard.countFetchesFromNow();
     postKeyStroke(SynthesizedKey::commandV);
     ports_.keys.restoreHeldModifiers();
     logSuccess("Inserted prompt: " + current_->job.request.title, LogCategory::textInsertion);
@@ -154,7 +191,7 @@ void TextInsertionService::waitForFetch() {
     // The target reads the clipboard only when it handles the paste: putting the
     // user's content back before that would paste the wrong text.
     Running& running = *current_;
-    if (ports_.pasteboard.wasFetchedSinceSet() || running.waitedForFetch >= kFetchWaitLimit) {
+    if (ports_.pasteboard.wasFetched() || running.waitedForFetch >= kFetchWaitLimit) {
         restoreClipboard();
         return;
     }
@@ -164,9 +201,10 @@ void TextInsertionService::waitForFetch() {
 
 void TextInsertionService::restoreClipboard() {
     Running& running = *current_;
-    if (running.originalClipboard.empty()) {
+    const std::optional<ClipboardSnapshot>& original = running.originalClipboard;
+    if (!original || original->empty()) {
         logDebug("No original clipboard content to restore", LogCategory::textInsertion);
-    } else if (ports_.pasteboard.restore(running.originalClipboard)) {
+    } else if (ports_.pasteboard.restore(*original)) {
         logDebug("Restored original clipboard content", LogCategory::textInsertion);
     } else {
         logWarning("Failed to restore original clipboard content", LogCategory::textInsertion);
@@ -181,12 +219,46 @@ void TextInsertionService::restoreClipboard() {
     finish(true);
 }
 
+void TextInsertionService::finishForQuit(std::function<void()> done) {
+    quitting_ = true;
+    std::deque<Job> dropped;
+    dropped.swap(queue_);
+    if (!dropped.empty()) {
+        logWarning("Quitting, " + std::to_string(dropped.size()) + " waiting insertions dropped",
+                   LogCategory::textInsertion);
+    }
+    for (Job& job : dropped) {
+        if (job.completion) job.completion(false);
+    }
+    if (!current_) {
+        if (done) done();
+        return;
+    }
+    quitDone_ = std::move(done);
+    quitLimit_ = ports_.loop.postAfter(kQuitWaitLimit, lifetime_.guard([this] { endForQuit(); }));
+}
+
+void TextInsertionService::endForQuit() {
+    // Every step before the paste ends well within kQuitWaitLimit: what is left is the
+    // wait for the target's fetch.
+    static_assert(kSnapshotTimeLimit + kActivationCheckInterval * kMaxActivationChecks + kSettleDelay +
+                      kCaretMoveDelay <
+                  kQuitWaitLimit);
+    logWarning("Quitting before the target fetched the text: " + current_->job.request.title,
+               LogCategory::textInsertion);
+    restoreClipboard();
+}
+
 void TextInsertionService::finish(bool inserted) {
     Completion completion = std::move(current_->job.completion);
     current_.reset();
     step_.cancel();
     if (completion) completion(inserted);
     if (!current_) startNext();
+    if (quitDone_ && !isBusy()) {
+        quitLimit_.cancel();
+        std::exchange(quitDone_, nullptr)();
+    }
 }
 
 void TextInsertionService::after(Milliseconds delay, void (TextInsertionService::*step)()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -33,12 +35,13 @@ struct InsertionRequest {
     std::function<void()> recordUsage;
 };
 
-// Pastes text into another application: puts it on the clipboard, brings the target
-// to the front, moves the caret for a top or bottom placement, synthesizes the paste
-// and puts the user's clipboard (every format it held) back once the target has
-// fetched our text. Insertions run one at a time, in the order they were asked for,
-// so a second insertion never mistakes the first one's text for the user's clipboard.
-// Main thread only; every wait is a timer on the main loop.
+// Pastes text into another application: reads the user's clipboard (every format it
+// holds, within a time and size bound), puts the text on the clipboard, brings the
+// target to the front, moves the caret for a top or bottom placement, synthesizes the
+// paste and puts the user's clipboard back once the target has fetched our text.
+// Insertions run one at a time, in the order they were asked for, so a second
+// insertion never mistakes the first one's text for the user's clipboard.
+// Main thread only; every wait is a timer on the main loop or an answer of a port.
 class TextInsertionService {
 public:
     static constexpr Milliseconds kActivationCheckInterval{10};
@@ -50,6 +53,12 @@ public:
     // ... and, while the target has not fetched our text, no later than this.
     static constexpr Milliseconds kFetchWaitLimit{1000};
     static constexpr Milliseconds kFetchPollInterval{10};
+    // Reading the user's clipboard may take this long and this many bytes; content that
+    // does not fit is not restored (the paste goes on).
+    static constexpr Milliseconds kSnapshotTimeLimit{500};
+    static constexpr std::size_t kSnapshotByteLimit = std::size_t{64} << 20;
+    // Quitting lets a running insertion end for at most this long.
+    static constexpr Milliseconds kQuitWaitLimit{1000};
     static constexpr const char* kBuiltInIdentifier = "brightmoor.Quorvel";
 
     // Called at the end of each insertion: `inserted` is false when no key could be
@@ -87,6 +96,12 @@ public:
     // An insertion is running or waiting.
     bool isBusy() const { return current_.has_value() || !queue_.empty(); }
 
+    // Before the program quits: drops the insertions not started yet and refuses new
+    // ones; lets the running one put the user's clipboard back and record its use, for
+    // at most kQuitWaitLimit, then puts the clipboard back at once. `done` runs when
+    // nothing is left, at once when nothing runs.
+    void finishForQuit(std::function<void()> done);
+
 private:
     struct Job {
         InsertionRequest request;
@@ -95,20 +110,26 @@ private:
     struct Running {
         Job job;
         Date startTime;
-        ClipboardSnapshot originalClipboard;
+        bool readingClipboard = true;
+        // None when it could not be read whole: then nothing is put back.
+        std::optional<ClipboardSnapshot> originalClipboard{};
         std::int64_t ourChangeCount = 0;
-        std::optional<RunningApplication> target;
+        std::optional<RunningApplication> target{};
         int activationWaits = 0;
         Milliseconds waitedForFetch{0};  // since the paste
     };
 
     void startNext();
+    void readOriginalClipboard();
+    void snapshotTimedOut();
+    void takeClipboard(std::optional<ClipboardSnapshot> original);
     void waitForActivation();
     void performPaste();
     void postKeyStroke(SynthesizedKey key);
     void finishPaste();
     void waitForFetch();
     void restoreClipboard();
+    void endForQuit();
     void finish(bool inserted);
     void after(Milliseconds delay, void (TextInsertionService::*step)());
 
@@ -118,6 +139,11 @@ private:
     std::deque<Job> queue_;
     std::optional<Running> current_;
     TimerHandle step_;
+    // Tells the answer to the running insertion's snapshot request from a late one.
+    std::uint64_t snapshotRequests_ = 0;
+    bool quitting_ = false;
+    std::function<void()> quitDone_;
+    TimerHandle quitLimit_;
     LifetimeGuard lifetime_;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <functional>
 #include <optional>
 
@@ -35,6 +36,15 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }, 5s));
     }
 
+    // Reads a snapshot the way the insertion does, and waits for the answer.
+    std::optional<ClipboardSnapshot> readSnapshot(SnapshotLimits limits = {5000ms, std::size_t{64} << 20}) {
+        std::optional<std::optional<ClipboardSnapshot>> answer;
+        pasteboard.readSnapshot(limits, [&](std::optional<ClipboardSnapshot> snapshot) { answer = snapshot; });
+        EXPECT_FALSE(answer.has_value()) << "the answer comes later, on the event loop";
+        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }, limits.time + 5s));
+        return answer.value_or(std::nullopt);
+    }
+
     QtPasteboard pasteboard;
     ForeignClipboardReader reader;
 };
@@ -53,19 +63,23 @@ TEST_F(QtPasteboardX11Test, HasNoTextWhenTheClipboardHoldsOnlyAnImage) {
     EXPECT_EQ(pasteboard.string(), std::nullopt);
 }
 
-TEST_F(QtPasteboardX11Test, NoticesWhenAnotherApplicationFetchesOurText) {
+TEST_F(QtPasteboardX11Test, OnlyReadsOfOurTextAfterThePasteKeysCountAsFetches) {
     ASSERT_TRUE(pasteboard.setString("Rendered prompt ✓"));
-    EXPECT_FALSE(pasteboard.wasFetchedSinceSet());
-    // Our own reads are no fetch.
-    EXPECT_EQ(pasteboard.string(), "Rendered prompt ✓");
-    EXPECT_EQ(pasteboard.snapshot().size(), 1u);
-    EXPECT_FALSE(pasteboard.wasFetchedSinceSet());
-
+    // A history tool reading at once, and our own reads, are no fetch.
     EXPECT_EQ(reader.read("UTF8_STRING"), QByteArray("Rendered prompt ✓"));
-    EXPECT_TRUE(pasteboard.wasFetchedSinceSet());
+    EXPECT_EQ(pasteboard.string(), "Rendered prompt ✓");
+    ASSERT_TRUE(readSnapshot());
+    EXPECT_FALSE(pasteboard.wasFetched());
+
+    pasteboard.countFetchesFromNow();
+    EXPECT_EQ(reader.read("x-kde-passwordManagerHint"), QByteArray("secret"));
+    EXPECT_FALSE(pasteboard.wasFetched()) << "reading the hint is no fetch of the text";
+    EXPECT_EQ(reader.read("UTF8_STRING"), QByteArray("Rendered prompt ✓"));
+    EXPECT_TRUE(pasteboard.wasFetched());
 
     ASSERT_TRUE(pasteboard.setString("Next"));
-    EXPECT_FALSE(pasteboard.wasFetchedSinceSet());
+    pasteboard.countFetchesFromNow();
+    EXPECT_FALSE(pasteboard.wasFetched());
 }
 
 TEST_F(QtPasteboardX11Test, SnapshotAndRestoreKeepEveryFormatByteForByte) {
@@ -77,7 +91,7 @@ TEST_F(QtPasteboardX11Test, SnapshotAndRestoreKeepEveryFormatByteForByte) {
             {"UTF8_STRING", QByteArray("before")}, {"image/png", kImageBytes}, {"application/x-sheet", custom}});
         ASSERT_TRUE(owner->waitUntilOwning());
     });
-    snapshot = pasteboard.snapshot();
+    snapshot = readSnapshot().value_or(ClipboardSnapshot{});
     const ClipboardSnapshot expected = {ClipboardFormat{"text/plain", bytesOf("before")},
                                         ClipboardFormat{"image/png", bytesOf(kImageBytes)},
                                         ClipboardFormat{"application/x-sheet", bytesOf(custom)}};
@@ -92,10 +106,69 @@ TEST_F(QtPasteboardX11Test, SnapshotAndRestoreKeepEveryFormatByteForByte) {
     EXPECT_EQ(reader.read("application/x-sheet"), custom);
     EXPECT_EQ(reader.read("UTF8_STRING"), QByteArray("before"));
     EXPECT_EQ(pasteboard.string(), "before");
+    EXPECT_EQ(readSnapshot(), expected) << "our own content reads the same";
+}
+
+TEST_F(QtPasteboardX11Test, FormatsDerivedFromAnotherAreNotCopied) {
+    // What Qt offers for one text and one image, and HTML beside them.
+    const ForeignClipboardOwner::Targets offered = {{"image/bmp", QByteArray("BM")},
+                                                    {"UTF8_STRING", QByteArray("Grüße")},
+                                                    {"STRING", QByteArray("Gr\xfc\xdf"
+                                                                          "e")},
+                                                    {"TEXT", QByteArray("Grüße")},
+                                                    {"COMPOUND_TEXT", QByteArray("x")},
+                                                    {"text/plain", QByteArray("Grüße")},
+                                                    {"text/plain;charset=utf-8", QByteArray("Grüße")},
+                                                    {"image/png", kImageBytes},
+                                                    {"image/jpeg", QByteArray("JFIF")},
+                                                    {"application/x-qt-image", kImageBytes},
+                                                    {"PIXMAP", QByteArray("1234")},
+                                                    {"text/html", QByteArray("<b>Grüße</b>")}};
+    std::optional<ForeignClipboardOwner> owner;
+    afterForeignChange([&] {
+        owner.emplace(offered);
+        ASSERT_TRUE(owner->waitUntilOwning());
+    });
+    const ClipboardSnapshot expected = {ClipboardFormat{"text/plain", bytesOf("Grüße")},
+                                        ClipboardFormat{"image/png", bytesOf(kImageBytes)},
+                                        ClipboardFormat{"text/html", bytesOf("<b>Grüße</b>")}};
+    EXPECT_EQ(readSnapshot(), expected);
+    EXPECT_EQ(owner->requests(), (std::vector<std::string>{"TARGETS", "UTF8_STRING", "image/png", "text/html"}));
+
+    // Latin-1 text, where it is all there is, is kept as UTF-8.
+    afterForeignChange([&] {
+        owner.emplace(ForeignClipboardOwner::Targets{{"STRING", QByteArray("Gr\xfc\xdf"
+                                                                           "e")}});
+        ASSERT_TRUE(owner->waitUntilOwning());
+    });
+    EXPECT_EQ(readSnapshot(), (ClipboardSnapshot{ClipboardFormat{"text/plain", bytesOf("Grüße")}}));
+}
+
+TEST_F(QtPasteboardX11Test, AnOwnerThatNeverAnswersOrTooMuchContentGivesNoSnapshotWithinTheLimits) {
+    std::optional<ForeignClipboardOwner> owner;
+    afterForeignChange([&] {
+        owner.emplace(ForeignClipboardOwner::Targets{{"UTF8_STRING", QByteArray("before")}},
+                      ForeignClipboardOwner::Answers::never);
+        ASSERT_TRUE(owner->waitUntilOwning());
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(readSnapshot({300ms, 1000}), std::nullopt);
+    EXPECT_GE(clock.elapsed(), 300);
+    EXPECT_LT(clock.elapsed(), 2000) << "the answer comes at the deadline";
+
+    const QByteArray sheet(600, 'x');
+    afterForeignChange([&] {
+        owner.emplace(
+            ForeignClipboardOwner::Targets{{"UTF8_STRING", QByteArray(600, 't')}, {"application/x-sheet", sheet}});
+        ASSERT_TRUE(owner->waitUntilOwning());
+    });
+    EXPECT_EQ(readSnapshot({5000ms, 1000}), std::nullopt) << "1200 bytes do not fit in 1000";
+    EXPECT_EQ(readSnapshot({5000ms, 1200}).value_or(ClipboardSnapshot{}).size(), 2u);
 }
 
 TEST_F(QtPasteboardX11Test, AnEmptyClipboardGivesAnEmptySnapshotWhichEmptiesItAgain) {
-    EXPECT_TRUE(pasteboard.snapshot().empty());
+    EXPECT_EQ(readSnapshot(), ClipboardSnapshot{});
     ASSERT_TRUE(pasteboard.setString("rendered"));
     ASSERT_TRUE(reader.hasOwner());
 

@@ -48,7 +48,9 @@ unsigned long activeWindow() {
     return result.output.trimmed().toULong();
 }
 
-TargetEditor::TargetEditor() { process_.setProcessChannelMode(QProcess::ForwardedChannels); }
+TargetEditor::TargetEditor(std::chrono::milliseconds pasteDelay) : pasteDelay_(pasteDelay) {
+    process_.setProcessChannelMode(QProcess::ForwardedChannels);
+}
 
 TargetEditor::~TargetEditor() { quit(); }
 
@@ -61,7 +63,9 @@ void TargetEditor::quit() {
 
 bool TargetEditor::start() {
     if (!stateDirectory_.isValid()) return false;
-    process_.start(QUORVEL_TARGET_EDITOR, {stateDirectory_.path()});
+    QStringList arguments{stateDirectory_.path()};
+    if (pasteDelay_.count() > 0) arguments << QString::number(pasteDelay_.count());
+    process_.start(QUORVEL_TARGET_EDITOR, arguments);
     if (!process_.waitForStarted()) return false;
     const bool shown = waitUntil([&] { return readState("window").toULong() != 0; }, kStartTimeout);
     windowId_ = readState("window").toULong();

@@ -25,10 +25,11 @@ QByteArray xdotool(const QStringList& arguments);
 // The X11 id of the active window, from the window manager; 0 when there is none.
 unsigned long activeWindow();
 
-// The small editor of tests/e2e/target_editor.cpp, in its own process.
+// The small editor of tests/e2e/target_editor.cpp, in its own process; with a paste
+// delay it reads the clipboard that long after Ctrl+V.
 class TargetEditor {
 public:
-    TargetEditor();
+    explicit TargetEditor(std::chrono::milliseconds pasteDelay = {});
     ~TargetEditor();
 
     // Starts the editor and waits until its window is shown; false when it did not come up.
@@ -49,6 +50,7 @@ private:
 
     QTemporaryDir stateDirectory_;
     QProcess process_;
+    std::chrono::milliseconds pasteDelay_;
     unsigned long windowId_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -12,6 +13,7 @@
 #include <iostream>
 
 #include "E2eHarness.h"
+#include "ForeignClipboard.h"
 
 namespace quorvel::e2e {
 namespace {
@@ -46,6 +48,13 @@ constexpr auto kHandledWithin = 3s;
 constexpr int kPressAttempts = 8;
 constexpr auto kPasteWithin = 10s;
 
+// Serves this process's events (the clipboard it owns) for a while.
+void pumpEventsFor(std::chrono::milliseconds duration) {
+    QElapsedTimer clock;
+    clock.start();
+    waitUntil([&] { return clock.elapsed() >= duration.count(); }, duration + 1s);
+}
+
 QClipboard& clipboard() { return *QGuiApplication::clipboard(); }
 
 QByteArray pngBytes() {
@@ -62,6 +71,8 @@ QByteArray pngBytes() {
 
 class QuickSlotPasteTest : public testing::Test {
 protected:
+    explicit QuickSlotPasteTest(std::chrono::milliseconds targetPasteDelay = {}) : editor(targetPasteDelay) {}
+
     void SetUp() override {
         quorvel.seedPreferences(kLibrary);
         ASSERT_TRUE(quorvel.start());
@@ -85,15 +96,28 @@ protected:
         ASSERT_TRUE(clipboard().ownsClipboard());
     }
 
-    // Presses the chord until the program reacts (it takes the clipboard), at most a
-    // few times; `release` lets go of a chord that is held down.
-    void pressUntilHandled(const std::function<void()>& press, const std::function<void()>& release = {}) {
+    // Presses the chord until the program reacts (it takes the clipboard from this
+    // process, or from the owner `taken` watches), at most a few times; `release` lets go
+    // of a chord that is held down.
+    void pressUntilHandled(
+        const std::function<void()>& press, const std::function<void()>& release = {},
+        const std::function<bool()>& taken = [] { return !clipboard().ownsClipboard(); }) {
         for (int attempt = 0; attempt < kPressAttempts; ++attempt) {
             press();
-            if (waitUntil([] { return !clipboard().ownsClipboard(); }, kHandledWithin)) return;
+            if (waitUntil(taken, kHandledWithin)) return;
             if (release) release();
         }
         FAIL() << "quorvel never reacted to the quick-slot chord";
+    }
+
+    void pressSlotOneUntilHandled() {
+        pressUntilHandled([] { xdotool({"key", "ctrl+shift+1"}); });
+    }
+
+    void copyText(const char* text) {
+        auto* content = new QMimeData;
+        content->setText(text);
+        copy(content);
     }
 
     bool textArrives() {
@@ -159,6 +183,81 @@ TEST_F(QuickSlotPasteTest, AChordStillHeldDoesNotMergeWithThePaste) {
     EXPECT_EQ(vModifiers.join(' ').toStdString(), "4000000") << editor.keyLog().join('\n').toStdString();
     EXPECT_EQ(editor.text(), kRendered);
 }
+
+TEST_F(QuickSlotPasteTest, AClipboardOwnerThatNeverAnswersDelaysThePasteByHalfASecondAtMost) {
+    ForeignClipboardOwner hung({{"UTF8_STRING", QByteArray(kPreviousText)}}, ForeignClipboardOwner::Answers::never);
+    ASSERT_TRUE(hung.waitUntilOwning());
+
+    QElapsedTimer sincePress;
+    pressUntilHandled(
+        [&] {
+            sincePress.start(), xdotool({"key", "ctrl+shift+1"});
+        },
+        {}, [&] { return hung.lostOwnership(); });
+    EXPECT_TRUE(textArrives()) << editor.text().toStdString();
+    const qint64 pasteTook = sincePress.elapsed();
+    std::cout << "paste with a clipboard owner that never answers: " << pasteTook << " ms from the chord\n";
+    // The 500 ms bound, the 30 ms settle wait and the editor's own work; a blocking
+    // read would wait for Qt's five-second clipboard timeout.
+    EXPECT_LT(pasteTook, 2000);
+    EXPECT_EQ(hung.requests().front(), "TARGETS");
+
+    // What was not read cannot come back: the prompt stays on the clipboard.
+    pumpEvents();
+    ForeignClipboardReader reader;
+    EXPECT_EQ(reader.read("UTF8_STRING"), QByteArray(kRendered));
+}
+
+// The target reads the clipboard 400 ms after Ctrl+V, as a slow application does.
+class SlowTargetPasteTest : public QuickSlotPasteTest {
+protected:
+    SlowTargetPasteTest() : QuickSlotPasteTest(400ms) {}
+};
+
+TEST_F(SlowTargetPasteTest, AClipboardHistoryToolReadingAtOnceDoesNotMakeTheTargetPasteTheOldClipboard) {
+    ClipboardHistoryReader history;
+    ASSERT_TRUE(history.waitUntilWatching());
+    copyText(kPreviousText);
+
+    pressSlotOneUntilHandled();
+
+    EXPECT_TRUE(textArrives()) << editor.text().toStdString();
+    EXPECT_TRUE(clipboardComesBack([](const QMimeData& content) { return content.text() == kPreviousText; }))
+        << clipboard().text().toStdString();
+    // The history tool got our text at once, marked as a secret to keep out of its history.
+    std::vector<ClipboardHistoryReader::Entry> ours;
+    for (const auto& entry : history.entries()) {
+        if (entry.text == QByteArray(kRendered)) ours.push_back(entry);
+    }
+    ASSERT_EQ(ours.size(), 1u);
+    EXPECT_EQ(ours[0].passwordManagerHint, QByteArray("secret"));
+}
+
+// Quitting (SIGTERM) this long after the program took the clipboard for a paste:
+// before its Ctrl+V, about when it sends it, and while it waits for the target's fetch.
+class QuitDuringPasteTest : public QuickSlotPasteTest, public testing::WithParamInterface<int> {};
+
+TEST_P(QuitDuringPasteTest, LeavesTheUsersClipboardWithTheClipboardManager) {
+    ClipboardManager manager;
+    ASSERT_TRUE(manager.waitUntilRunning());
+    copyText(kPreviousText);
+
+    pressSlotOneUntilHandled();
+    QElapsedTimer sinceTaken;
+    sinceTaken.start();
+    pumpEventsFor(std::chrono::milliseconds(GetParam()));
+    const qint64 quitAt = sinceTaken.elapsed();
+    EXPECT_EQ(quorvel.stop(), 0);
+    std::cout << "SIGTERM " << quitAt << " ms after quorvel took the clipboard; it ended " << sinceTaken.elapsed()
+              << " ms after\n";
+
+    EXPECT_TRUE(textArrives()) << "the paste under way is finished";
+    EXPECT_EQ(manager.saves(), 1);
+    ForeignClipboardReader reader;
+    EXPECT_EQ(reader.read("UTF8_STRING"), QByteArray(kPreviousText));
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstEightyMilliseconds, QuitDuringPasteTest, testing::Values(0, 40, 80));
 
 }  // namespace
 }  // namespace quorvel::e2e

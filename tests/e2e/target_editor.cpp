@@ -1,6 +1,9 @@
 // The paste target of the end-to-end tests: one plain-text editor window.
 //
-//   target_editor <state directory>
+//   target_editor <state directory> [<paste delay in ms>]
+//
+// With a paste delay it reads the clipboard that long after Ctrl+V, as a slow
+// application does.
 //
 // It reports what it sees through files in the state directory, each replaced
 // atomically so that a reader never sees half a file:
@@ -15,6 +18,7 @@
 #include <QSaveFile>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -51,12 +55,31 @@ private:
     QByteArray log_;
 };
 
+// Holds Ctrl+V back and pastes a while later.
+class SlowPaste final : public QObject {
+public:
+    SlowPaste(QPlainTextEdit& editor, int delayMilliseconds) : editor_(editor), delay_(delayMilliseconds) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+            return QObject::eventFilter(watched, event);
+        }
+        QTimer::singleShot(delay_, &editor_, &QPlainTextEdit::paste);
+        return true;
+    }
+
+private:
+    QPlainTextEdit& editor_;
+    int delay_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: target_editor <state directory>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: target_editor <state directory> [<paste delay in ms>]\n");
         return 2;
     }
     const QString stateDirectory = QFile::decodeName(argv[1]);
@@ -64,6 +87,9 @@ int main(int argc, char** argv) {
     QPlainTextEdit editor;
     editor.setWindowTitle("Quorvel test target");
     editor.resize(640, 400);
+    SlowPaste slowPaste(editor, argc == 3 ? std::atoi(argv[2]) : 0);
+    if (argc == 3) editor.installEventFilter(&slowPaste);
+    // Installed last, so it sees every key first, the held back Ctrl+V too.
     KeyRecorder recorder(stateDirectory + "/keys");
     editor.installEventFilter(&recorder);
     writeAtomically(stateDirectory + "/text", {});

@@ -13,28 +13,40 @@ bool FakePasteboard::setString(const std::string& text) {
     ++writeCount;
     if (failWrites) return false;
     content_ = {ClipboardFormat{kTextType, std::vector<std::uint8_t>(text.begin(), text.end())}};
-    ++changeCount_;
-    fetched_ = false;
+    contentChanged();
     return true;
+}
+
+void FakePasteboard::readSnapshot(SnapshotLimits limits, SnapshotDone done) {
+    snapshotRequests.push_back(limits);
+    if (!snapshotDelay) return;
+    std::optional<ClipboardSnapshot> snapshot;
+    if (!snapshotIncomplete) snapshot = content_;
+    pendingSnapshots_.push_back(
+        loop_.postAfter(*snapshotDelay, [done = std::move(done), snapshot] { done(snapshot); }));
 }
 
 bool FakePasteboard::restore(const ClipboardSnapshot& snapshot) {
     ++writeCount;
     if (failWrites) return false;
     content_ = snapshot;
-    ++changeCount_;
-    fetched_ = false;
+    contentChanged();
     return true;
 }
 
 void FakePasteboard::setByOtherApplication(ClipboardSnapshot content) {
     content_ = std::move(content);
-    ++changeCount_;
-    fetched_ = false;
+    contentChanged();
 }
 
 void FakePasteboard::setTextByOtherApplication(const std::string& text) {
     setByOtherApplication({ClipboardFormat{kTextType, std::vector<std::uint8_t>(text.begin(), text.end())}});
+}
+
+void FakePasteboard::contentChanged() {
+    ++changeCount_;
+    counting_ = false;
+    fetched_ = false;
 }
 
 }  // namespace quorvel

@@ -85,7 +85,7 @@ protected:
     AppSettings settings{env.preferences, env.loop, appearance};
     BuiltInPrompts builtIns{env.uuids, env.clock};
     PromptStore store{env.loop, env.clock, env.uuids, env.preferences, builtIns};
-    FakePasteboard pasteboard;
+    FakePasteboard pasteboard{env.loop};
     FakeWorkspace workspace;
     FakeKeySynthesizer keys;
     FakeKeyMonitors monitors;

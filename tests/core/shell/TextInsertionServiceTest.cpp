@@ -43,7 +43,7 @@ protected:
     }
 
     TestEnvironment env;
-    FakePasteboard pasteboard;
+    FakePasteboard pasteboard{env.loop};
     FakeWorkspace workspace;
     FakeKeySynthesizer keys;
     FakeAccessibilityTrust accessibility;
@@ -64,7 +64,8 @@ protected:
 
 TEST_F(TextInsertionServiceTest, TargetInFrontIsPastedAfterThirtyMillisecondsAndTheClipboardComesBackAfterAHundred) {
     insert(request("Rendered prompt"));
-    EXPECT_EQ(pasteboard.string(), "Rendered prompt") << "the text is on the clipboard when insert returns";
+    env.loop.runUntilIdle();
+    EXPECT_EQ(pasteboard.string(), "Rendered prompt") << "the text is on the clipboard once the user's was read";
 
     env.loop.advance(29ms);
     EXPECT_TRUE(keys.steps.empty());
@@ -94,7 +95,7 @@ TEST_F(TextInsertionServiceTest, ActivationIsPolledTwentyTimesTenMillisecondsApa
     for (const Case& each : {Case{3, 50ms, false}, Case{20, 220ms, false}, Case{std::nullopt, 230ms, true}}) {
         TestEnvironment local;
         FakeWorkspace scripted;
-        FakePasteboard board;
+        FakePasteboard board{local.loop};
         FakeKeySynthesizer synthesizer;
         KeystrokeSynthesisFlag synthesisFlag{local.loop};
         TextInsertionService insertion{
@@ -223,7 +224,7 @@ TEST_F(TextInsertionServiceTest, EveryFormatOfTheUsersClipboardComesBackByteForB
     insert(request("Rendered"));
     env.loop.advance(1s);
     EXPECT_EQ(pasted, std::vector<std::string>{"Rendered"});
-    EXPECT_EQ(pasteboard.snapshot(), rich);
+    EXPECT_EQ(pasteboard.content(), rich);
     EXPECT_TRUE(env.logEntriesContaining("Unable to read original clipboard content").empty());
 }
 
@@ -254,6 +255,121 @@ TEST_F(TextInsertionServiceTest, TheClipboardWaitsForTheTargetToFetchOurTextForA
     env.loop.advance(1ms);
     EXPECT_EQ(pasteboard.string(), "Hello") << "given back one second after the paste at the latest";
     EXPECT_EQ(completions, (std::vector<bool>{true, true}));
+}
+
+TEST_F(TextInsertionServiceTest, ReadingTheUsersClipboardIsBoundedAndWhatIsNotReadWholeIsNotRestored) {
+    struct Case {
+        const char* name;
+        std::optional<Milliseconds> answerAfter;
+        bool incomplete;
+        Milliseconds pasteAt;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"a slow owner within the bound", 200ms, false, 230ms, true},
+        {"an owner answering too late", 600ms, false, 530ms, false},
+        {"an owner that never answers", std::nullopt, false, 530ms, false},
+        {"content too large or refused", 0ms, true, 30ms, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        TestEnvironment local;
+        FakePasteboard board{local.loop};
+        FakeKeySynthesizer synthesizer;
+        KeystrokeSynthesisFlag synthesisFlag{local.loop};
+        TextInsertionService insertion{
+            store, {board, workspace, synthesizer, accessibility, synthesisFlag, local.loop, local.clock, dateText}};
+        board.setTextByOtherApplication("Hello");
+        board.snapshotDelay = each.answerAfter;
+        board.snapshotIncomplete = each.incomplete;
+        std::optional<Milliseconds> pastedAt;
+        synthesizer.onStep = [&](Step step) {
+            if (step != Step::commandV) return;
+            pastedAt = local.loop.elapsed();
+            board.fetch();
+        };
+
+        insertion.insert(request("Rendered"), nullptr);
+        ASSERT_EQ(board.snapshotRequests.size(), 1u);
+        EXPECT_EQ(board.snapshotRequests[0].time, 500ms);
+        EXPECT_EQ(board.snapshotRequests[0].bytes, std::size_t{64} << 20);
+        local.loop.advance(each.pasteAt - 30ms - 1ms);
+        EXPECT_EQ(board.string(), "Hello") << "the user's clipboard is taken only once it was read";
+        local.loop.advance(2s);
+        EXPECT_EQ(pastedAt, each.pasteAt);
+        EXPECT_EQ(board.string(), each.restored ? "Hello" : "Rendered");
+        EXPECT_EQ(board.writeCount, each.restored ? 2 : 1) << "a late answer is ignored";
+        EXPECT_EQ(local.logEntriesContaining("could not be read in full within 500 ms and 64 MB").size(),
+                  each.restored ? 0u : 1u);
+    }
+}
+
+TEST_F(TextInsertionServiceTest, OnlyAReadAfterThePasteKeysCountsAsTheTargetsFetch) {
+    // A clipboard-history tool copies our text at once; the target reads 400 ms after Ctrl+V.
+    targetFetches = false;
+    std::vector<std::string> targetRead;
+    insert(request("Rendered"));
+    env.loop.runUntilIdle();
+    pasteboard.fetch();
+    env.loop.advance(30ms + 399ms);
+    EXPECT_EQ(pasteboard.string(), "Rendered");
+    pasteboard.fetch();
+    targetRead.push_back(pasteboard.string().value_or("<none>"));
+    env.loop.advance(10ms);
+
+    EXPECT_EQ(targetRead, std::vector<std::string>{"Rendered"});
+    EXPECT_EQ(pasteboard.string(), "Hello");
+    EXPECT_EQ(completions, std::vector<bool>{true});
+}
+
+TEST_F(TextInsertionServiceTest, QuittingLetsTheRunningInsertionPutTheClipboardBackForAtMostASecond) {
+    struct Case {
+        const char* name;
+        bool targetFetches;
+        Milliseconds quitDoneAt;
+    };
+    // The user's clipboard is read in 400 ms, so Ctrl+V follows at 430 ms. When the target
+    // fetches at once, the clipboard is back 100 ms later; when it never does, at the
+    // quit's limit, a second after the quit at 40 ms.
+    for (const Case& each : {Case{"fetched", true, 530ms}, Case{"never fetched", false, 1040ms}}) {
+        SCOPED_TRACE(each.name);
+        TestEnvironment local;
+        FakePasteboard board{local.loop};
+        FakeKeySynthesizer synthesizer;
+        KeystrokeSynthesisFlag synthesisFlag{local.loop};
+        TextInsertionService insertion{
+            store, {board, workspace, synthesizer, accessibility, synthesisFlag, local.loop, local.clock, dateText}};
+        board.setTextByOtherApplication("Hello");
+        board.snapshotDelay = 400ms;
+        synthesizer.onStep = [&](Step step) {
+            if (step == Step::commandV && each.targetFetches) board.fetch();
+        };
+        std::vector<std::string> ended;
+        int uses = 0;
+        const auto insertNamed = [&](const std::string& text) {
+            insertion.insert(
+                InsertionRequest{text, PlacementMode::cursor, text, InsertionMethod::direct, [&] { ++uses; }},
+                [&, text](bool inserted) { ended.push_back(text + (inserted ? " inserted" : " not")); });
+        };
+        insertNamed("First");
+        insertNamed("Waiting");
+        local.loop.advance(40ms);
+
+        std::optional<Milliseconds> quitDoneAt;
+        insertion.finishForQuit([&] { quitDoneAt = local.loop.elapsed(); });
+        insertNamed("After quit");
+        EXPECT_EQ(ended, (std::vector<std::string>{"Waiting not", "After quit not"}));
+        local.loop.advance(2s);
+
+        EXPECT_EQ(quitDoneAt, each.quitDoneAt);
+        EXPECT_EQ(board.string(), "Hello");
+        EXPECT_EQ(uses, 1);
+        EXPECT_EQ(ended, (std::vector<std::string>{"Waiting not", "After quit not", "First inserted"}));
+    }
+
+    bool doneAtOnce = false;
+    service.finishForQuit([&] { doneAtOnce = true; });
+    EXPECT_TRUE(doneAtOnce) << "nothing running: done at once";
 }
 
 TEST_F(TextInsertionServiceTest, OverlappingInsertionsRunInOrderAndTheUsersClipboardSurvives) {
@@ -314,6 +430,7 @@ TEST_F(TextInsertionServiceTest, APromptIsRenderedWithItsEffectiveEnhancementAnd
     store.currentAppIdentifier.set("editor");
 
     service.performInsertion(prompt, InsertionMethod::direct, nullptr);
+    env.loop.runUntilIdle();
     const std::string expected =
         top.apply("Today is " + dateText.styled(env.clock.now(), DateTextStyle::mediumStyle, DateTextStyle::none),
                   dateText, env.clock);
