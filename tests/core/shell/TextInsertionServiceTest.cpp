@@ -38,6 +38,23 @@ protected:
         return InsertionRequest{std::move(content), placement, "Greeting", method, [this] { ++usesRecorded; }};
     }
 
+    // A service on a virtual clock of its own, for one case of a table, with "Hello" on
+    // its clipboard; the library, workspace and permission are the fixture's.
+    struct Separate {
+        explicit Separate(TextInsertionServiceTest& test)
+            : service{
+                  test.store,
+                  {pasteboard, test.workspace, keys, test.accessibility, flag, env.loop, env.clock, test.dateText}} {
+            pasteboard.setTextByOtherApplication("Hello");
+        }
+
+        TestEnvironment env;
+        FakePasteboard pasteboard{env.loop};
+        FakeKeySynthesizer keys;
+        KeystrokeSynthesisFlag flag{env.loop};
+        TextInsertionService service;
+    };
+
     void insert(InsertionRequest insertion) {
         service.insert(std::move(insertion), [this](bool inserted) { completions.push_back(inserted); });
     }
@@ -273,33 +290,29 @@ TEST_F(TextInsertionServiceTest, ReadingTheUsersClipboardIsBoundedAndWhatIsNotRe
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
-        TestEnvironment local;
-        FakePasteboard board{local.loop};
-        FakeKeySynthesizer synthesizer;
-        KeystrokeSynthesisFlag synthesisFlag{local.loop};
-        TextInsertionService insertion{
-            store, {board, workspace, synthesizer, accessibility, synthesisFlag, local.loop, local.clock, dateText}};
-        board.setTextByOtherApplication("Hello");
+        Separate separate(*this);
+        FakePasteboard& board = separate.pasteboard;
+        FakeMainLoop& loop = separate.env.loop;
         board.snapshotDelay = each.answerAfter;
         board.snapshotIncomplete = each.incomplete;
         std::optional<Milliseconds> pastedAt;
-        synthesizer.onStep = [&](Step step) {
+        separate.keys.onStep = [&](Step step) {
             if (step != Step::commandV) return;
-            pastedAt = local.loop.elapsed();
+            pastedAt = loop.elapsed();
             board.fetch();
         };
 
-        insertion.insert(request("Rendered"), nullptr);
+        separate.service.insert(request("Rendered"), nullptr);
         ASSERT_EQ(board.snapshotRequests.size(), 1u);
         EXPECT_EQ(board.snapshotRequests[0].time, 500ms);
         EXPECT_EQ(board.snapshotRequests[0].bytes, std::size_t{64} << 20);
-        local.loop.advance(each.pasteAt - 30ms - 1ms);
+        loop.advance(each.pasteAt - 30ms - 1ms);
         EXPECT_EQ(board.string(), "Hello") << "the user's clipboard is taken only once it was read";
-        local.loop.advance(2s);
+        loop.advance(2s);
         EXPECT_EQ(pastedAt, each.pasteAt);
         EXPECT_EQ(board.string(), each.restored ? "Hello" : "Rendered");
         EXPECT_EQ(board.writeCount, each.restored ? 2 : 1) << "a late answer is ignored";
-        EXPECT_EQ(local.logEntriesContaining("could not be read in full within 500 ms and 64 MB").size(),
+        EXPECT_EQ(separate.env.logEntriesContaining("could not be read in full within 500 ms and 64 MB").size(),
                   each.restored ? 0u : 1u);
     }
 }
@@ -333,15 +346,12 @@ TEST_F(TextInsertionServiceTest, QuittingLetsTheRunningInsertionPutTheClipboardB
     // quit's limit, a second after the quit at 40 ms.
     for (const Case& each : {Case{"fetched", true, 530ms}, Case{"never fetched", false, 1040ms}}) {
         SCOPED_TRACE(each.name);
-        TestEnvironment local;
-        FakePasteboard board{local.loop};
-        FakeKeySynthesizer synthesizer;
-        KeystrokeSynthesisFlag synthesisFlag{local.loop};
-        TextInsertionService insertion{
-            store, {board, workspace, synthesizer, accessibility, synthesisFlag, local.loop, local.clock, dateText}};
-        board.setTextByOtherApplication("Hello");
+        Separate separate(*this);
+        FakePasteboard& board = separate.pasteboard;
+        FakeMainLoop& loop = separate.env.loop;
+        TextInsertionService& insertion = separate.service;
         board.snapshotDelay = 400ms;
-        synthesizer.onStep = [&](Step step) {
+        separate.keys.onStep = [&](Step step) {
             if (step == Step::commandV && each.targetFetches) board.fetch();
         };
         std::vector<std::string> ended;
@@ -353,13 +363,13 @@ TEST_F(TextInsertionServiceTest, QuittingLetsTheRunningInsertionPutTheClipboardB
         };
         insertNamed("First");
         insertNamed("Waiting");
-        local.loop.advance(40ms);
+        loop.advance(40ms);
 
         std::optional<Milliseconds> quitDoneAt;
-        insertion.finishForQuit([&] { quitDoneAt = local.loop.elapsed(); });
+        insertion.finishForQuit([&] { quitDoneAt = loop.elapsed(); });
         insertNamed("After quit");
         EXPECT_EQ(ended, (std::vector<std::string>{"Waiting not", "After quit not"}));
-        local.loop.advance(2s);
+        loop.advance(2s);
 
         EXPECT_EQ(quitDoneAt, each.quitDoneAt);
         EXPECT_EQ(board.string(), "Hello");
