@@ -167,6 +167,20 @@ TEST_F(QtPasteboardX11Test, AnOwnerThatNeverAnswersOrTooMuchContentGivesNoSnapsh
     EXPECT_EQ(readSnapshot({5000ms, 1200}).value_or(ClipboardSnapshot{}).size(), 2u);
 }
 
+TEST_F(QtPasteboardX11Test, ContentSentInPiecesIsKeptWholeWithinTheByteLimit) {
+    QByteArray large(1 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 7919) % 251);
+    std::optional<ForeignClipboardOwner> owner;
+    afterForeignChange([&] {
+        owner.emplace(ForeignClipboardOwner::Targets{{"application/x-large", large}},
+                      ForeignClipboardOwner::Answers::always, 64 << 10);
+        ASSERT_TRUE(owner->waitUntilOwning());
+    });
+
+    EXPECT_EQ(readSnapshot(), (ClipboardSnapshot{ClipboardFormat{"application/x-large", bytesOf(large)}}));
+    EXPECT_EQ(readSnapshot({5000ms, std::size_t{512} << 10}), std::nullopt) << "1 MB announced, 512 KB allowed";
+}
+
 TEST_F(QtPasteboardX11Test, AnEmptyClipboardGivesAnEmptySnapshotWhichEmptiesItAgain) {
     EXPECT_EQ(readSnapshot(), ClipboardSnapshot{});
     ASSERT_TRUE(pasteboard.setString("rendered"));

@@ -106,9 +106,44 @@ std::vector<Atom> offeredAtoms(Display* display, const Targets& targets) {
     return offered;
 }
 
-// Answers a request for a selection that holds `targets`, as its owner.
+// Waits until the requestor has deleted the property, asking for the next piece; a
+// requestor that gave up holds up the owner for a second.
+bool waitForDeletion(Display* display, Window requestor, Atom property) {
+    const auto deadline = std::chrono::steady_clock::now() + 1s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        XEvent event;
+        while (XCheckTypedWindowEvent(display, requestor, PropertyNotify, &event)) {
+            if (event.xproperty.atom == property && event.xproperty.state == PropertyDelete) return true;
+        }
+        waitOnConnection(display);
+    }
+    return false;
+}
+
+// Sends bytes in pieces: first the announcement of their size, then each piece once
+// the requestor has deleted the last one, then an empty piece.
+void sendInPieces(Display* display, const XSelectionRequestEvent& request, Atom property, const QByteArray& bytes,
+                  int piece) {
+    XSelectInput(display, request.requestor, PropertyChangeMask);
+    const long size = bytes.size();
+    XChangeProperty(display, request.requestor, property, atom(display, "INCR"), 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&size), 1);
+    reply(display, request, property);
+    for (qsizetype offset = 0;; offset += piece) {
+        if (!waitForDeletion(display, request.requestor, property)) break;
+        const auto length = static_cast<int>(std::clamp<qsizetype>(bytes.size() - offset, 0, piece));
+        XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(bytes.constData() + offset), length);
+        XFlush(display);
+        if (length == 0) break;
+    }
+    XSelectInput(display, request.requestor, NoEventMask);
+}
+
+// Answers a request for a selection that holds `targets`, as its owner; content
+// larger than a non-zero `piece` goes in pieces.
 void answer(Display* display, const XSelectionRequestEvent& request, const Targets& targets,
-            const std::vector<Atom>& offered) {
+            const std::vector<Atom>& offered, int piece = 0) {
     const Atom property = request.property != None ? request.property : request.target;
     if (request.target == offered[0]) {
         XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
@@ -119,6 +154,10 @@ void answer(Display* display, const XSelectionRequestEvent& request, const Targe
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (offered[i + 1] != request.target) continue;
         const QByteArray& bytes = targets[i].second;
+        if (piece > 0 && bytes.size() > piece) {
+            sendInPieces(display, request, property, bytes, piece);
+            return;
+        }
         XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<int>(bytes.size()));
         reply(display, request, property);
@@ -166,8 +205,8 @@ void ForeignClipboardReader::clear() {
     XSync(display_.get(), False);
 }
 
-ForeignClipboardOwner::ForeignClipboardOwner(Targets targets, Answers answers)
-    : targets_(std::move(targets)), answers_(answers) {
+ForeignClipboardOwner::ForeignClipboardOwner(Targets targets, Answers answers, int piece)
+    : targets_(std::move(targets)), answers_(answers), piece_(piece) {
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -209,7 +248,7 @@ void ForeignClipboardOwner::serve() {
                 const std::lock_guard lock(mutex_);
                 requests_.push_back(atomName(display, event.xselectionrequest.target));
             }
-            if (answers_ == Answers::always) answer(display, event.xselectionrequest, targets_, offered);
+            if (answers_ == Answers::always) answer(display, event.xselectionrequest, targets_, offered, piece_);
         }
     }
     XDestroyWindow(display, window);

@@ -32,13 +32,14 @@ private:
 
 // Another X client that owns the CLIPBOARD selection and serves the given targets
 // (name and bytes) from a thread of its own, as a separate application would; or,
-// hung, never answers a request at all.
+// hung, never answers a request at all. Given a piece size, it sends larger content
+// in pieces of that size (the INCR transfer).
 class ForeignClipboardOwner {
 public:
     using Targets = std::vector<std::pair<std::string, QByteArray>>;
     enum class Answers { always, never };
 
-    explicit ForeignClipboardOwner(Targets targets, Answers answers = Answers::always);
+    explicit ForeignClipboardOwner(Targets targets, Answers answers = Answers::always, int piece = 0);
     ~ForeignClipboardOwner();
     ForeignClipboardOwner(const ForeignClipboardOwner&) = delete;
     ForeignClipboardOwner& operator=(const ForeignClipboardOwner&) = delete;
@@ -55,6 +56,7 @@ private:
 
     Targets targets_;
     Answers answers_;
+    int piece_;
     X11Display display_;
     std::atomic<bool> owning_{false};
     std::atomic<bool> lost_{false};
