@@ -26,7 +26,7 @@ struct KeyEvent {
     std::uint16_t keyCode = 0;        // the stored key code of the physical key, independent of the layout
     std::uint64_t modifierFlags = 0;  // ModifierFlag bits held when the key went down
     bool isRepeat = false;            // produced by auto-repeat while the key is held
-    bool isSynthesized = false;       // posted by our own KeySynthesizer
+    bool isSynthesized = false;       // posted by our own KeySynthesizer (see marksSynthesizedKeys())
 };
 
 // Key-down monitors. A global monitor observes key presses made in other
@@ -48,6 +48,10 @@ public:
 
     [[nodiscard]] virtual Connection addGlobalMonitor(GlobalHandler handler) = 0;
     [[nodiscard]] virtual Connection addLocalMonitor(LocalHandler handler) = 0;
+
+    // True when every key our KeySynthesizer posts arrives marked isSynthesized; false
+    // when the adapter cannot tell our keys from the user's.
+    virtual bool marksSynthesizedKeys() const = 0;
 };
 
 }  // namespace quorvel

@@ -72,7 +72,7 @@ bool KeyboardController::handleKeyboardEvent(const KeyEvent& event) {
         return true;
     }
 
-    if (ports_.synthesisFlag.isSet() || event.isSynthesized) return false;
+    if (isOurOwnKey(event)) return false;
     if ((event.modifierFlags & ModifierFlag::shortcutMask) == 0) return false;
     if (!delegate_) {
         logWarning("No delegate available for quick slots", LogCategory::keyboard);
@@ -91,6 +91,13 @@ bool KeyboardController::handleKeyboardEvent(const KeyEvent& event) {
         return true;
     }
     return false;
+}
+
+// Our own keys never count as a quick slot. Monitors that mark them tell exactly;
+// with the others every key in the 100 ms after one of ours is taken for ours.
+bool KeyboardController::isOurOwnKey(const KeyEvent& event) const {
+    if (ports_.keyMonitors.marksSynthesizedKeys()) return event.isSynthesized;
+    return event.isSynthesized || ports_.synthesisFlag.isSet();
 }
 
 bool KeyboardController::handlePaletteEvent(const KeyEvent& event) {

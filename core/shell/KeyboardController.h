@@ -91,6 +91,7 @@ public:
 
 private:
     bool handlePaletteEvent(const KeyEvent& event);
+    bool isOurOwnKey(const KeyEvent& event) const;
     void setupSystemEventObservers();
     void cleanupSystemEventObservers();
     void scheduleRetryIfNeeded();

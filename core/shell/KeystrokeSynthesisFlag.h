@@ -7,9 +7,10 @@
 namespace quorvel {
 
 // Set while the text insertion posts a synthetic keystroke and cleared 100 ms after
-// it; the global key handler skips quick-slot matching while it is set, so our own
-// keys never trigger a shortcut. Every keystroke schedules its own clearing and the
-// first clearing to run clears the flag. Main thread only.
+// it. Where the key monitors cannot mark our own keys, the global key handler skips
+// quick-slot matching while it is set, so our own keys never trigger a shortcut.
+// Every keystroke schedules its own clearing and the first clearing to run clears
+// the flag. Main thread only.
 class KeystrokeSynthesisFlag {
 public:
     static constexpr Milliseconds kClearDelay{100};

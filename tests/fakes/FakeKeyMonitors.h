@@ -14,10 +14,13 @@ class FakeKeyMonitors final : public KeyMonitors {
 public:
     Connection addGlobalMonitor(GlobalHandler handler) override;
     Connection addLocalMonitor(LocalHandler handler) override;
+    bool marksSynthesizedKeys() const override { return marksSynthesized; }
 
     // The next installations of that kind are refused while set.
     bool refuseGlobal = false;
     bool refuseLocal = false;
+    // Models an adapter that marks our own keys (isSynthesized) or one that cannot.
+    bool marksSynthesized = false;
 
     // A key pressed in another application: every global monitor sees it.
     void pressGlobal(const KeyEvent& event);

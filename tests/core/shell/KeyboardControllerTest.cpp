@@ -127,7 +127,7 @@ TEST_F(KeyboardControllerTest, AQuickSlotWithoutModifiersMatchesOnlyInThePalette
     EXPECT_EQ(delegate.calls, std::vector<std::string>{"slot 3"});
 }
 
-TEST_F(KeyboardControllerTest, QuickSlotsAreSkippedWhileASynthesizedKeystrokeIsInFlight) {
+TEST_F(KeyboardControllerTest, WithoutMarksQuickSlotsAreSkippedWhileASynthesizedKeystrokeIsInFlight) {
     flag.markKeystroke();
     EXPECT_EQ(handle(key(kDigit3, command | shift)), std::vector<std::string>{"not handled"});
     EXPECT_EQ(handle(key(kPeriod, command | shift)), std::vector<std::string>{"showPalette"})
@@ -140,6 +140,16 @@ TEST_F(KeyboardControllerTest, QuickSlotsAreSkippedWhileASynthesizedKeystrokeIsI
     KeyEvent ours = key(kDigit3, command | shift);
     ours.isSynthesized = true;
     EXPECT_EQ(handle(ours), std::vector<std::string>{"not handled"}) << "our own keys are never a quick slot";
+}
+
+TEST_F(KeyboardControllerTest, MonitorsThatMarkOurKeysDecideAloneWhichKeysAreOurs) {
+    monitors.marksSynthesized = true;
+    flag.markKeystroke();
+    KeyEvent ours = key(kDigit3, command | shift);
+    ours.isSynthesized = true;
+    EXPECT_EQ(handle(ours), std::vector<std::string>{"not handled"});
+    EXPECT_EQ(handle(key(kDigit3, command | shift)), std::vector<std::string>{"slot 3"})
+        << "the user's quick slot right after one of our keystrokes";
 }
 
 TEST_F(KeyboardControllerTest, PaletteKeysAreHandledOnlyWhileThePaletteIsVisible) {
