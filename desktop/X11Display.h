@@ -1,5 +1,8 @@
 #pragma once
 
+#include <deque>
+#include <utility>
+
 // Declared as Xlib declares it, so that this header needs no X11 include.
 typedef struct _XDisplay Display;
 
@@ -9,7 +12,9 @@ namespace quorvel {
 // Each adapter keeps its own, so that the events of one never reach another.
 //
 // X errors (a window that vanished between two requests, say) never end the
-// process: they are recorded, and syncAndCheck() tells whether any happened.
+// process. Each is recorded with its connection and the request that caused it, so a
+// check answers for its own requests only: an error left behind by an earlier
+// request, or by another connection, is never blamed on it. One thread per connection.
 class X11Display {
 public:
     X11Display();
@@ -21,12 +26,26 @@ public:
     Display* get() const { return display_; }
     explicit operator bool() const { return display_ != nullptr; }
 
-    // Waits until the server has handled every request sent so far; false when any
-    // of them (or anything since the last check) failed.
-    bool syncAndCheck() const;
+    // The number the next request on this connection will carry.
+    unsigned long nextRequest() const;
+    // Waits until the server has handled every request sent so far; true when one of
+    // those numbered from `firstRequest` on failed.
+    bool failedSince(unsigned long firstRequest) const;
+
+    // Sends the requests `send` makes and waits for the server to handle them; false
+    // when one of them failed.
+    template <typename Send>
+    bool checked(Send&& send) const {
+        const unsigned long first = nextRequest();
+        std::forward<Send>(send)();
+        return !failedSince(first);
+    }
 
 private:
     Display* display_;
+    // The numbers of the newest failed requests. Checks may nest, so a check does not
+    // clear them; the oldest are dropped beyond a few dozen.
+    mutable std::deque<unsigned long> failedRequests_;
 };
 
 }  // namespace quorvel

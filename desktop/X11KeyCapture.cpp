@@ -79,7 +79,7 @@ void X11KeyCapture::release() {
     handler_ = nullptr;
     // Waits for the server: the desktop's keyboard must be free when this returns.
     XUngrabKeyboard(display_->get(), CurrentTime);
-    display_->syncAndCheck();
+    XSync(display_->get(), False);
 }
 
 }  // namespace quorvel

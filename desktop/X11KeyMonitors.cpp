@@ -5,9 +5,9 @@
 #include <QKeyEvent>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <cstring>
 #include <vector>
 
+#include "X11InputDevices.h"
 #include "X11KeyMap.h"
 #include "X11SynthesizedKeys.h"
 
@@ -64,6 +64,7 @@ bool X11KeyMonitors::openGlobalSource() {
     auto display = std::make_unique<X11Display>();
     if (!*display) return false;
     Display* x = display->get();
+    const unsigned long firstRequest = display->nextRequest();
 
     int eventBase = 0, errorBase = 0;
     if (!XQueryExtension(x, "XInputExtension", &xinputOpcode_, &eventBase, &errorBase)) return false;
@@ -92,16 +93,10 @@ bool X11KeyMonitors::openGlobalSource() {
     }
 
     xtestDevices_.clear();
-    int deviceCount = 0;
-    if (XIDeviceInfo* devices = XIQueryDevice(x, XIAllDevices, &deviceCount)) {
-        for (int i = 0; i < deviceCount; ++i) {
-            if (devices[i].use == XISlaveKeyboard && std::strstr(devices[i].name, "XTEST")) {
-                xtestDevices_.insert(devices[i].deviceid);
-            }
-        }
-        XIFreeDeviceInfo(devices);
+    for (const X11Keyboard& keyboard : x11Keyboards(x)) {
+        if (keyboard.isXTest) xtestDevices_.insert(keyboard.deviceId);
     }
-    if (!display->syncAndCheck()) return false;
+    if (display->failedSince(firstRequest)) return false;
 
     display_ = std::move(display);
     notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(x), QSocketNotifier::Read);

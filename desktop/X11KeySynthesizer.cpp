@@ -1,15 +1,14 @@
 #include "X11KeySynthesizer.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "X11InputDevices.h"
 #include "X11KeyMap.h"
 #include "X11SynthesizedKeys.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput.h>
-#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -59,14 +58,9 @@ std::vector<std::uint32_t> X11KeySynthesizer::heldModifierKeys() const {
 std::set<std::uint32_t> X11KeySynthesizer::keysHeldPhysically() const {
     Display* display = display_.get();
     std::set<std::uint32_t> held;
-    int deviceCount = 0;
-    XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &deviceCount);
-    if (!devices) return held;
-    for (int i = 0; i < deviceCount; ++i) {
-        const XIDeviceInfo& info = devices[i];
-        // XTEST devices are other programs' keys, not a keyboard under the user's hands.
-        if (info.use != XISlaveKeyboard || !info.enabled || std::strstr(info.name, "XTEST")) continue;
-        XDevice* device = XOpenDevice(display, info.deviceid);
+    for (const X11Keyboard& keyboard : x11Keyboards(display)) {
+        if (!keyboard.enabled || keyboard.isXTest) continue;
+        XDevice* device = XOpenDevice(display, keyboard.deviceId);
         if (!device) continue;
         if (XDeviceState* state = XQueryDeviceState(display, device)) {
             const auto* item = reinterpret_cast<const char*>(state->data);
@@ -84,8 +78,6 @@ std::set<std::uint32_t> X11KeySynthesizer::keysHeldPhysically() const {
         }
         XCloseDevice(display, device);
     }
-    XIFreeDeviceInfo(devices);
-    display_.syncAndCheck();
     return held;
 }
 
@@ -111,7 +103,7 @@ void X11KeySynthesizer::releaseHeldModifiers() {
         release(keycode);
         released_.push_back(ReleasedKey{keycode, physical.contains(keycode)});
     }
-    display_.syncAndCheck();
+    XSync(display_.get(), False);
 }
 
 void X11KeySynthesizer::postKeyStroke(SynthesizedKey key) {
@@ -132,7 +124,7 @@ void X11KeySynthesizer::postKeyStroke(SynthesizedKey key) {
     press(keycode);
     release(keycode);
     release(control);
-    display_.syncAndCheck();
+    XSync(display_.get(), False);
 }
 
 void X11KeySynthesizer::restoreHeldModifiers() {
@@ -142,7 +134,7 @@ void X11KeySynthesizer::restoreHeldModifiers() {
         if (!key.heldPhysically || physical.contains(key.keycode)) press(key.keycode);
     }
     released_.clear();
-    display_.syncAndCheck();
+    XSync(display_.get(), False);
 }
 
 }  // namespace quorvel

@@ -1,13 +1,11 @@
 #include "X11Workspace.h"
 
-#include <signal.h>
-
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrl>
 #include <QWindow>
-#include <cerrno>
+#include <algorithm>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -50,9 +48,16 @@ std::optional<std::string> windowClass(Display* display, Window window) {
     return result;
 }
 
-bool processExists(std::int64_t pid) {
-    if (pid <= 0) return false;
-    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+void askWindowManagerToActivate(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = kSourceIndicationPager;
+    event.xclient.data.l[1] = CurrentTime;
+    event.xclient.data.l[2] = None;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
 }  // namespace
@@ -82,8 +87,7 @@ bool X11Workspace::hasEwmhWindowManager() const {
     // A stale property of a window manager that has gone names a window that no longer
     // points back to itself.
     const auto confirm = cardinalProperty(display, check.front(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-    const bool alive = display_.syncAndCheck();
-    return alive && !confirm.empty() && confirm.front() == check.front();
+    return !confirm.empty() && confirm.front() == check.front();
 }
 
 std::optional<X11Workspace::Window> X11Workspace::activeWindow() const {
@@ -114,11 +118,18 @@ std::optional<X11Workspace::Window> X11Workspace::activeWindow() const {
 
 std::optional<RunningApplication> X11Workspace::describe(Window window) const {
     Display* display = display_.get();
-    const auto pid = cardinalProperty(display, window, "_NET_WM_PID", XA_CARDINAL);
-    const std::optional<std::string> identifier = windowClass(display, window);
-    if (!display_.syncAndCheck() || pid.empty() || pid.front() == 0) return std::nullopt;
+    std::vector<unsigned long> pid;
+    std::optional<std::string> identifier;
+    // A window that closes while we ask describes nothing.
+    const bool exists = display_.checked([&] {
+        pid = cardinalProperty(display, window, "_NET_WM_PID", XA_CARDINAL);
+        identifier = windowClass(display, window);
+    });
+    if (!exists) return std::nullopt;
     RunningApplication application;
-    application.pid = static_cast<std::int64_t>(pid.front());
+    application.window = window;
+    // Some clients do not name their process; the window is the target all the same.
+    application.pid = pid.empty() ? 0 : static_cast<std::int64_t>(pid.front());
     application.identifier = identifier;
     application.name = identifier;
     return application;
@@ -131,59 +142,33 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
     return describe(*window);
 }
 
-std::optional<X11Workspace::Window> X11Workspace::windowOf(std::int64_t pid) const {
+bool X11Workspace::isClientWindow(Window window, bool ewmhWindowManager) const {
+    if (window == None) return false;
     Display* display = display_.get();
-    if (hasEwmhWindowManager()) {
-        const auto stacking =
-            cardinalProperty(display, DefaultRootWindow(display), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
-        // Bottom to top: the last match is the topmost window.
-        for (auto window = stacking.rbegin(); window != stacking.rend(); ++window) {
-            const auto windowPid = cardinalProperty(display, *window, "_NET_WM_PID", XA_CARDINAL);
-            if (!windowPid.empty() && static_cast<std::int64_t>(windowPid.front()) == pid) return *window;
-        }
-        display_.syncAndCheck();
-        return std::nullopt;
+    if (ewmhWindowManager) {
+        // Managed windows, minimised ones included: activation brings those back.
+        const auto clients = cardinalProperty(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW);
+        return std::ranges::find(clients, window) != clients.end();
     }
-    // Without a window manager the applications' windows are the root's children, in
-    // stacking order from the bottom; only a mapped one can take the focus.
-    const Window root = DefaultRootWindow(display);
-    Window rootReturn = None, parent = None;
-    Window* children = nullptr;
-    unsigned int childCount = 0;
-    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &childCount)) return std::nullopt;
-    std::optional<Window> found;
-    for (unsigned int i = childCount; i-- > 0 && !found;) {
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-        const auto windowPid = cardinalProperty(display, children[i], "_NET_WM_PID", XA_CARDINAL);
-        if (!windowPid.empty() && static_cast<std::int64_t>(windowPid.front()) == pid) found = children[i];
-    }
-    if (children) XFree(children);
-    display_.syncAndCheck();
-    return found;
+    // Without a window manager only a mapped window can take the focus.
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
 bool X11Workspace::activate(const RunningApplication& application) {
     if (!display_) return false;
-    const std::optional<Window> window = windowOf(application.pid);
-    if (!window) return false;
+    const bool ewmhWindowManager = hasEwmhWindowManager();
+    const Window window = application.window;
+    if (!isClientWindow(window, ewmhWindowManager)) return false;
     Display* display = display_.get();
-    const Window root = DefaultRootWindow(display);
-    if (hasEwmhWindowManager()) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = *window;
-        event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = kSourceIndicationPager;
-        event.xclient.data.l[1] = CurrentTime;
-        event.xclient.data.l[2] = None;
-        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    } else {
-        XRaiseWindow(display, *window);
-        XSetInputFocus(display, *window, RevertToParent, CurrentTime);
-    }
-    return display_.syncAndCheck();
+    return display_.checked([&] {
+        if (ewmhWindowManager) {
+            askWindowManagerToActivate(display, window);
+        } else {
+            XRaiseWindow(display, window);
+            XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        }
+    });
 }
 
 bool X11Workspace::isActive(const RunningApplication& application) const {
@@ -192,8 +177,7 @@ bool X11Workspace::isActive(const RunningApplication& application) const {
 }
 
 bool X11Workspace::hasFinishedLaunching(const RunningApplication& application) const {
-    if (!display_ || !processExists(application.pid)) return false;
-    return windowOf(application.pid).has_value();
+    return display_ && isClientWindow(application.window, hasEwmhWindowManager());
 }
 
 std::optional<std::string> X11Workspace::ownIdentifier() const {

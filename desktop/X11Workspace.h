@@ -9,11 +9,11 @@
 
 namespace quorvel {
 
-// The desktop as an EWMH window manager describes it: the front application owns
+// The desktop as an EWMH window manager describes it: the front window is
 // _NET_ACTIVE_WINDOW (its process from _NET_WM_PID, its identifier and name from the
 // class of WM_CLASS); activation asks the window manager with a _NET_ACTIVE_WINDOW
-// message. Without a window manager the window holding the input focus counts, and
-// activation sets the focus itself. Our own activation comes from Qt's application
+// message for exactly that window. Without a window manager the window holding the
+// input focus counts, and activation sets the focus itself. Our own activation comes from Qt's application
 // state; sleep and wake from systemd-logind on the system bus.
 class X11Workspace final : public QObject, public Workspace {
     Q_OBJECT
@@ -34,8 +34,8 @@ private:
     bool hasEwmhWindowManager() const;
     std::optional<Window> activeWindow() const;
     std::optional<RunningApplication> describe(Window window) const;
-    // The topmost window of the process, or none.
-    std::optional<Window> windowOf(std::int64_t pid) const;
+    // A window the user can switch to: managed by the window manager, or mapped without one.
+    bool isClientWindow(Window window, bool ewmhWindowManager) const;
 
     X11Display display_;
     bool wasActive_ = false;

@@ -8,14 +8,16 @@
 
 namespace quorvel {
 
-// An application with a window, as the workspace sees it at one moment.
+// A window of an application, as the workspace sees it at one moment: text is pasted
+// into one window, and one process may show several (a terminal server, a browser).
 struct RunningApplication {
+    std::uint64_t window = 0;  // the desktop's identifier of the window (the X11 window id); 0 for none
     std::int64_t pid = 0;
     std::optional<std::string> identifier;  // stable application identifier (WM_CLASS on X11)
     std::optional<std::string> name;        // user-visible name
 
-    // The same application: the same process.
-    bool operator==(const RunningApplication& other) const { return pid == other.pid; }
+    // The same window.
+    bool operator==(const RunningApplication& other) const { return window == other.window; }
 };
 
 // The desktop around the program. Main thread only; the signals are emitted there.
@@ -23,14 +25,15 @@ class Workspace {
 public:
     virtual ~Workspace() = default;
 
-    // The application owning the active window; none when no window is active.
+    // The active window and its application; none when no window is active.
     virtual std::optional<RunningApplication> frontmostApplication() const = 0;
-    // Asks the window manager to bring the application's window to the front. The
-    // answer only says whether the request could be made; poll isActive() for the effect.
+    // Asks the window manager to bring exactly that window to the front. The answer
+    // only says whether the request could be made; poll isActive() for the effect.
     virtual bool activate(const RunningApplication& application) = 0;
-    // The application owns the active window.
+    // That very window is the active one.
     virtual bool isActive(const RunningApplication& application) const = 0;
-    // The process is still running and has shown a window.
+    // The window is still there for the user to switch to: its application has
+    // finished launching and has not closed it.
     virtual bool hasFinishedLaunching(const RunningApplication& application) const = 0;
     // Our own application identifier, in the form frontmostApplication() reports.
     virtual std::optional<std::string> ownIdentifier() const = 0;

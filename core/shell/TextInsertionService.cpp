@@ -129,7 +129,10 @@ void TextInsertionService::takeClipboard(std::optional<ClipboardSnapshot> origin
         after(Milliseconds(0), &TextInsertionService::performPaste);
         return;
     }
-    ports_.workspace.activate(*running.target);
+    // Asking again for the window already in front gains nothing, and may move the
+    // focus out of the field inside it (without a window manager the focus is set on
+    // the top-level window).
+    if (!ports_.workspace.isActive(*running.target)) ports_.workspace.activate(*running.target);
     after(Milliseconds(0), &TextInsertionService::waitForActivation);
 }
 

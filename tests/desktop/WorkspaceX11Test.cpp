@@ -4,8 +4,11 @@
 #include <QWidget>
 #include <memory>
 
+#include "X11Display.h"
 #include "X11Workspace.h"
 #include "e2e/E2eHarness.h"
+
+#include <X11/Xlib.h>
 
 namespace quorvel {
 namespace {
@@ -13,14 +16,16 @@ namespace {
 using e2e::TargetEditor;
 using namespace std::chrono_literals;
 
+// The editor's window as the workspace names it.
+RunningApplication windowOf(const TargetEditor& editor, int window = 1) {
+    RunningApplication application;
+    application.window = editor.windowId(window);
+    application.pid = editor.pid();
+    return application;
+}
+
 class WorkspaceX11Test : public testing::Test {
 protected:
-    static RunningApplication applicationOf(const TargetEditor& editor) {
-        RunningApplication application;
-        application.pid = editor.pid();
-        return application;
-    }
-
     X11Workspace workspace;
 };
 
@@ -31,10 +36,11 @@ TEST_F(WorkspaceX11Test, TheFrontApplicationOwnsTheActiveWindow) {
 
     const std::optional<RunningApplication> front = workspace.frontmostApplication();
     ASSERT_TRUE(front);
+    EXPECT_EQ(front->window, editor.windowId());
     EXPECT_EQ(front->pid, editor.pid());
     EXPECT_EQ(front->identifier, "target_editor");
     EXPECT_EQ(front->name, "target_editor");
-    EXPECT_TRUE(workspace.isActive(applicationOf(editor)));
+    EXPECT_TRUE(workspace.isActive(windowOf(editor)));
 }
 
 TEST_F(WorkspaceX11Test, ActivationBringsAnApplicationToTheFront) {
@@ -43,19 +49,59 @@ TEST_F(WorkspaceX11Test, ActivationBringsAnApplicationToTheFront) {
     ASSERT_TRUE(first.start());
     ASSERT_TRUE(second.start());
     ASSERT_TRUE(second.focus());
-    ASSERT_FALSE(workspace.isActive(applicationOf(first)));
+    ASSERT_FALSE(workspace.isActive(windowOf(first)));
 
-    EXPECT_TRUE(workspace.activate(applicationOf(first)));
+    EXPECT_TRUE(workspace.activate(windowOf(first)));
 
-    EXPECT_TRUE(waitUntil([&] { return workspace.isActive(applicationOf(first)); }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return workspace.isActive(windowOf(first)); }, 5s));
     EXPECT_EQ(e2e::activeWindow(), first.windowId());
+}
+
+TEST_F(WorkspaceX11Test, OfTwoWindowsOfOneApplicationTheOneThatWasActiveGetsTheFocusBack) {
+    TargetEditor twoWindows;
+    ASSERT_TRUE(twoWindows.start(2));
+    ASSERT_TRUE(twoWindows.focus(2));
+    const std::optional<RunningApplication> wasActive = workspace.frontmostApplication();
+    ASSERT_TRUE(wasActive);
+    ASSERT_EQ(wasActive->window, twoWindows.windowId(2));
+    // The other window of the same application goes on top, then another application takes the focus.
+    ASSERT_TRUE(twoWindows.focus(1));
+    TargetEditor other;
+    ASSERT_TRUE(other.start());
+    ASSERT_TRUE(other.focus());
+    EXPECT_FALSE(workspace.isActive(*wasActive)) << "another window of an application in front is not in front";
+
+    EXPECT_TRUE(workspace.activate(*wasActive));
+
+    EXPECT_TRUE(waitUntil([&] { return e2e::activeWindow() == twoWindows.windowId(2); }, 5s));
+    EXPECT_TRUE(workspace.isActive(*wasActive));
+    EXPECT_FALSE(workspace.isActive(windowOf(twoWindows, 1)));
+}
+
+// A query about a window that closed in the meantime fails on another connection
+// (another adapter's); the next activation still goes through the window manager,
+// which alone brings a minimised window back.
+TEST_F(WorkspaceX11Test, AWindowThatVanishedMidQueryDoesNotHideTheWindowManager) {
+    TargetEditor editor;
+    ASSERT_TRUE(editor.start());
+    ASSERT_TRUE(editor.focus());
+    e2e::xdotool({"windowminimize", "--sync", QString::number(editor.windowId())});
+
+    const X11Display otherConnection;
+    ASSERT_TRUE(otherConnection);
+    const Window vanished = e2e::closedWindow(otherConnection);
+    XWindowAttributes attributes;
+    EXPECT_FALSE(XGetWindowAttributes(otherConnection.get(), vanished, &attributes));
+
+    EXPECT_TRUE(workspace.activate(windowOf(editor)));
+    EXPECT_TRUE(waitUntil([&] { return workspace.isActive(windowOf(editor)); }, 5s));
 }
 
 TEST_F(WorkspaceX11Test, AnApplicationHasFinishedLaunchingWhileItRunsWithAWindow) {
     TargetEditor editor;
     ASSERT_TRUE(editor.start());
     ASSERT_TRUE(editor.focus());  // the window manager has taken the window on
-    const RunningApplication application = applicationOf(editor);
+    const RunningApplication application = windowOf(editor);
     EXPECT_TRUE(workspace.hasFinishedLaunching(application));
 
     editor.quit();
@@ -65,6 +111,7 @@ TEST_F(WorkspaceX11Test, AnApplicationHasFinishedLaunchingWhileItRunsWithAWindow
     RunningApplication windowless;  // this test process shows no window
     windowless.pid = getpid();
     EXPECT_FALSE(workspace.hasFinishedLaunching(windowless));
+    EXPECT_FALSE(workspace.activate(windowless));
 }
 
 TEST_F(WorkspaceX11Test, OurOwnWindowsReportOurIdentifierAndActivationComesAndGoes) {
@@ -112,12 +159,6 @@ protected:
         workspace = std::make_unique<X11Workspace>();
     }
 
-    static RunningApplication applicationOf(const TargetEditor& editor) {
-        RunningApplication application;
-        application.pid = editor.pid();
-        return application;
-    }
-
     e2e::PrivateXServer server;
     std::unique_ptr<X11Workspace> workspace;
 };
@@ -125,24 +166,24 @@ protected:
 TEST_F(WorkspaceWithoutWindowManagerX11Test, TheFrontApplicationHoldsTheFocusAndActivationMovesIt) {
     TargetEditor first;
     ASSERT_TRUE(first.start());
-    ASSERT_TRUE(waitUntil([&] { return workspace->isActive(applicationOf(first)); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return workspace->isActive(windowOf(first)); }, 5s));
     EXPECT_EQ(workspace->frontmostApplication()->identifier, "target_editor");
 
     TargetEditor second;
     ASSERT_TRUE(second.start());
-    ASSERT_TRUE(waitUntil([&] { return workspace->isActive(applicationOf(second)); }, 5s));
-    EXPECT_TRUE(workspace->hasFinishedLaunching(applicationOf(first)));
+    ASSERT_TRUE(waitUntil([&] { return workspace->isActive(windowOf(second)); }, 5s));
+    EXPECT_TRUE(workspace->hasFinishedLaunching(windowOf(first)));
 
-    EXPECT_TRUE(workspace->activate(applicationOf(first)));
+    EXPECT_TRUE(workspace->activate(windowOf(first)));
 
-    EXPECT_TRUE(waitUntil([&] { return workspace->isActive(applicationOf(first)); }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return workspace->isActive(windowOf(first)); }, 5s));
 }
 
 TEST_F(WorkspaceWithoutWindowManagerX11Test, AnApplicationThatQuitIsNeitherFrontNorActivatable) {
     TargetEditor editor;
     ASSERT_TRUE(editor.start());
-    ASSERT_TRUE(waitUntil([&] { return workspace->isActive(applicationOf(editor)); }, 5s));
-    const RunningApplication application = applicationOf(editor);
+    ASSERT_TRUE(waitUntil([&] { return workspace->isActive(windowOf(editor)); }, 5s));
+    const RunningApplication application = windowOf(editor);
 
     editor.quit();
 

@@ -9,6 +9,8 @@
 #include <QProcessEnvironment>
 #include <QSaveFile>
 
+#include <X11/Xlib.h>
+
 namespace quorvel::e2e {
 
 namespace {
@@ -48,6 +50,14 @@ unsigned long activeWindow() {
     return result.output.trimmed().toULong();
 }
 
+unsigned long closedWindow(const X11Display& display) {
+    Display* x = display.get();
+    const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(x, window);
+    XSync(x, False);
+    return window;
+}
+
 TargetEditor::TargetEditor(std::chrono::milliseconds pasteDelay) : pasteDelay_(pasteDelay) {
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
 }
@@ -61,31 +71,32 @@ void TargetEditor::quit() {
     process_.waitForFinished();
 }
 
-bool TargetEditor::start() {
+bool TargetEditor::start(int windowCount) {
     if (!stateDirectory_.isValid()) return false;
-    QStringList arguments{stateDirectory_.path()};
-    if (pasteDelay_.count() > 0) arguments << QString::number(pasteDelay_.count());
-    process_.start(QUORVEL_TARGET_EDITOR, arguments);
+    process_.start(QUORVEL_TARGET_EDITOR, {stateDirectory_.path(), QString::number(pasteDelay_.count()),
+                                           QString::number(windowCount)});
     if (!process_.waitForStarted()) return false;
-    const bool shown = waitUntil([&] { return readState("window").toULong() != 0; }, kStartTimeout);
-    windowId_ = readState("window").toULong();
+    const bool shown = waitUntil([&] { return readState("window", windowCount).toULong() != 0; }, kStartTimeout);
+    windowIds_.clear();
+    for (int window = 1; window <= windowCount; ++window) windowIds_.push_back(readState("window", window).toULong());
     return shown;
 }
 
-bool TargetEditor::focus() {
-    const QString window = QString::number(windowId_);
-    if (activeWindow() != windowId_) xdotool({"windowactivate", "--sync", window});
-    return waitUntil([&] { return activeWindow() == windowId_; }, 5s);
+bool TargetEditor::focus(int window) {
+    const unsigned long id = windowId(window);
+    if (activeWindow() != id) xdotool({"windowactivate", "--sync", QString::number(id)});
+    return waitUntil([&] { return activeWindow() == id; }, 5s);
 }
 
-QByteArray TargetEditor::text() const { return readState("text"); }
+QByteArray TargetEditor::text(int window) const { return readState("text", window); }
 
-QStringList TargetEditor::keyLog() const {
-    return QString::fromUtf8(readState("keys")).split('\n', Qt::SkipEmptyParts);
+QStringList TargetEditor::keyLog(int window) const {
+    return QString::fromUtf8(readState("keys", window)).split('\n', Qt::SkipEmptyParts);
 }
 
-QByteArray TargetEditor::readState(const QString& name) const {
-    QFile file(stateDirectory_.filePath(name));
+// The first window's files carry no number (see target_editor.cpp).
+QByteArray TargetEditor::readState(const QString& name, int window) const {
+    QFile file(stateDirectory_.filePath(window == 1 ? name : name + "-" + QString::number(window)));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 }

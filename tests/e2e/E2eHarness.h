@@ -6,7 +6,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <string>
+#include <vector>
 
+#include "X11Display.h"
 #include "support/QtPolling.h"
 
 namespace quorvel::e2e {
@@ -25,33 +27,38 @@ QByteArray xdotool(const QStringList& arguments);
 // The X11 id of the active window, from the window manager; 0 when there is none.
 unsigned long activeWindow();
 
+// The id of a window of that connection that was closed a moment ago: every
+// request about it fails.
+unsigned long closedWindow(const X11Display& display);
+
 // The small editor of tests/e2e/target_editor.cpp, in its own process; with a paste
-// delay it reads the clipboard that long after Ctrl+V.
+// delay it reads the clipboard that long after Ctrl+V. It shows one window, or
+// several; they are numbered from 1 in the order they were opened.
 class TargetEditor {
 public:
     explicit TargetEditor(std::chrono::milliseconds pasteDelay = {});
     ~TargetEditor();
 
-    // Starts the editor and waits until its window is shown; false when it did not come up.
-    bool start();
-    // Makes its window the active one and waits until the window manager says so.
-    bool focus();
+    // Starts the editor and waits until its windows are shown; false when they did not come up.
+    bool start(int windowCount = 1);
+    // Makes the window the active one and waits until the window manager says so.
+    bool focus(int window = 1);
 
-    unsigned long windowId() const { return windowId_; }
+    unsigned long windowId(int window = 1) const { return windowIds_.at(window - 1); }
     qint64 pid() const { return process_.processId(); }
     // Ends the process and waits for it.
     void quit();
-    QByteArray text() const;
-    // One line per key event the editor received (see target_editor.cpp).
-    QStringList keyLog() const;
+    QByteArray text(int window = 1) const;
+    // One line per key event the window received (see target_editor.cpp).
+    QStringList keyLog(int window = 1) const;
 
 private:
-    QByteArray readState(const QString& name) const;
+    QByteArray readState(const QString& name, int window) const;
 
     QTemporaryDir stateDirectory_;
     QProcess process_;
     std::chrono::milliseconds pasteDelay_;
-    unsigned long windowId_ = 0;
+    std::vector<unsigned long> windowIds_;
 };
 
 // An X server of its own (Xvfb, no window manager) for one test; DISPLAY names it

@@ -259,5 +259,23 @@ TEST_P(QuitDuringPasteTest, LeavesTheUsersClipboardWithTheClipboardManager) {
 
 INSTANTIATE_TEST_SUITE_P(FirstEightyMilliseconds, QuitDuringPasteTest, testing::Values(0, 40, 80));
 
+TEST_F(QuickSlotPasteTest, OfTwoWindowsOfOneApplicationTheOneInFrontReceivesThePaste) {
+    TargetEditor twoWindows;
+    ASSERT_TRUE(twoWindows.start(2));
+    ASSERT_TRUE(twoWindows.focus(2));
+    // The first window goes on top of the second, which keeps the focus.
+    xdotool({"windowraise", QString::number(twoWindows.windowId(1))});
+    ASSERT_EQ(activeWindow(), twoWindows.windowId(2));
+    copyText(kPreviousText);
+
+    pressSlotOneUntilHandled();
+
+    EXPECT_TRUE(waitUntil([&] { return twoWindows.text(2) == kRendered; }, kPasteWithin))
+        << twoWindows.text(2).toStdString();
+    EXPECT_EQ(twoWindows.text(1), "");
+    EXPECT_EQ(activeWindow(), twoWindows.windowId(2));
+    EXPECT_TRUE(clipboardComesBack([](const QMimeData& content) { return content.text() == kPreviousText; }));
+}
+
 }  // namespace
 }  // namespace quorvel::e2e

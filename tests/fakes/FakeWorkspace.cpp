@@ -5,14 +5,21 @@ namespace quorvel {
 RunningApplication FakeWorkspace::addApp(std::int64_t pid, std::optional<std::string> identifier,
                                          std::optional<std::string> name, bool finishedLaunching,
                                          std::optional<int> activatesAfterPolls) {
-    RunningApplication application{pid, std::move(identifier), std::move(name)};
-    apps_[pid] = App{application, finishedLaunching, activatesAfterPolls};
+    const RunningApplication application{nextWindow_++, pid, std::move(identifier), std::move(name)};
+    apps_[application.window] = App{application, finishedLaunching, activatesAfterPolls};
     return application;
+}
+
+RunningApplication FakeWorkspace::addWindow(const RunningApplication& window) {
+    App app = apps_.at(window.window);
+    app.application.window = nextWindow_++;
+    apps_[app.application.window] = app;
+    return app.application;
 }
 
 bool FakeWorkspace::activate(const RunningApplication& application) {
     activationRequests.push_back(application);
-    const auto found = apps_.find(application.pid);
+    const auto found = apps_.find(application.window);
     if (found == apps_.end()) return false;
     activating_ = application;
     pollsSinceActivation_ = 0;
@@ -22,7 +29,7 @@ bool FakeWorkspace::activate(const RunningApplication& application) {
 
 bool FakeWorkspace::isActive(const RunningApplication& application) const {
     if (activating_ && *activating_ == application && !(frontmost_ && *frontmost_ == application)) {
-        const auto found = apps_.find(application.pid);
+        const auto found = apps_.find(application.window);
         ++pollsSinceActivation_;
         if (found != apps_.end() && found->second.activatesAfterPolls &&
             pollsSinceActivation_ >= *found->second.activatesAfterPolls) {
@@ -33,12 +40,12 @@ bool FakeWorkspace::isActive(const RunningApplication& application) const {
 }
 
 bool FakeWorkspace::hasFinishedLaunching(const RunningApplication& application) const {
-    const auto found = apps_.find(application.pid);
+    const auto found = apps_.find(application.window);
     return found != apps_.end() && found->second.finishedLaunching;
 }
 
 void FakeWorkspace::setFinishedLaunching(const RunningApplication& application, bool finished) {
-    const auto found = apps_.find(application.pid);
+    const auto found = apps_.find(application.window);
     if (found != apps_.end()) found->second.finishedLaunching = finished;
 }
 

@@ -9,9 +9,9 @@
 
 namespace quorvel {
 
-// A scripted desktop: the test lists applications, chooses the one in front and
-// how each reacts to activation, and fires the system notifications through the
-// signals of the port.
+// A scripted desktop: the test lists applications and their windows, chooses the
+// window in front and how each reacts to activation, and fires the system
+// notifications through the signals of the port.
 class FakeWorkspace final : public Workspace {
 public:
     struct App {
@@ -31,9 +31,11 @@ public:
         return true;
     }
 
-    // Adds (or replaces) an application and returns its description.
+    // Adds an application with one window and returns that window's description.
     RunningApplication addApp(std::int64_t pid, std::optional<std::string> identifier, std::optional<std::string> name,
                               bool finishedLaunching = true, std::optional<int> activatesAfterPolls = 0);
+    // Another window of the application of `window`, reacting to activation alike.
+    RunningApplication addWindow(const RunningApplication& window);
     void bringToFront(const RunningApplication& application) { frontmost_ = application; }
     void setNoFrontmost() { frontmost_.reset(); }
     void setOwnIdentifier(std::optional<std::string> identifier) { ownIdentifier_ = std::move(identifier); }
@@ -43,7 +45,8 @@ public:
     std::vector<std::string> openedUrls;
 
 private:
-    std::map<std::int64_t, App> apps_;
+    std::map<std::uint64_t, App> apps_;  // by window
+    std::uint64_t nextWindow_ = 0x400001;
     mutable std::optional<RunningApplication> frontmost_;  // moves when a polled activation completes
     std::optional<std::string> ownIdentifier_ = "quorvel";
     std::optional<RunningApplication> activating_;

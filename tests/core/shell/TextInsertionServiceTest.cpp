@@ -97,7 +97,7 @@ TEST_F(TextInsertionServiceTest, TargetInFrontIsPastedAfterThirtyMillisecondsAnd
     EXPECT_EQ(pasteboard.string(), "Hello");
     EXPECT_EQ(completions, std::vector<bool>{true});
     EXPECT_EQ(usesRecorded, 1);
-    EXPECT_EQ(workspace.activationRequests, std::vector<RunningApplication>{editor});
+    EXPECT_TRUE(workspace.activationRequests.empty()) << "the target is in front already";
     EXPECT_EQ(env.logEntriesContaining("Insertion completed in 130ms").size(), 1u);
     EXPECT_EQ(env.logEntriesContaining("Inserted prompt: Greeting").size(), 1u);
     EXPECT_EQ(env.logEntriesContaining("Restored original clipboard content").size(), 1u);
@@ -130,6 +130,32 @@ TEST_F(TextInsertionServiceTest, ActivationIsPolledTwentyTimesTenMillisecondsApa
         EXPECT_EQ(pastedAt, each.pasteAt);
         EXPECT_EQ(local.logEntriesContaining("Failed to activate app: Slow").size(), each.warns ? 1u : 0u);
     }
+}
+
+TEST_F(TextInsertionServiceTest, TheTargetIsTheWindowThatWasInFrontNotAnotherWindowOfItsApplication) {
+    const RunningApplication otherWindow = workspace.addWindow(editor);
+    std::vector<RunningApplication> inFrontAtPaste;
+    keys.onStep = [&](Step step) {
+        if (step != Step::commandV) return;
+        inFrontAtPaste.push_back(*workspace.frontmostApplication());
+        pasteboard.fetch();
+    };
+
+    // The palette opened over the first window; the editor's second window came to the front since.
+    service.setPreviousApp(editor);
+    workspace.bringToFront(otherWindow);
+    insert(request("From the palette", InsertionMethod::palette));
+    env.loop.advance(1s);
+    EXPECT_EQ(workspace.activationRequests, std::vector<RunningApplication>{editor});
+
+    // A quick slot pastes into the window in front, which needs no activation.
+    workspace.bringToFront(otherWindow);
+    insert(request("From a quick slot", InsertionMethod::direct));
+    env.loop.advance(1s);
+    EXPECT_EQ(workspace.activationRequests, std::vector<RunningApplication>{editor});
+    EXPECT_EQ(inFrontAtPaste, (std::vector<RunningApplication>{editor, otherWindow}));
+    EXPECT_EQ(service.savedTargetApp(), otherWindow);
+    EXPECT_EQ(completions, (std::vector<bool>{true, true}));
 }
 
 TEST_F(TextInsertionServiceTest, WithoutAValidTargetThePasteGoesToWhateverIsInFrontAtOnce) {
