@@ -145,14 +145,16 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
 bool X11Workspace::isClientWindow(Window window, bool ewmhWindowManager) const {
     if (window == None) return false;
     Display* display = display_.get();
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes)) return false;
     if (ewmhWindowManager) {
-        // Managed windows, minimised ones included: activation brings those back.
+        // Managed windows, minimised ones included: activation brings those back. The
+        // list lags behind a window that has just closed, hence the look at the window first.
         const auto clients = cardinalProperty(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW);
         return std::ranges::find(clients, window) != clients.end();
     }
     // Without a window manager only a mapped window can take the focus.
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    return attributes.map_state == IsViewable;
 }
 
 bool X11Workspace::activate(const RunningApplication& application) {

@@ -105,7 +105,8 @@ TEST_F(WorkspaceX11Test, AnApplicationHasFinishedLaunchingWhileItRunsWithAWindow
     EXPECT_TRUE(workspace.hasFinishedLaunching(application));
 
     editor.quit();
-    EXPECT_FALSE(workspace.hasFinishedLaunching(application));
+    // The server closes the window of a client that has gone as soon as it notices.
+    EXPECT_TRUE(waitUntil([&] { return !workspace.hasFinishedLaunching(application); }, 5s));
     EXPECT_FALSE(workspace.activate(application));
 
     RunningApplication windowless;  // this test process shows no window
