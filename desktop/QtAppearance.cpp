@@ -7,11 +7,6 @@ namespace quorvel {
 
 namespace {
 
-// Qt 6.4 has no colour-scheme query; a palette whose window is darker than its text is dark.
-bool isDark(const QPalette& palette) {
-    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
-}
-
 struct PaletteColors {
     QColor window, base, alternateBase, text, button, highlight, highlightedText, link, disabledText, placeholder;
 };
@@ -52,7 +47,12 @@ QPalette darkPalette() {
 
 }  // namespace
 
-QtAppearance::QtAppearance() : desktopPalette_(QApplication::palette()), desktopIsDark_(isDark(desktopPalette_)) {}
+bool isDarkPalette(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
+
+QtAppearance::QtAppearance()
+    : desktopPalette_(QApplication::palette()), desktopIsDark_(isDarkPalette(desktopPalette_)) {}
 
 void QtAppearance::setStyle(Style style) {
     switch (style) {

@@ -6,6 +6,9 @@
 
 namespace quorvel {
 
+// Qt 6.4 has no colour-scheme query: a palette whose window is darker than its text is dark.
+bool isDarkPalette(const QPalette& palette);
+
 // Switches the application palette between light and dark. The desktop's own palette,
 // as the application had it when this adapter was made, stands for "follow the
 // desktop" and for whichever of light and dark the desktop already is.

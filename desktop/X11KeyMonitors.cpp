@@ -10,6 +10,7 @@
 #include "X11InputDevices.h"
 #include "X11KeyMap.h"
 #include "X11SynthesizedKeys.h"
+#include "X11Windows.h"
 
 namespace {
 // Named before the X11 headers, which define KeyPress as a macro.
@@ -124,8 +125,11 @@ void X11KeyMonitors::readGlobalEvents() {
         const int evtype = cookie.evtype;
         const int source = raw->sourceid;
         const bool repeatFlag = raw->flags & XIKeyRepeat;
+        const Time time = raw->time;
         XFreeEventData(x, &cookie);
         if (evtype == XI_RawKeyPress) {
+            // A window opened by this key presents the key's time to the window manager.
+            recordGlobalKeyPressTime(time);
             handleRawPress(keycode, source, repeatFlag);
         } else if (evtype == XI_RawKeyRelease) {
             keysDown_.erase(keycode);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/KeyboardShortcut.h"
+
+namespace quorvel {
+
+// The label a user reads for a key combination, the way Linux desktops write it:
+// "Ctrl+Shift+.", "Ctrl+N", "Escape". Modifiers come first, in the order Ctrl, Alt, Shift,
+// Super (the stored Command, Option, Shift and Control bits), then the key's name from
+// KeyboardShortcut::keyName. The log keeps KeyboardShortcut::displayString.
+std::string shortcutLabel(std::uint16_t keyCode, std::uint64_t modifierFlags);
+std::string shortcutLabel(const KeyboardShortcut& shortcut);
+
+}  // namespace quorvel

@@ -1,0 +1,175 @@
+#include "X11Windows.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <vector>
+
+namespace {
+// Named before the X11 headers, which define Expose as a macro.
+constexpr QEvent::Type kQtExpose = QEvent::Expose;
+}  // namespace
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include "X11Ewmh.h"
+
+namespace quorvel {
+
+namespace {
+
+unsigned long globalKeyPressTime = 0;
+
+// _NET_ACTIVE_WINDOW source indication: an application acting on the user's input.
+constexpr long kSourceApplication = 1;
+
+// Qt's own connection, so that our requests reach the server after the ones Qt made for the
+// same window (mapping it, above all). Null on other platforms.
+Display* qtDisplay() {
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+// Qt keeps the user time on a window of its own when the window manager supports that.
+Window userTimeWindow(Display* display, Window window) {
+    const auto named = ewmh::cardinalProperty(display, window, "_NET_WM_USER_TIME_WINDOW", XA_WINDOW);
+    return named.empty() || named.front() == None ? window : named.front();
+}
+
+void setUserTime(Display* display, Window window, unsigned long userTime) {
+    const long value = static_cast<long>(userTime);
+    XChangeProperty(display, userTimeWindow(display, window), atom(display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
+void requestActivation(Display* display, Window window, unsigned long userTime) {
+    if (!ewmh::hasWindowManager(display)) {
+        XRaiseWindow(display, window);
+        XSetInputFocus(display, window, RevertToParent, userTime);
+        return;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom(display, "_NET_ACTIVE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = kSourceApplication;
+    event.xclient.data.l[1] = static_cast<long>(userTime);
+    event.xclient.data.l[2] = None;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+// Asks for the focus once the window is on screen: a window manager ignores activation
+// requests for windows it has not taken on yet, and the input focus can only go to a
+// viewable window. Qt reports the window exposed after the server mapped it.
+class PendingActivation final : public QObject {
+public:
+    PendingActivation(QWidget& window, unsigned long userTime)
+        : QObject(&window), window_(*window.windowHandle()), userTime_(userTime) {
+        setObjectName(kObjectName);
+        window_.installEventFilter(this);
+    }
+
+    // The request still waiting on `window`, if any.
+    static QObject* of(QWidget& window) { return window.findChild<QObject*>(kObjectName, Qt::FindDirectChildrenOnly); }
+
+    void activateNow() {
+        Display* display = qtDisplay();
+        requestActivation(display, window_.winId(), userTime_);
+        XFlush(display);
+        window_.removeEventFilter(this);
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == kQtExpose && window_.isExposed()) activateNow();
+        return false;
+    }
+
+private:
+    static constexpr const char* kObjectName = "quorvel-pending-activation";
+
+    QWindow& window_;
+    unsigned long userTime_;
+};
+
+// Adds the panel states to the _NET_WM_STATE of a window that is not mapped yet, and asks
+// for every desktop; the window manager reads both when it takes the window on. Qt adds
+// its own states to the ones it finds there.
+void addPanelStates(Display* display, Window window) {
+    const Atom property = atom(display, "_NET_WM_STATE");
+    std::vector<unsigned long> states = ewmh::cardinalProperty(display, window, "_NET_WM_STATE", XA_ATOM);
+    for (const char* name :
+         {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        const Atom state = atom(display, name);
+        if (std::find(states.begin(), states.end(), state) == states.end()) states.push_back(state);
+    }
+    std::vector<long> data(states.begin(), states.end());
+    XChangeProperty(display, window, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    // Window managers that have no sticky state (openbox) put a window on every desktop
+    // when it asks for the desktop 0xFFFFFFFF.
+    const long allDesktops = 0xFFFFFFFF;
+    XChangeProperty(display, window, atom(display, "_NET_WM_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&allDesktops), 1);
+}
+
+// Gives the panel states before each mapping: a QShowEvent comes before Qt maps the window.
+class PanelStates final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (Display* display = qtDisplay()) addPanelStates(display, static_cast<QWidget*>(watched)->winId());
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+unsigned long lastGlobalKeyPressTime() { return globalKeyPressTime; }
+
+void recordGlobalKeyPressTime(unsigned long serverTime) { globalKeyPressTime = serverTime; }
+
+void showAndActivate(QWidget& window, unsigned long userTime) {
+    QWidget& topLevel = *window.window();
+    Display* display = qtDisplay();
+    if (!display || userTime == 0) {
+        // Qt asks for activation with the time of the last event it saw, which is right for
+        // a window opened from one of our own windows or menus.
+        topLevel.show();
+        topLevel.activateWindow();
+        return;
+    }
+    delete PendingActivation::of(topLevel);  // a newer key press replaces an older one
+    topLevel.winId();                        // creates the native window, which the request waits on
+    auto* pending = new PendingActivation(topLevel, userTime);
+    topLevel.show();
+    // Qt gave the window the time of the last event it saw; the key press came later.
+    setUserTime(display, topLevel.winId(), userTime);
+    XFlush(display);
+    if (topLevel.windowHandle()->isExposed()) pending->activateNow();
+}
+
+bool compositorRunning() {
+    Display* display = qtDisplay();
+    if (!display) return false;
+    const QByteArray selection = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
+    return XGetSelectionOwner(display, atom(display, selection.constData())) != None;
+}
+
+void makeFloatingPanel(QWidget& window) {
+    window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    window.installEventFilter(new PanelStates(&window));
+}
+
+}  // namespace quorvel

@@ -1,0 +1,30 @@
+#pragma once
+
+class QWidget;
+
+// Our windows on X11: focus for windows opened from a global shortcut, floating panels,
+// and whether a compositing manager draws translucency. Main thread only. Without an X11
+// connection (the offscreen platform of the tests) they fall back to plain Qt calls.
+namespace quorvel {
+
+// The X server time of the newest key press the global key monitor reported; 0 before the first.
+unsigned long lastGlobalKeyPressTime();
+void recordGlobalKeyPressTime(unsigned long serverTime);
+
+// Shows `window` and gives it the keyboard focus as the answer to the user's key press at
+// `userTime` (X server time), so that focus-stealing prevention lets it through: the time
+// becomes the window's _NET_WM_USER_TIME and, once the window is mapped, the window manager
+// is asked to activate it (_NET_ACTIVE_WINDOW, as an application acting on user input);
+// without a window manager the input focus is set directly. Without a known time (0), Qt's
+// own activation runs, with the time of the last event Qt saw.
+void showAndActivate(QWidget& window, unsigned long userTime = lastGlobalKeyPressTime());
+
+// True while a compositing manager runs (an owner of the _NET_WM_CM_Sn selection).
+bool compositorRunning();
+
+// Makes `window` a floating panel: a frameless tool window above the others, on every
+// desktop, in neither the taskbar nor the pager. Call before it is first shown; the
+// hints are given again at every show (a window manager drops them when a window is hidden).
+void makeFloatingPanel(QWidget& window);
+
+}  // namespace quorvel

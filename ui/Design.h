@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include "design/DesignTokens.h"
+
+class QWidget;
+
+// The design tokens in Qt's terms. One point is one device-independent pixel, so text
+// sizes become pixel sizes and lengths stay as they are (Qt scales both on HiDPI screens).
+namespace quorvel::design {
+
+int pixels(double points);
+
+// True while the application draws in its dark appearance (the theme setting, or the
+// desktop's own palette under "Auto").
+bool isDarkAppearance();
+
+QColor toQColor(const DesignTokens::Rgba& rgba);
+// The colour of the appearance in use now.
+QColor color(const DesignTokens::DynamicColor& color);
+QColor withAlpha(QColor color, double alpha);
+// "rgba(r, g, b, a)" for a style sheet.
+QString styleSheetColor(const QColor& color);
+
+// The application's font at a size in points and a weight.
+QFont font(double points, DesignTokens::FontWeight weight = DesignTokens::FontWeight::regular);
+QFont font(DesignTokens::TextStyle style);
+// A base size of the palette or the editor, scaled by the font-size setting.
+QFont scaledFont(double basePoints, FontSize size, DesignTokens::FontWeight weight = DesignTokens::FontWeight::regular);
+
+}  // namespace quorvel::design
