@@ -12,6 +12,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "X11Ewmh.h"
+
 namespace quorvel {
 
 namespace {
@@ -19,24 +21,6 @@ namespace {
 // Source indication of a _NET_ACTIVE_WINDOW request: a pager or taskbar, that is a
 // request on the user's behalf, which window managers honour without focus-stealing checks.
 constexpr long kSourceIndicationPager = 2;
-
-// The 32-bit items of a window property (Xlib hands them out as longs), empty when absent.
-std::vector<unsigned long> cardinalProperty(Display* display, Window window, const char* name, Atom type) {
-    const Atom property = XInternAtom(display, name, False);
-    Atom actualType = None;
-    int actualFormat = 0;
-    unsigned long count = 0, bytesAfter = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> items;
-    if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actualType, &actualFormat, &count,
-                           &bytesAfter, &data) == Success &&
-        actualType == type && actualFormat == 32 && data) {
-        const auto* values = reinterpret_cast<const unsigned long*>(data);
-        items.assign(values, values + count);
-    }
-    if (data) XFree(data);
-    return items;
-}
 
 std::optional<std::string> windowClass(Display* display, Window window) {
     XClassHint hint{};
@@ -79,22 +63,13 @@ X11Workspace::X11Workspace() {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, update);
 }
 
-bool X11Workspace::hasEwmhWindowManager() const {
-    Display* display = display_.get();
-    const Window root = DefaultRootWindow(display);
-    const auto check = cardinalProperty(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-    if (check.empty() || check.front() == None) return false;
-    // A stale property of a window manager that has gone names a window that no longer
-    // points back to itself.
-    const auto confirm = cardinalProperty(display, check.front(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-    return !confirm.empty() && confirm.front() == check.front();
-}
+bool X11Workspace::hasEwmhWindowManager() const { return ewmh::hasWindowManager(display_.get()); }
 
 std::optional<X11Workspace::Window> X11Workspace::activeWindow() const {
     Display* display = display_.get();
     const Window root = DefaultRootWindow(display);
     if (hasEwmhWindowManager()) {
-        const auto active = cardinalProperty(display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        const auto active = ewmh::cardinalProperty(display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
         if (active.empty() || active.front() == None) return std::nullopt;
         return active.front();
     }
@@ -122,7 +97,7 @@ std::optional<RunningApplication> X11Workspace::describe(Window window) const {
     std::optional<std::string> identifier;
     // A window that closes while we ask describes nothing.
     const bool exists = display_.checked([&] {
-        pid = cardinalProperty(display, window, "_NET_WM_PID", XA_CARDINAL);
+        pid = ewmh::cardinalProperty(display, window, "_NET_WM_PID", XA_CARDINAL);
         identifier = windowClass(display, window);
     });
     if (!exists) return std::nullopt;
@@ -150,7 +125,7 @@ bool X11Workspace::isClientWindow(Window window, bool ewmhWindowManager) const {
     if (ewmhWindowManager) {
         // Managed windows, minimised ones included: activation brings those back. The
         // list lags behind a window that has just closed, hence the look at the window first.
-        const auto clients = cardinalProperty(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW);
+        const auto clients = ewmh::cardinalProperty(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW);
         return std::ranges::find(clients, window) != clients.end();
     }
     // Without a window manager only a mapped window can take the focus.

@@ -134,12 +134,11 @@ TEST(CompositorX11Test, ACompositorIsTheOwnerOfTheCompositingSelection) {
     Display* x = compositor.get();
     const Window owner = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
     const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(x));
-    XSetSelectionOwner(x, XInternAtom(x, selection.c_str(), False), owner, CurrentTime);
-    ASSERT_TRUE(compositor.syncAndCheck());
+    ASSERT_TRUE(compositor.checked(
+        [&] { XSetSelectionOwner(x, XInternAtom(x, selection.c_str(), False), owner, CurrentTime); }));
     EXPECT_TRUE(compositorRunning());
 
-    XDestroyWindow(x, owner);
-    ASSERT_TRUE(compositor.syncAndCheck());
+    ASSERT_TRUE(compositor.checked([&] { XDestroyWindow(x, owner); }));
     EXPECT_FALSE(compositorRunning());
 }
 
