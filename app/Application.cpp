@@ -8,9 +8,10 @@
 
 namespace quorvel {
 
-Application::Application() {
+Application::Application(const std::filesystem::path& configurationFolder) {
     LogService::configure(&mainLoop_, &clock_, &uuids_);
-    preferences_ = std::make_unique<JsonFilePreferences>(mainLoop_, JsonFilePreferences::defaultPath());
+    preferences_ =
+        std::make_unique<JsonFilePreferences>(mainLoop_, configurationFolder / JsonFilePreferences::fileName);
     signalWatcher_ = std::make_unique<UnixSignalWatcher>([](int) { QApplication::quit(); });
     httpClient_ = std::make_unique<QtHttpClient>();
     systemInfo_ = std::make_unique<LinuxSystemInfo>();
@@ -59,8 +60,9 @@ int Application::run() {
     settings_->applyTheme();
     keyboardController_->setupGlobalHotkey();
     const int status = QApplication::exec();
-    shutDown();
-    return status;
+    const bool saved = shutDown();
+    if (status != 0) return status;
+    return saved ? 0 : kUnsavedChangesStatus;
 }
 
 void Application::keyboardQuickSlot(int slot) {
@@ -68,7 +70,7 @@ void Application::keyboardQuickSlot(int slot) {
     coordinator_->selectQuickSlot(slot);
 }
 
-void Application::shutDown() {
+bool Application::shutDown() {
     finishPasting();
     AnalyticsService::shared().shutdown();
     coordinator_->cleanup();
@@ -76,7 +78,8 @@ void Application::shutDown() {
     analyticsClient_->waitForDeliveries(std::chrono::seconds(3));
     // An edit of the last half second is still waiting for the debounced save.
     promptStore_->flushPendingSave();
-    preferences_->flush();
+    // A failed final save has been reported; the exit status says so too.
+    return preferences_->flush();
 }
 
 void Application::finishPasting() {

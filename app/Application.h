@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 
 #include "JsonFilePreferences.h"
@@ -36,11 +37,14 @@ namespace quorvel {
 // recognised and hands it to the coordinator.
 class Application final : public KeyboardControllerDelegate {
 public:
-    Application();
+    // Settings and the library are kept in `configurationFolder`.
+    explicit Application(const std::filesystem::path& configurationFolder);
     ~Application();
 
-    // Runs the event loop until the program quits; returns the exit status.
+    // Runs the event loop until the program quits; returns the exit status, which is
+    // kUnsavedChangesStatus when the last changes could not be saved.
     int run();
+    static constexpr int kUnsavedChangesStatus = 1;
 
     // The palette arrives with a later change; until then it is never shown, and its
     // keys have nothing to act on.
@@ -55,7 +59,8 @@ public:
 private:
     static constexpr std::chrono::milliseconds kClipboardHandOverLimit{1000};
 
-    void shutDown();
+    // False when something could not be saved.
+    bool shutDown();
     void finishPasting();
 
     SystemClock clock_;

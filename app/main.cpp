@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "Application.h"
+#include "ConfigurationFolder.h"
 #include "X11Session.h"
 
 int main(int argc, char** argv) {
@@ -13,10 +14,19 @@ int main(int argc, char** argv) {
                      "Quorvel needs an X11 session.\n");
         return 2;
     }
+    // Without an absolute XDG_CONFIG_HOME or HOME there is no place for the settings; the
+    // current folder is not one.
+    const auto configuration = quorvel::configurationFolder();
+    if (!configuration) {
+        std::fprintf(stderr,
+                     "quorvel: cannot tell where to keep the settings: neither XDG_CONFIG_HOME nor HOME "
+                     "is set to an absolute path.\n");
+        return 1;
+    }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication qtApplication(argc, argv);
     QApplication::setApplicationName("Quorvel");
     QApplication::setQuitOnLastWindowClosed(false);
-    quorvel::Application application;
+    quorvel::Application application(*configuration);
     return application.run();
 }

@@ -2,25 +2,42 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
+#include "common/Json.h"
 #include "common/LifetimeGuard.h"
 #include "platform/Preferences.h"
 
 namespace quorvel {
 
-// The settings database as one JSON object in a file of the user's own (mode 0600).
-// Writes of one loop turn are saved together, by atomic replacement; flush() saves at
-// once (at exit). A file that cannot be read or parsed is moved aside, never
-// overwritten, and the program starts from defaults.
+// The settings database as one JSON object in a file of the user's own. Writes of one
+// loop turn are saved together, by atomic replacement of the file (through a symbolic
+// link to its target, which keeps its mode); flush() saves at once (at exit).
+//
+// Nothing the user has is lost or silently replaced: a file that cannot be parsed is
+// copied aside and the program starts from defaults; invalid UTF-8 is repaired on
+// reading, the original copied aside; values of types this class does not model are
+// written back as they were. A read-only file or folder is left alone and nothing is
+// saved. A failed save stays pending and is tried again, ever less often. Every such
+// problem is reported (log and standard error).
+//
+// Only one process may use a file at a time (see InstanceLock): at start it removes
+// the temporary files that a save interrupted by a crash left behind.
 class JsonFilePreferences final : public Preferences {
 public:
+    static constexpr Milliseconds firstRetryDelay{1000};
+    static constexpr Milliseconds longestRetryDelay{60000};
+
     JsonFilePreferences(MainLoop& loop, std::filesystem::path file);
     ~JsonFilePreferences() override;
 
-    // $XDG_CONFIG_HOME/quorvel/preferences.json, or ~/.config/quorvel/preferences.json.
-    static std::filesystem::path defaultPath();
+    // The file's name in the configuration folder.
+    static constexpr const char* fileName = "preferences.json";
 
-    void flush();
+    // Saves pending writes now. False when they could not be written (the failure is reported).
+    bool flush();
+    // True when the file or its folder is read-only: changes stay in memory.
+    bool isReadOnly() const { return readOnly_; }
     const std::filesystem::path& file() const { return file_; }
 
 protected:
@@ -30,15 +47,28 @@ protected:
 
 private:
     void load();
-    void moveAside(const std::string& reason);
+    void readDocument(const Json& document);
+    void keepAside(const std::string& content, const std::string& problem, const std::string& outcome);
+    bool savesAllowed() const { return !readOnly_ && !savesRefused_; }
     void scheduleSave();
-    bool save();
+    void saveScheduled();
+    std::optional<std::string> save();
 
     MainLoop& loop_;
     std::filesystem::path file_;
+    // Where saves go: the file, or the final target of a symbolic link at its place.
+    std::filesystem::path target_;
     std::map<std::string, PreferenceValue> values_;
+    // Top-level values of types not modelled here, written back exactly as they were read.
+    std::map<std::string, Json> unmodelled_;
+    bool readOnly_ = false;
+    // Set when a file that could not be read could not be kept aside either: it is never written over.
+    bool savesRefused_ = false;
     bool dirty_ = false;
     bool savePosted_ = false;
+    bool lastFlushFailed_ = false;
+    Milliseconds retryDelay_ = firstRetryDelay;
+    TimerHandle retry_;
     LifetimeGuard lifetime_;
 };
 

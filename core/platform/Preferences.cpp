@@ -19,7 +19,12 @@ std::optional<std::string> Preferences::string(const std::string& key) const {
 std::optional<std::int64_t> Preferences::integer(const std::string& key) const {
     const auto stored = readValue(key);
     if (auto number = holding<std::int64_t>(stored)) return number;
-    if (auto number = holding<double>(stored)) return static_cast<std::int64_t>(*number);
+    if (auto number = holding<double>(stored)) {
+        // Converting a double outside the 64-bit range (or NaN) is undefined: such a value reads as none.
+        constexpr double kTwoToThe63 = 9223372036854775808.0;
+        if (!(*number >= -kTwoToThe63 && *number < kTwoToThe63)) return std::nullopt;
+        return static_cast<std::int64_t>(*number);
+    }
     if (auto flag = holding<bool>(stored)) return *flag ? 1 : 0;
     return std::nullopt;
 }

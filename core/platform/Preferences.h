@@ -30,7 +30,8 @@ public:
     bool contains(const std::string& key) const { return readValue(key).has_value(); }
 
     // Typed readers give no value when the key is absent or holds another type;
-    // integers and doubles convert into each other and booleans read as 0 or 1.
+    // integers and doubles convert into each other (a double beyond the 64-bit range reads
+    // as no integer) and booleans read as 0 or 1.
     std::optional<std::string> string(const std::string& key) const;
     std::optional<std::int64_t> integer(const std::string& key) const;
     std::optional<double> number(const std::string& key) const;

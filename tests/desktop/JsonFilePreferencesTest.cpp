@@ -3,15 +3,42 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "ConfigurationFolder.h"
 #include "JsonFilePreferences.h"
+#include "common/Json.h"
 #include "fakes/TestEnvironment.h"
 
 namespace quorvel {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Sets an environment variable (or unsets it, for no value) until the end of the scope.
+class ScopedEnvironmentVariable {
+public:
+    ScopedEnvironmentVariable(const char* name, const char* value) : name_(name) {
+        if (const char* previous = std::getenv(name)) previous_ = previous;
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnvironmentVariable() {
+        if (previous_) {
+            ::setenv(name_, previous_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
 
 class JsonFilePreferencesTest : public testing::Test {
 protected:
@@ -20,8 +47,34 @@ protected:
                                                  testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(directory);
         file = directory / "quorvel" / "preferences.json";
+        setDataProblemOutput([this](const std::string& line) { reported.push_back(line); });
     }
-    void TearDown() override { fs::remove_all(directory); }
+    void TearDown() override {
+        setDataProblemOutput(nullptr);
+        // Folders made read-only by a test must be writable again to be removed.
+        if (!fs::exists(directory)) return;
+        for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+            if (entry.is_directory() && !entry.is_symlink()) fs::permissions(entry.path(), fs::perms::owner_all);
+        }
+        fs::remove_all(directory);
+    }
+
+    void writeFile(const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static unsigned mode(const fs::path& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 0777;
+    }
+    std::vector<fs::path> filesBesideStartingWith(const std::string& prefix) const {
+        std::vector<fs::path> found;
+        for (const fs::path& path : filesBeside()) {
+            if (path.filename().string().starts_with(prefix)) found.push_back(path);
+        }
+        return found;
+    }
 
     static std::string contents(const fs::path& path) {
         std::ifstream input(path);
@@ -38,6 +91,8 @@ protected:
     TestEnvironment env;
     fs::path directory;
     fs::path file;
+    // The lines printed on standard error for data problems.
+    std::vector<std::string> reported;
 };
 
 TEST_F(JsonFilePreferencesTest, WritesOfOneLoopTurnAreSavedTogetherWithMode0600) {
@@ -99,27 +154,219 @@ TEST_F(JsonFilePreferencesTest, UnparsableFileIsKeptAsideAndNeverOverwritten) {
     preferences.set("themeMode", std::string("Light"));
     preferences.flush();
 
-    std::vector<fs::path> aside;
-    for (const fs::path& path : filesBeside()) {
-        if (path.filename().string().starts_with("preferences.json.unreadable-")) aside.push_back(path);
-    }
+    const auto aside = filesBesideStartingWith("preferences.json.unreadable-");
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(contents(aside.front()), damaged);
     EXPECT_NE(contents(file).find("Light"), std::string::npos);
-    const auto warnings = env.logEntriesContaining(aside.front().string());
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings.front().level, LogLevel::warning);
+    const auto errors = env.logEntriesContaining(aside.front().string());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors.front().level, LogLevel::error);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported.front().find(aside.front().string()), std::string::npos) << reported.front();
+    EXPECT_NE(reported.front().find("started from defaults"), std::string::npos) << reported.front();
 }
 
-TEST_F(JsonFilePreferencesTest, DefaultPathFollowsXdgConfigHome) {
-    const char* previous = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = previous ? previous : "";
-    setenv("XDG_CONFIG_HOME", "/tmp/config-home", 1);
-    EXPECT_EQ(JsonFilePreferences::defaultPath(), fs::path("/tmp/config-home/quorvel/preferences.json"));
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", "/home/someone", 1);
-    EXPECT_EQ(JsonFilePreferences::defaultPath(), fs::path("/home/someone/.config/quorvel/preferences.json"));
-    if (previous) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+TEST_F(JsonFilePreferencesTest, ConfigurationFolderFollowsXdgConfigHomeWhenItIsAbsolute) {
+    const struct {
+        const char* configHome;
+        const char* home;
+        std::optional<fs::path> expected;
+    } cases[] = {
+        {"/tmp/config-home", "/home/someone", fs::path("/tmp/config-home/quorvel")},
+        {nullptr, "/home/someone", fs::path("/home/someone/.config/quorvel")},
+        {"", "/home/someone", fs::path("/home/someone/.config/quorvel")},
+        // The XDG rules: a relative path in XDG_CONFIG_HOME is invalid and ignored.
+        {"relative/config", "/home/someone", fs::path("/home/someone/.config/quorvel")},
+        // Never a folder relative to wherever the program was started.
+        {"relative/config", nullptr, std::nullopt},
+        {nullptr, nullptr, std::nullopt},
+        {nullptr, "", std::nullopt},
+        {nullptr, "home/someone", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironmentVariable configHome("XDG_CONFIG_HOME", c.configHome);
+        ScopedEnvironmentVariable home("HOME", c.home);
+        EXPECT_EQ(configurationFolder(), c.expected)
+            << (c.configHome ? c.configHome : "(unset)") << ", " << (c.home ? c.home : "(unset)");
+    }
+}
+
+TEST_F(JsonFilePreferencesTest, InvalidUtf8IsRepairedAndTheOriginalKeptAside) {
+    const std::string original = "{\"themeMode\": \"Dark\", \"note\": \"caf\xE9 \xF0\x9F\"}\n";
+    writeFile(file, original);
+
+    JsonFilePreferences preferences(env.loop, file);
+    EXPECT_EQ(preferences.string("themeMode"), "Dark");
+    EXPECT_EQ(preferences.string("note"), "caf\uFFFD \uFFFD");
+
+    const auto aside = filesBesideStartingWith("preferences.json.unreadable-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(contents(aside.front()), original);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported.front().find(aside.front().string()), std::string::npos) << reported.front();
+
+    preferences.set("launchCount", std::int64_t{2});
+    ASSERT_TRUE(preferences.flush());
+    JsonFilePreferences reloaded(env.loop, file);
+    EXPECT_EQ(reloaded.string("themeMode"), "Dark");
+    EXPECT_EQ(reloaded.integer("launchCount"), 2);
+}
+
+TEST_F(JsonFilePreferencesTest, ValuesOfTypesNotModelledAreWrittenBackAsTheyWere) {
+    const Json stored = {
+        {"themeMode", "Dark"},
+        {"nested", {{"list", {1, 2.5, {{"deep", nullptr}}}}, {"flag", true}}},
+        {"nothing", nullptr},
+        {"mixedList", {1, "two"}},
+        {"hugeCount", 18446744073709551615ull},
+        {"replacedLater", {{"a", 1}}},
+        {"removedLater", {{"b", 2}}},
+    };
+    writeFile(file, stored.dump());
+
+    JsonFilePreferences preferences(env.loop, file);
+    preferences.set("themeMode", std::string("Light"));
+    preferences.set("replacedLater", std::string("now a text"));
+    preferences.remove("removedLater");
+    ASSERT_TRUE(preferences.flush());
+
+    const Json saved = *parseJson(contents(file));
+    for (const char* key : {"nested", "nothing", "mixedList", "hugeCount"})
+        EXPECT_EQ(saved.at(key), stored.at(key)) << key;
+    EXPECT_EQ(saved.at("themeMode"), "Light");
+    EXPECT_EQ(saved.at("replacedLater"), "now a text");
+    EXPECT_FALSE(saved.contains("removedLater"));
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(JsonFilePreferencesTest, TemporariesOfAnInterruptedSaveAreRemovedAtStart) {
+    writeFile(file, "{}");
+    const fs::path folder = file.parent_path();
+    const std::vector<std::string> stale = {"preferences.json.saving-Ab12Cd", "preferences.json.saving-zzzzzz"};
+    const std::vector<std::string> kept = {"preferences.json.backup", "preferences.json.saving-old",
+                                           "preferences.json.unreadable-20260101-120000", "other.saving-Ab12Cd"};
+    for (const auto& name : stale) writeFile(folder / name, "{\"half\": ");
+    for (const auto& name : kept) writeFile(folder / name, "{}");
+
+    JsonFilePreferences preferences(env.loop, file);
+    for (const auto& name : stale) EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(folder / name)) << name;
+}
+
+TEST_F(JsonFilePreferencesTest, FailedSavesStayPendingAndAreRetriedEverLessOften) {
+    // A plain file where the folder should be makes every save fail, even for root.
+    const fs::path blocker = directory / "quorvel";
+    writeFile(blocker, "not a folder");
+    JsonFilePreferences preferences(env.loop, file);
+
+    preferences.set("themeMode", std::string("Dark"));
+    env.loop.runUntilIdle();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported.back().find("Could not save the settings to " + file.string()), std::string::npos)
+        << reported.back();
+    EXPECT_NE(reported.back().find("trying again in 1 s"), std::string::npos) << reported.back();
+
+    // A write meanwhile waits for the retry instead of failing once more at once.
+    preferences.set("launchCount", std::int64_t{7});
+    env.loop.runUntilIdle();
+    EXPECT_EQ(reported.size(), 1u);
+
+    for (const int seconds : {1, 2, 4, 8, 16, 32, 60, 60}) {
+        const std::size_t before = reported.size();
+        env.loop.advance(Milliseconds(seconds * 1000 - 1));
+        EXPECT_EQ(reported.size(), before) << "retry after " << seconds << " s came early";
+        env.loop.advance(Milliseconds(1));
+        EXPECT_EQ(reported.size(), before + 1) << "no retry after " << seconds << " s";
+    }
+
+    fs::remove(blocker);
+    env.loop.advance(JsonFilePreferences::longestRetryDelay);
+    JsonFilePreferences reloaded(env.loop, file);
+    EXPECT_EQ(reloaded.string("themeMode"), "Dark");
+    EXPECT_EQ(reloaded.integer("launchCount"), 7);
+    const std::size_t failures = reported.size();
+    env.loop.advance(JsonFilePreferences::longestRetryDelay * 2);
+    EXPECT_EQ(reported.size(), failures) << "a successful save ends the retries";
+}
+
+TEST_F(JsonFilePreferencesTest, FailedFlushIsReportedOnceAndAnswersFalse) {
+    writeFile(directory / "quorvel", "not a folder");
+    {
+        JsonFilePreferences preferences(env.loop, file);
+        preferences.set("themeMode", std::string("Dark"));
+        EXPECT_FALSE(preferences.flush());
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_NE(reported.back().find("Could not save the settings to " + file.string()), std::string::npos)
+            << reported.back();
+    }
+    EXPECT_EQ(reported.size(), 1u) << "destruction repeats no failed final save";
+}
+
+TEST_F(JsonFilePreferencesTest, SymbolicLinksAreWrittenThroughAndKeepTheirTargetsMode) {
+    // A dotfile manager's link to a file kept elsewhere.
+    const fs::path dotfiles = directory / "dotfiles";
+    const fs::path linkedFile = dotfiles / "quorvel-preferences.json";
+    writeFile(linkedFile, "{\"themeMode\": \"Dark\"}");
+    fs::permissions(linkedFile, fs::perms(0640));
+    fs::create_directories(file.parent_path());
+    fs::create_symlink("../dotfiles/quorvel-preferences.json", file);
+    {
+        JsonFilePreferences preferences(env.loop, file);
+        EXPECT_EQ(preferences.string("themeMode"), "Dark");
+        preferences.set("themeMode", std::string("Light"));
+        env.loop.runUntilIdle();
+    }
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_NE(contents(linkedFile).find("Light"), std::string::npos);
+    EXPECT_EQ(mode(linkedFile), 0640u);
+    EXPECT_TRUE(filesBesideStartingWith("preferences.json.").empty());
+
+    // A linked configuration folder keeps its target's mode.
+    const fs::path linkedFolder = dotfiles / "quorvel-folder";
+    fs::create_directories(linkedFolder);
+    fs::permissions(linkedFolder, fs::perms(0755));
+    const fs::path otherFile = directory / "other-config" / "quorvel" / "preferences.json";
+    fs::create_directories(otherFile.parent_path().parent_path());
+    fs::create_directory_symlink(linkedFolder, otherFile.parent_path());
+    {
+        JsonFilePreferences preferences(env.loop, otherFile);
+        preferences.set("themeMode", std::string("Dark"));
+    }
+    EXPECT_EQ(mode(linkedFolder), 0755u);
+    EXPECT_EQ(mode(linkedFolder / "preferences.json"), 0600u);
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(JsonFilePreferencesTest, ReadOnlyConfigurationIsUsedButNeverWritten) {
+    const struct {
+        const char* name;
+        fs::perms fileMode;
+        fs::perms folderMode;
+    } cases[] = {{"file 0400", fs::perms(0400), fs::perms(0700)}, {"folder 0500", fs::perms(0600), fs::perms(0500)}};
+    const std::string original = "{\"themeMode\": \"Dark\"}";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported.clear();
+        writeFile(file, original);
+        fs::permissions(file, c.fileMode);
+        fs::permissions(file.parent_path(), c.folderMode);
+        {
+            JsonFilePreferences preferences(env.loop, file);
+            EXPECT_TRUE(preferences.isReadOnly());
+            EXPECT_EQ(preferences.string("themeMode"), "Dark");
+            preferences.set("themeMode", std::string("Light"));
+            env.loop.runUntilIdle();
+            EXPECT_EQ(preferences.string("themeMode"), "Light");
+            EXPECT_TRUE(preferences.flush());
+        }
+        EXPECT_EQ(contents(file), original);
+        EXPECT_EQ(fs::status(file).permissions(), c.fileMode);
+        EXPECT_EQ(fs::status(file.parent_path()).permissions(), c.folderMode);
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_NE(reported.front().find("read-only; changes will not be saved"), std::string::npos) << reported.front();
+        fs::permissions(file.parent_path(), fs::perms::owner_all);
+        fs::permissions(file, fs::perms(0600));
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,7 +47,9 @@ TEST(FakeMainLoopTest, CancelledAndDestroyedHandlesNeverRun) {
     int runs = 0;
     auto cancelled = loop.postAfter(10ms, [&] { ++runs; });
     cancelled.cancel();
-    { auto dropped = loop.postAfter(10ms, [&] { ++runs; }); }
+    {
+        auto dropped = loop.postAfter(10ms, [&] { ++runs; });
+    }
     TimerHandle replaced = loop.postAfter(10ms, [&] { ++runs; });
     replaced = loop.postAfter(30ms, [&] { runs += 10; });
     loop.advance(100ms);
@@ -166,6 +169,28 @@ TEST(PreferencesTest, TypedReadsAndOneChangeAnnouncementPerLoopTurn) {
     loop.runUntilIdle();
     EXPECT_FALSE(preferences.contains("count"));
     EXPECT_EQ(announcements, 2);
+}
+
+TEST(PreferencesTest, DoublesOutsideTheIntegerRangeReadAsNoInteger) {
+    FakeMainLoop loop;
+    InMemoryPreferences preferences(loop);
+    const struct {
+        double stored;
+        std::optional<std::int64_t> expected;
+    } cases[] = {
+        {1e300, std::nullopt},
+        {-1e300, std::nullopt},
+        {9223372036854775808.0, std::nullopt},
+        {std::numeric_limits<double>::infinity(), std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+        {-9223372036854775808.0, std::numeric_limits<std::int64_t>::min()},
+        {9223372036854774784.0, 9223372036854774784},
+        {-2.9, -2},
+    };
+    for (const auto& c : cases) {
+        preferences.set("value", c.stored);
+        EXPECT_EQ(preferences.integer("value"), c.expected) << c.stored;
+    }
 }
 
 }  // namespace
