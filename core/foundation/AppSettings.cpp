@@ -1,5 +1,6 @@
 #include "foundation/AppSettings.h"
 
+#include <set>
 #include <utility>
 
 #include "foundation/AnalyticsService.h"
@@ -130,23 +131,28 @@ void AppSettings::loadShortcuts() {
     }
 
     std::string error;
-    std::optional<ShortcutMap> decoded = decodeShortcuts(std::string(stored.begin(), stored.end()), &error);
+    std::set<ShortcutAction> unbound;
+    std::optional<ShortcutMap> decoded = decodeShortcuts(std::string(stored.begin(), stored.end()), &error, &unbound);
     if (!decoded) {
         logError("Failed to decode shortcuts: " + error, LogCategory::settings);
         shortcuts.set(defaults);
         return;
     }
 
-    // Actions missing from the stored table get their defaults; stored entries stay as they are.
+    // Actions the stored table never knew get their defaults; stored entries, and actions
+    // stored as unbound, stay as they are.
     ShortcutMap table = std::move(*decoded);
-    for (const auto& [action, shortcut] : defaults) table.try_emplace(action, shortcut);
+    for (const auto& [action, shortcut] : defaults) {
+        if (!unbound.contains(action)) table.try_emplace(action, shortcut);
+    }
 
     // A quick slot without any modifier would fire on a plain key press everywhere.
     for (const ShortcutAction slot :
          {ShortcutAction::quickSlot1, ShortcutAction::quickSlot2, ShortcutAction::quickSlot3,
           ShortcutAction::quickSlot4, ShortcutAction::quickSlot5, ShortcutAction::quickSlot6,
           ShortcutAction::quickSlot7, ShortcutAction::quickSlot8, ShortcutAction::quickSlot9}) {
-        if (table.at(slot).modifierFlags() != 0) continue;
+        const auto entry = table.find(slot);
+        if (entry == table.end() || entry->second.modifierFlags() != 0) continue;
         logWarning("Fixing corrupted shortcut for " + std::string(caseName(slot)) + ": restoring default",
                    LogCategory::settings);
         table.insert_or_assign(slot, defaults.at(slot));
@@ -155,7 +161,7 @@ void AppSettings::loadShortcuts() {
 }
 
 void AppSettings::saveShortcuts(const ShortcutMap& table) {
-    const std::string encoded = encodeShortcuts(table);
+    const std::string encoded = encodeShortcutsWithUnbound(table);
     keyboardShortcutsData.set(Bytes(encoded.begin(), encoded.end()));
 }
 

@@ -187,11 +187,27 @@ const std::map<ShortcutAction, KeyboardShortcut>& KeyboardShortcut::defaultShort
     return defaults;
 }
 
-std::string encodeShortcuts(const ShortcutMap& shortcuts) {
+namespace {
+
+Json encodedPairs(const ShortcutMap& shortcuts) {
     Json array = Json::array();
     for (const auto& [action, shortcut] : shortcuts) {
         array.push_back(std::string(rawValue(action)));
         array.push_back(Json{{"keyCode", shortcut.keyCode()}, {"modifierFlags", shortcut.modifierFlags()}});
+    }
+    return array;
+}
+
+}  // namespace
+
+std::string encodeShortcuts(const ShortcutMap& shortcuts) { return dumpJson(encodedPairs(shortcuts)); }
+
+std::string encodeShortcutsWithUnbound(const ShortcutMap& shortcuts) {
+    Json array = encodedPairs(shortcuts);
+    for (const ShortcutAction action : kAllShortcutActions) {
+        if (shortcuts.contains(action)) continue;
+        array.push_back(std::string(rawValue(action)));
+        array.push_back(nullptr);
     }
     return dumpJson(array);
 }
@@ -216,7 +232,9 @@ std::optional<std::uint64_t> unsignedMember(const Json& object, const char* name
 
 }  // namespace
 
-std::optional<ShortcutMap> decodeShortcuts(std::string_view json, std::string* error) {
+std::optional<ShortcutMap> decodeShortcuts(std::string_view json, std::string* error,
+                                           std::set<ShortcutAction>* unbound) {
+    std::set<ShortcutAction> unboundActions;
     const std::optional<Json> parsed = parseJson(json);
     if (!parsed) return failDecoding(error, "the data is not valid JSON");
     if (!parsed->is_array()) return failDecoding(error, "expected an array of actions and shortcuts");
@@ -236,6 +254,11 @@ std::optional<ShortcutMap> decodeShortcuts(std::string_view json, std::string* e
         }
 
         const Json& object = (*parsed)[index + 1];
+        if (object.is_null()) {
+            shortcuts.erase(*action);
+            unboundActions.insert(*action);
+            continue;
+        }
         if (!object.is_object()) return failDecoding(error, elementLabel(index + 1) + " is not a shortcut object");
         const auto keyCode = unsignedMember(object, "keyCode");
         if (!keyCode) return failDecoding(error, elementLabel(index + 1) + " has no unsigned integer \"keyCode\"");
@@ -247,7 +270,9 @@ std::optional<ShortcutMap> decodeShortcuts(std::string_view json, std::string* e
             return failDecoding(error, elementLabel(index + 1) + " has no unsigned integer \"modifierFlags\"");
         }
         shortcuts.insert_or_assign(*action, KeyboardShortcut(static_cast<std::uint16_t>(*keyCode), *modifierFlags));
+        unboundActions.erase(*action);
     }
+    if (unbound) *unbound = std::move(unboundActions);
     return shortcuts;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -87,8 +88,13 @@ using ShortcutMap = std::map<ShortcutAction, KeyboardShortcut>;
 // The stored form of a binding table: a flat JSON array alternating an action's raw value
 // and an object {"keyCode": ..., "modifierFlags": ...}; unbound actions have no pair.
 std::string encodeShortcuts(const ShortcutMap& shortcuts);
+// The same, followed by a pair of action and null for every action without a binding, so
+// that a reader can tell an action the user unbound from one the table never knew.
+std::string encodeShortcutsWithUnbound(const ShortcutMap& shortcuts);
 // Reads the stored form, accepting pairs in any order (a later pair for the same action
-// wins). Anything else fails as a whole: no table, and `error` (when given) says why.
-std::optional<ShortcutMap> decodeShortcuts(std::string_view json, std::string* error = nullptr);
+// wins). An action paired with null has no binding and is added to `unbound` (when given).
+// Anything else fails as a whole: no table, and `error` (when given) says why.
+std::optional<ShortcutMap> decodeShortcuts(std::string_view json, std::string* error = nullptr,
+                                           std::set<ShortcutAction>* unbound = nullptr);
 
 }  // namespace quorvel

@@ -310,6 +310,38 @@ TEST_F(AppSettingsTest, SetShortcutTakesTheCombinationFromEveryOtherAction) {
     EXPECT_EQ(sentEvents(), std::vector<std::string>{"shortcut_changed"});
 }
 
+TEST_F(AppSettingsTest, UnbindingsAndMovedCombinationsSurviveARestart) {
+    auto settings = makeSettings();
+    const struct {
+        const char* step;
+        ShortcutAction action;
+        std::optional<KeyboardShortcut> shortcut;
+    } steps[] = {
+        {"unbind a navigation key", ShortcutAction::navigateUp, std::nullopt},
+        {"unbind the palette", ShortcutAction::showPalette, std::nullopt},
+        {"move slot 2's combination to slot 1", ShortcutAction::quickSlot1, KeyboardShortcut(19, kCommandShift)},
+        {"move the palette's default to new prompt", ShortcutAction::newPrompt, KeyboardShortcut(47, kCommandShift)},
+        {"bind the palette again", ShortcutAction::showPalette, KeyboardShortcut(0, kControlModifier)},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        settings->setShortcut(step.action, step.shortcut);
+        const ShortcutMap before = settings->shortcuts.get();
+        settings = makeSettings();
+        const ShortcutMap& after = settings->shortcuts.get();
+        ASSERT_EQ(after.size(), before.size());
+        for (const auto& [action, shortcut] : before) {
+            expectCombination(after, action, shortcut.keyCode(), shortcut.modifierFlags());
+        }
+    }
+    const ShortcutMap& table = settings->shortcuts.get();
+    EXPECT_FALSE(table.contains(ShortcutAction::navigateUp));
+    EXPECT_FALSE(table.contains(ShortcutAction::quickSlot2));
+    expectCombination(table, ShortcutAction::quickSlot1, 19, kCommandShift);
+    expectCombination(table, ShortcutAction::newPrompt, 47, kCommandShift);
+    EXPECT_TRUE(settingsLog(env).empty());
+}
+
 TEST_F(AppSettingsTest, ClearingAnUnboundActionSendsNothing) {
     const auto settings = makeSettings();
     settings->setShortcut(ShortcutAction::quickSlot5, std::nullopt);

@@ -215,6 +215,35 @@ TEST(ShortcutStoredFormTest, AcceptsAnyOrderAndTheLaterDuplicateWins) {
     EXPECT_TRUE(decodeShortcuts("[]")->empty());
 }
 
+TEST(ShortcutStoredFormTest, UnboundActionsArePairedWithNull) {
+    ShortcutMap one;
+    one.emplace(ShortcutAction::quickSlot3, KeyboardShortcut(20, kCommandShift));
+    const Json encoded = *parseJson(encodeShortcutsWithUnbound(one));
+    ASSERT_EQ(encoded.size(), 2u * kAllShortcutActions.size());
+    EXPECT_EQ(encoded[0], "quick_slot_3");
+    EXPECT_EQ(encoded[2], "show_palette");
+    EXPECT_TRUE(encoded[3].is_null());
+
+    std::set<ShortcutAction> unbound;
+    const auto decoded = decodeShortcuts(encoded.dump(), nullptr, &unbound);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->size(), 1u);
+    EXPECT_EQ(unbound.size(), kAllShortcutActions.size() - 1);
+    EXPECT_FALSE(unbound.contains(ShortcutAction::quickSlot3));
+
+    // The later pair wins, whether it binds or unbinds.
+    const auto unboundLast = decodeShortcuts(
+        R"(["show_palette",{"keyCode":47,"modifierFlags":1179648},"show_palette",null])", nullptr, &unbound);
+    ASSERT_TRUE(unboundLast);
+    EXPECT_TRUE(unboundLast->empty());
+    EXPECT_EQ(unbound, std::set<ShortcutAction>{ShortcutAction::showPalette});
+    const auto boundLast = decodeShortcuts(
+        R"(["show_palette",null,"show_palette",{"keyCode":47,"modifierFlags":1179648}])", nullptr, &unbound);
+    ASSERT_TRUE(boundLast);
+    EXPECT_TRUE(boundLast->contains(ShortcutAction::showPalette));
+    EXPECT_TRUE(unbound.empty());
+}
+
 TEST(ShortcutStoredFormTest, DecodeFailures) {
     const char* failures[] = {
         "",
