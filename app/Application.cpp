@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "X11Session.h"
 #include "foundation/AnalyticsService.h"
 #include "foundation/LogService.h"
 #include "shell/PermissionManager.h"
@@ -46,9 +47,14 @@ Application::Application(const std::filesystem::path& configurationFolder) {
                                              KeyboardController::Ports{*keyMonitors_, *workspace_, *accessibilityTrust_,
                                                                        mainLoop_, clock_, *keystrokeSynthesisFlag_});
     coordinator_->registerControllers(nullptr, keyboardController_.get(), nullptr);
+    // The session ends or the X server goes away: what waits to be saved is saved before the process ends.
+    setX11ConnectionLostHandler([this] {
+        if (mainLoop_.isMainThread()) saveEverything();
+    });
 }
 
 Application::~Application() {
+    setX11ConnectionLostHandler(nullptr);
     PermissionManager::configure(nullptr, nullptr, nullptr, nullptr);
     AnalyticsService::configure({});
     LogService::configure(nullptr, nullptr, nullptr);
@@ -76,6 +82,10 @@ bool Application::shutDown() {
     coordinator_->cleanup();
     // The final batch must leave before the process ends; a dead network only delays exit briefly.
     analyticsClient_->waitForDeliveries(std::chrono::seconds(3));
+    return saveEverything();
+}
+
+bool Application::saveEverything() {
     // An edit of the last half second is still waiting for the debounced save.
     promptStore_->flushPendingSave();
     // A failed final save has been reported; the exit status says so too.

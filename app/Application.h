@@ -59,8 +59,9 @@ public:
 private:
     static constexpr std::chrono::milliseconds kClipboardHandOverLimit{1000};
 
-    // False when something could not be saved.
+    // Both false when something could not be saved.
     bool shutDown();
+    bool saveEverything();
     void finishPasting();
 
     SystemClock clock_;

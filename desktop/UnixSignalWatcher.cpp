@@ -10,6 +10,9 @@ namespace quorvel {
 
 namespace {
 
+// SIGHUP comes when the terminal or the session that started the program ends.
+constexpr int kWatchedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 int signalPipe[2] = {-1, -1};
 
 void forwardSignal(int signal) {
@@ -31,13 +34,11 @@ UnixSignalWatcher::UnixSignalWatcher(std::function<void(int)> onSignal) : onSign
     action.sa_handler = forwardSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    for (const int signal : kWatchedSignals) ::sigaction(signal, &action, nullptr);
 }
 
 UnixSignalWatcher::~UnixSignalWatcher() {
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGTERM, SIG_DFL);
+    for (const int signal : kWatchedSignals) ::signal(signal, SIG_DFL);
     notifier_.reset();
     for (int& fd : signalPipe) {
         if (fd >= 0) ::close(fd);

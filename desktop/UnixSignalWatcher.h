@@ -7,7 +7,7 @@
 
 namespace quorvel {
 
-// Turns SIGINT and SIGTERM into a call on the Qt event loop (through a self-pipe),
+// Turns SIGINT, SIGTERM and SIGHUP into a call on the Qt event loop (through a self-pipe),
 // so the program can shut down in order instead of dying mid-write.
 class UnixSignalWatcher final : public QObject {
 public:

@@ -1,6 +1,7 @@
 #include "E2eHarness.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +106,10 @@ PrivateXServer::PrivateXServer() { process_.setProcessChannelMode(QProcess::Sepa
 
 PrivateXServer::~PrivateXServer() {
     if (displaySet_) qputenv("DISPLAY", previousDisplay_);
+    stop();
+}
+
+void PrivateXServer::stop() {
     if (process_.state() == QProcess::NotRunning) return;
     process_.terminate();
     if (!process_.waitForFinished(5000)) process_.kill();
@@ -143,8 +148,8 @@ void QuorvelProcess::seedPreferences(const std::string& libraryJson) {
     preferences["com.quorvel.prompts"] = QJsonObject{{"data", QString::fromLatin1(library.toBase64())}};
     preferences["com.quorvel.prompts.defaultsVersion"] = 4;
 
-    ASSERT_TRUE(QDir(configHome_.path()).mkpath("quorvel"));
-    QSaveFile file(configHome_.filePath("quorvel/preferences.json"));
+    ASSERT_TRUE(QDir(configHomePath_).mkpath("quorvel"));
+    QSaveFile file(configurationFolder() + "/preferences.json");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument(preferences).toJson());
     ASSERT_TRUE(file.commit());
@@ -153,22 +158,39 @@ void QuorvelProcess::seedPreferences(const std::string& libraryJson) {
 bool QuorvelProcess::start() {
     if (!configHome_.isValid()) return false;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_CONFIG_HOME", configHome_.path());
+    environment.insert("XDG_CONFIG_HOME", configHomePath_);
     environment.remove("QT_QPA_PLATFORM");
     process_.setProcessEnvironment(environment);
     process_.start(QUORVEL_BINARY, {});
     return process_.waitForStarted();
 }
 
+bool QuorvelProcess::waitUntilRunning() {
+    // The anonymous analytics identifier is created at start and saved on the first turn of the event loop.
+    return waitUntil(
+        [&] {
+            QFile file(configurationFolder() + "/preferences.json");
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("anonymousUserId");
+        },
+        kStartTimeout);
+}
+
 int QuorvelProcess::stop() {
     process_.terminate();
-    if (!waitUntil([&] { return process_.state() == QProcess::NotRunning; }, kStartTimeout)) {
+    const int status = waitForExit();
+    if (isRunning()) {
         process_.kill();
         process_.waitForFinished();
-        return -1;
     }
+    return status;
+}
+
+int QuorvelProcess::waitForExit() {
+    if (!waitUntil([&] { return process_.state() == QProcess::NotRunning; }, kStartTimeout)) return -1;
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
 }
+
+void QuorvelProcess::sendSignal(int signal) { ::kill(static_cast<pid_t>(process_.processId()), signal); }
 
 QByteArray QuorvelProcess::output() { return process_.readAll(); }
 

@@ -70,6 +70,9 @@ public:
 
     // False when the server did not come up.
     bool start();
+    // Ends the server, as when the session ends.
+    void stop();
+    qint64 pid() const { return process_.processId(); }
 
 private:
     QProcess process_;
@@ -86,14 +89,26 @@ public:
     // Writes the preferences file the program reads at start: the settings of a user
     // who completed onboarding, plus the given library (the stored JSON array of prompts).
     void seedPreferences(const std::string& libraryJson);
+    // Runs with the configuration directory of `other` instead of its own.
+    void shareConfigurationWith(const QuorvelProcess& other) { configHomePath_ = other.configHomePath_; }
     bool start();
+    // Waits until the program has saved its preferences once: its event loop runs and it
+    // handles signals. Needs freshly seeded preferences (they hold no analytics identifier yet).
+    bool waitUntilRunning();
     // Asks the program to quit (SIGTERM) and waits for it; answers its exit status.
     int stop();
+    // Waits for the program to end by itself; answers its exit status, or -1 when it did
+    // not end in time or was ended by a signal.
+    int waitForExit();
+    void sendSignal(int signal);
     bool isRunning() const { return process_.state() != QProcess::NotRunning; }
     QByteArray output();
+    // The program's own folder in the configuration directory.
+    QString configurationFolder() const { return configHomePath_ + "/quorvel"; }
 
 private:
     QTemporaryDir configHome_;
+    QString configHomePath_ = configHome_.path();
     QProcess process_;
 };
 

@@ -1,0 +1,80 @@
+// How the real program starts and ends: one instance per configuration folder, the
+// hang-up signal, and the X server going away under it.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <csignal>
+#include <iostream>
+
+#include "E2eHarness.h"
+#include "common/Json.h"
+
+namespace quorvel::e2e {
+namespace {
+
+QByteArray preferencesOf(const QuorvelProcess& quorvel) {
+    QFile file(quorvel.configurationFolder() + "/preferences.json");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ProcessLifetimeTest : public testing::Test {
+protected:
+    void SetUp() override { first.seedPreferences("[]"); }
+    void TearDown() override {
+        if (HasFailure()) std::cerr << "--- quorvel output:\n" << first.output().toStdString() << "\n";
+    }
+
+    QuorvelProcess first;
+};
+
+TEST_F(ProcessLifetimeTest, SecondLaunchWithTheSameConfigurationSaysSoInOneLineAndExitsZero) {
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(first.waitUntilRunning());
+
+    QuorvelProcess second;
+    second.shareConfigurationWith(first);
+    ASSERT_TRUE(second.start());
+    EXPECT_EQ(second.waitForExit(), 0);
+    const QByteArray said = second.output();
+    EXPECT_EQ(said, "quorvel: Quorvel is already running with the configuration in " +
+                        first.configurationFolder().toUtf8() + "\n");
+    EXPECT_TRUE(first.isRunning());
+
+    // Another configuration folder is another instance of its own.
+    QuorvelProcess other;
+    other.seedPreferences("[]");
+    ASSERT_TRUE(other.start());
+    ASSERT_TRUE(other.waitUntilRunning());
+    EXPECT_TRUE(other.isRunning());
+    EXPECT_EQ(other.stop(), 0);
+
+    // The lock goes with the process: once the first has quit, a new launch runs.
+    EXPECT_EQ(first.stop(), 0);
+    QuorvelProcess third;
+    third.shareConfigurationWith(first);
+    third.seedPreferences("[]");
+    ASSERT_TRUE(third.start());
+    EXPECT_TRUE(third.waitUntilRunning());
+    EXPECT_EQ(third.stop(), 0);
+}
+
+TEST_F(ProcessLifetimeTest, HangUpQuitsInOrderLikeTerminate) {
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(first.waitUntilRunning());
+    first.sendSignal(SIGHUP);
+    EXPECT_EQ(first.waitForExit(), 0) << "ended by the signal instead of quitting in order";
+    EXPECT_TRUE(parseJson(preferencesOf(first).toStdString()).has_value());
+}
+
+TEST_F(ProcessLifetimeTest, LosingTheXServerEndsTheProgramWithStatusOneAndItsSettingsSaved) {
+    PrivateXServer server;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(first.waitUntilRunning());
+    server.stop();
+    EXPECT_EQ(first.waitForExit(), 1);
+    EXPECT_TRUE(parseJson(preferencesOf(first).toStdString()).has_value());
+}
+
+}  // namespace
+}  // namespace quorvel::e2e
