@@ -134,6 +134,8 @@ bool PrivateXServer::start() {
     return true;
 }
 
+QString quorvelBinary() { return QUORVEL_BINARY; }
+
 QuorvelProcess::QuorvelProcess() { process_.setProcessChannelMode(QProcess::MergedChannels); }
 
 QuorvelProcess::~QuorvelProcess() {
@@ -161,7 +163,7 @@ bool QuorvelProcess::start() {
     environment.insert("XDG_CONFIG_HOME", configHomePath_);
     environment.remove("QT_QPA_PLATFORM");
     process_.setProcessEnvironment(environment);
-    process_.start(QUORVEL_BINARY, {});
+    process_.start(quorvelBinary(), {});
     return process_.waitForStarted();
 }
 

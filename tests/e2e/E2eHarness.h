@@ -80,6 +80,9 @@ private:
     bool displaySet_ = false;
 };
 
+// The path of the quorvel program built with the tests.
+QString quorvelBinary();
+
 // The real quorvel program with a configuration directory of its own.
 class QuorvelProcess {
 public:

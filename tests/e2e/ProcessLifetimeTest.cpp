@@ -2,7 +2,10 @@
 // hang-up signal, and the X server going away under it.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <csignal>
 #include <iostream>
 
@@ -74,6 +77,27 @@ TEST_F(ProcessLifetimeTest, LosingTheXServerEndsTheProgramWithStatusOneAndItsSet
     server.stop();
     EXPECT_EQ(first.waitForExit(), 1);
     EXPECT_TRUE(parseJson(preferencesOf(first).toStdString()).has_value());
+}
+
+TEST(ProcessStartTest, WithoutAnAbsoluteConfigurationPlaceItRefusesInsteadOfUsingTheCurrentFolder) {
+    QTemporaryDir workingFolder;
+    ASSERT_TRUE(workingFolder.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", "relative-config");
+    environment.remove("HOME");
+    environment.remove("QT_QPA_PLATFORM");
+    QProcess quorvel;
+    quorvel.setProcessEnvironment(environment);
+    quorvel.setWorkingDirectory(workingFolder.path());
+    quorvel.setProcessChannelMode(QProcess::MergedChannels);
+    quorvel.start(quorvelBinary(), {});
+    ASSERT_TRUE(quorvel.waitForFinished(20000));
+    EXPECT_EQ(quorvel.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quorvel.exitCode(), 1);
+    EXPECT_EQ(quorvel.readAll(),
+              "quorvel: cannot tell where to keep the settings: neither XDG_CONFIG_HOME nor HOME is set to an "
+              "absolute path.\n");
+    EXPECT_TRUE(QDir(workingFolder.path()).isEmpty());
 }
 
 }  // namespace
