@@ -1,6 +1,7 @@
 #include "ConfigurationFolder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -39,6 +40,12 @@ std::string createFolders(const fs::path& folder) {
         return "cannot create " + folder.string() + ": " + std::strerror(errno);
     }
     return "";
+}
+
+bool isMarkedReadOnly(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return false;
+    return (info.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
 }  // namespace quorvel

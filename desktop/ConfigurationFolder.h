@@ -15,4 +15,9 @@ std::optional<std::filesystem::path> configurationFolder();
 // left as they are. Answers what failed, or an empty text.
 std::string createFolders(const std::filesystem::path& folder);
 
+// True for a path the user has made read-only: no write permission for us, or none for
+// its owner (which also holds for root, whom the permission check lets write anyway).
+// False for a path that does not exist.
+bool isMarkedReadOnly(const std::filesystem::path& path);
+
 }  // namespace quorvel

@@ -125,14 +125,6 @@ fs::path finalTarget(fs::path path) {
     return path;
 }
 
-// A path the user has made read-only: no write permission for us, or none for the owner
-// (which also holds for root, whom the permission check lets write anyway).
-bool isMarkedReadOnly(const fs::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return false;  // missing: it will be created
-    return (info.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
-}
-
 // Only one process uses the file, so every temporary file beside it is left from a crash.
 void removeStaleTemporaries(const fs::path& target) {
     const std::string prefix = target.filename().string() + kTemporaryMarker;
@@ -178,11 +170,13 @@ JsonFilePreferences::~JsonFilePreferences() {
 
 void JsonFilePreferences::load() {
     target_ = finalTarget(file_);
+    // A missing file or folder is not read-only: it will be created.
     readOnly_ = isMarkedReadOnly(target_) || isMarkedReadOnly(target_.parent_path());
-    if (!readOnly_) removeStaleTemporaries(target_);
     if (readOnly_) {
         reportDataProblem("The settings in " + file_.string() + " are read-only; changes will not be saved",
                           LogCategory::settings);
+    } else {
+        removeStaleTemporaries(target_);
     }
 
     std::error_code missing;
