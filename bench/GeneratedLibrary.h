@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "fakes/TestEnvironment.h"
+#include "library/Prompt.h"
+
+namespace quorvel {
+
+// A library that looks like a real one, only larger: short titles, a few sentences of
+// content, three tags, a category, uses spread over the last two weeks, every 50th
+// prompt archived. The same count gives the same library.
+std::vector<Prompt> generateLibrary(TestEnvironment& env, std::size_t count);
+
+}  // namespace quorvel
