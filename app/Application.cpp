@@ -5,6 +5,7 @@
 #include "X11Session.h"
 #include "foundation/AnalyticsService.h"
 #include "foundation/LogService.h"
+#include "foundation/ShortcutLabel.h"
 #include "shell/PermissionManager.h"
 
 namespace quorvel {
@@ -40,13 +41,15 @@ Application::Application(const std::filesystem::path& configurationFolder) {
                                                    *keystrokeSynthesisFlag_, mainLoop_, clock_, dateText_});
     coordinator_ =
         std::make_unique<ServiceCoordinator>(*promptStore_, *settings_, *workspace_, mainLoop_,
-                                             [](const KeyboardShortcut& shortcut) { return shortcut.displayString(); });
+                                             [](const KeyboardShortcut& shortcut) { return shortcutLabel(shortcut); });
     coordinator_->registerServices(textInsertionService_.get());
     keyboardController_ =
         std::make_unique<KeyboardController>(this, *settings_,
                                              KeyboardController::Ports{*keyMonitors_, *workspace_, *accessibilityTrust_,
                                                                        mainLoop_, clock_, *keystrokeSynthesisFlag_});
-    coordinator_->registerControllers(nullptr, keyboardController_.get(), nullptr);
+    paletteController_ = std::make_unique<PaletteController>(promptStore_.get());
+    windowController_ = std::make_unique<WindowController>(this, paletteWindows_, *preferences_, mainLoop_);
+    coordinator_->registerControllers(paletteController_.get(), keyboardController_.get(), windowController_.get());
     // The session ends or the X server goes away: what waits to be saved is saved before the process ends.
     setX11ConnectionLostHandler([this] {
         if (mainLoop_.isMainThread()) saveEverything();

@@ -24,6 +24,9 @@
 #include "foundation/AppSettings.h"
 #include "library/BuiltInPrompts.h"
 #include "library/PromptStore.h"
+#include "palette/PaletteController.h"
+#include "palette/QtPaletteWindows.h"
+#include "palette/WindowController.h"
 #include "shell/KeyboardController.h"
 #include "shell/KeyboardControllerDelegate.h"
 #include "shell/KeystrokeSynthesisFlag.h"
@@ -33,9 +36,9 @@
 namespace quorvel {
 
 // The composition root: owns every long-lived object of the running program and
-// wires the core to the Linux adapters. It also receives what the key monitors
-// recognised and hands it to the coordinator.
-class Application final : public KeyboardControllerDelegate {
+// wires the core to the Linux adapters. It also receives what the key monitors and the
+// palette window reported and hands it to the coordinator.
+class Application final : public KeyboardControllerDelegate, public WindowControllerDelegate {
 public:
     // Settings and the library are kept in `configurationFolder`.
     explicit Application(const std::filesystem::path& configurationFolder);
@@ -46,15 +49,16 @@ public:
     int run();
     static constexpr int kUnsavedChangesStatus = 1;
 
-    // The palette arrives with a later change; until then it is never shown, and its
-    // keys have nothing to act on.
-    void keyboardShowPalette() override {}
-    bool keyboardIsPaletteVisible() override { return false; }
-    void keyboardHidePalette() override {}
-    void keyboardNavigateUp() override {}
-    void keyboardNavigateDown() override {}
-    void keyboardNewPrompt() override {}
+    void keyboardShowPalette() override { coordinator_->showPalette(); }
+    bool keyboardIsPaletteVisible() override { return coordinator_->isPaletteVisible(); }
+    void keyboardHidePalette() override { coordinator_->hidePalette(); }
+    void keyboardNavigateUp() override { paletteController_->navigateUp(); }
+    void keyboardNavigateDown() override { paletteController_->navigateDown(); }
+    void keyboardNewPrompt() override { coordinator_->createNewPrompt(); }
     void keyboardQuickSlot(int slot) override;
+
+    void windowControllerDidMovePalette() override {}
+    void windowControllerShouldHidePalette() override { coordinator_->hidePalette(); }
 
 private:
     static constexpr std::chrono::milliseconds kClipboardHandOverLimit{1000};
@@ -87,6 +91,10 @@ private:
     IcuDateText dateText_;
     std::unique_ptr<KeystrokeSynthesisFlag> keystrokeSynthesisFlag_;
     std::unique_ptr<TextInsertionService> textInsertionService_;
+    QtPaletteWindows paletteWindows_;
+    std::unique_ptr<PaletteController> paletteController_;
+    // Its panels show views of the library, the selection and the settings: it goes first.
+    std::unique_ptr<WindowController> windowController_;
     std::unique_ptr<ServiceCoordinator> coordinator_;
     std::unique_ptr<KeyboardController> keyboardController_;
 };

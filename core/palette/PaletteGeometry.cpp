@@ -3,11 +3,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "design/DesignTokens.h"
+
 namespace quorvel {
 namespace {
-
-constexpr double kPaletteBaseWidth = 550;
-constexpr double kPaletteBaseHeight = 400;
 
 std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -50,8 +49,8 @@ std::optional<Point> pointFromText(std::string_view text) {
 }
 
 Size paletteSize(FontSize fontSize) {
-    const double factor = windowScaleFactor(fontSize);
-    return Size{kPaletteBaseWidth * factor, kPaletteBaseHeight * factor};
+    return Size{DesignTokens::scaledWindowLength(DesignTokens::paletteBaseWidth, fontSize),
+                DesignTokens::scaledWindowLength(DesignTokens::paletteBaseHeight, fontSize)};
 }
 
 }  // namespace quorvel

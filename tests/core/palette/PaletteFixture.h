@@ -6,21 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "fakes/FakeAppearance.h"
 #include "fakes/FakePaletteWindows.h"
-#include "fakes/TestEnvironment.h"
-#include "foundation/AppSettings.h"
-#include "foundation/KeyboardShortcut.h"
-#include "library/BuiltInPrompts.h"
-#include "library/PromptStore.h"
-#include "palette/PaletteController.h"
-#include "palette/PaletteViewModel.h"
+#include "fakes/PaletteTestbed.h"
 
 namespace quorvel {
 
 // A library of the given prompts (no built-in ones), the settings, the palette
 // selection and a palette model whose actions are recorded.
-class PaletteFixture : public ::testing::Test {
+class PaletteFixture : public ::testing::Test, protected PaletteTestbed {
 protected:
     PaletteFixture() {
         store.prompts.set({});
@@ -55,12 +48,6 @@ protected:
         return result;
     }
 
-    TestEnvironment env;
-    FakeAppearance appearance;
-    AppSettings settings{env.preferences, env.loop, appearance};
-    BuiltInPrompts builtIns{env.uuids, env.clock};
-    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, builtIns};
-    PaletteController controller{&store};
     std::vector<std::string> inserted;
     int dismissed = 0;
     int newPrompts = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/CoordinatorKeyboardDelegate.h"
 #include "fakes/FakeAccessibilityTrust.h"
 #include "fakes/FakeAppearance.h"
 #include "fakes/FakeDateText.h"
@@ -26,24 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Step = FakeKeySynthesizer::Step;
-
-// Forwards what the key monitors recognised to the coordinator, as the application does.
-class ForwardingDelegate final : public KeyboardControllerDelegate {
-public:
-    ForwardingDelegate(ServiceCoordinator& coordinator, PaletteController& palette)
-        : coordinator_(coordinator), palette_(palette) {}
-    void keyboardShowPalette() override { coordinator_.showPalette(); }
-    bool keyboardIsPaletteVisible() override { return coordinator_.isPaletteVisible(); }
-    void keyboardHidePalette() override { coordinator_.hidePalette(); }
-    void keyboardNavigateUp() override { palette_.navigateUp(); }
-    void keyboardNavigateDown() override { palette_.navigateDown(); }
-    void keyboardNewPrompt() override { coordinator_.createNewPrompt(); }
-    void keyboardQuickSlot(int slot) override { coordinator_.selectQuickSlot(slot); }
-
-private:
-    ServiceCoordinator& coordinator_;
-    PaletteController& palette_;
-};
 
 class ServiceCoordinatorTest : public ::testing::Test {
 protected:
@@ -98,7 +81,7 @@ protected:
                                    [](const KeyboardShortcut& shortcut) { return shortcut.displayString(); }};
     PaletteController paletteController{&store};
     WindowController windowController{nullptr, windows, env.preferences, env.loop};
-    ForwardingDelegate delegate{coordinator, paletteController};
+    CoordinatorKeyboardDelegate delegate{coordinator, paletteController};
     KeyboardController controller{&delegate, settings, {monitors, workspace, trust, env.loop, env.clock, flag}};
     std::vector<std::string> pasted;
 };

@@ -1,0 +1,140 @@
+// The palette end to end: the real program on a real X server with openbox, keys typed
+// with xdotool, the prompt pasted into a separate editor application.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <iostream>
+
+#include "E2eHarness.h"
+
+namespace quorvel::e2e {
+namespace {
+
+constexpr const char* kLibrary = R"([
+  {"id": "6F9619FF-8B86-D011-B42D-00C04FC964FF", "title": "Code review checklist",
+   "content": "Review this change for {{focus}}: naïve café ✓",
+   "tags": [], "defaultEnhancement": {"placement": "Cursor", "newlineAfter": false, "blankLineAfter": false,
+   "newlineBefore": false, "blankLineBefore": false, "wrapPrefix": "", "wrapSuffix": "", "codeFenceLanguage": "",
+   "transforms": [], "headerLevel": 1, "timestampFormat": ""}, "variables": [], "isFavorite": false,
+   "isArchived": false, "createdDate": 787000000.0, "lastUsedDate": 787000000.0, "usageCount": 0,
+   "perAppEnhancements": {}, "displayOrder": 0},
+  {"id": "7A9619FF-8B86-D011-B42D-00C04FC964FF", "title": "Slot one",
+   "content": "Hello from quick slot one",
+   "tags": [], "defaultEnhancement": {"placement": "Cursor", "newlineAfter": false, "blankLineAfter": false,
+   "newlineBefore": false, "blankLineBefore": false, "wrapPrefix": "", "wrapSuffix": "", "codeFenceLanguage": "",
+   "transforms": ["Add header"], "headerLevel": 2, "timestampFormat": ""}, "variables": [], "isFavorite": false,
+   "isArchived": false, "quickSlot": 1, "createdDate": 787000000.0, "lastUsedDate": 787000000.0, "usageCount": 0,
+   "perAppEnhancements": {}, "displayOrder": 1}
+])";
+constexpr const char* kReviewRendered = "Review this change for {{focus}}: naïve café ✓";
+constexpr const char* kSlotRendered = "## Hello from quick slot one";
+constexpr const char* kPreviousText = "what the user had copied";
+constexpr const char* kPaletteTitle = "Quorvel Palette";
+constexpr auto kShownWithin = 3s;
+constexpr int kPressAttempts = 8;
+constexpr auto kPasteWithin = 10s;
+
+QClipboard& clipboard() { return *QGuiApplication::clipboard(); }
+
+QString windowName(unsigned long window) {
+    if (window == 0) return {};
+    return QString::fromUtf8(xdotool({"getwindowname", QString::number(window)})).trimmed();
+}
+
+// Visible windows with the palette's title: none once it is hidden.
+bool paletteIsShown() {
+    const CommandResult result = runCommand("xdotool", {"search", "--onlyvisible", "--name", kPaletteTitle});
+    return result.exitCode == 0 && !result.output.trimmed().isEmpty();
+}
+
+class PaletteTest : public testing::Test {
+protected:
+    void SetUp() override {
+        quorvel.seedPreferences(kLibrary);
+        ASSERT_TRUE(quorvel.start());
+        ASSERT_TRUE(editor.start());
+        ASSERT_TRUE(editor.focus());
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(quorvel.stop(), 0) << "quorvel did not quit cleanly";
+        if (HasFailure()) {
+            std::cerr << "--- quorvel output:\n" << quorvel.output().toStdString() << "\n";
+        }
+    }
+
+    static bool paletteIsActive() { return windowName(activeWindow()) == kPaletteTitle; }
+    bool editorIsActive() const { return activeWindow() == editor.windowId(); }
+
+    // Presses the palette shortcut until the palette is the active window; until the
+    // program has installed its key monitors a press goes unnoticed.
+    void openPalette() {
+        for (int attempt = 0; attempt < kPressAttempts; ++attempt) {
+            xdotool({"key", "ctrl+shift+period"});
+            if (waitUntil(paletteIsActive, kShownWithin)) return;
+        }
+        FAIL() << "the palette never became the active window";
+    }
+
+    void expectPaletteGoneAndEditorActive() {
+        EXPECT_TRUE(waitUntil([&] { return editorIsActive(); }, kShownWithin))
+            << "active: " << windowName(activeWindow()).toStdString();
+        EXPECT_FALSE(paletteIsShown());
+    }
+
+    QuorvelProcess quorvel;
+    TargetEditor editor;
+};
+
+TEST_F(PaletteTest, TypingAPartOfATitleAndReturnPastesThatPromptAndTheClipboardComesBack) {
+    auto* previous = new QMimeData;
+    previous->setText(kPreviousText);
+    clipboard().setMimeData(previous);
+
+    openPalette();
+    // No click: the search field has the keyboard focus.
+    xdotool({"type", "--delay", "20", "review"});
+    xdotool({"key", "Return"});
+
+    EXPECT_TRUE(waitUntil([&] { return editor.text() == kReviewRendered; }, kPasteWithin))
+        << editor.text().toStdString();
+    EXPECT_TRUE(waitUntil(
+        [] {
+            const QMimeData* content = clipboard().mimeData();
+            return content && content->text() == kPreviousText;
+        },
+        kPasteWithin))
+        << clipboard().text().toStdString();
+    expectPaletteGoneAndEditorActive();
+}
+
+TEST_F(PaletteTest, TheShortcutAgainOrEscapeHidesThePaletteAndTheEditorHasTheFocusAgain) {
+    openPalette();
+    xdotool({"key", "ctrl+shift+period"});
+    expectPaletteGoneAndEditorActive();
+
+    openPalette();
+    xdotool({"key", "Escape"});
+    expectPaletteGoneAndEditorActive();
+    EXPECT_EQ(editor.text(), "");
+}
+
+TEST_F(PaletteTest, AQuickSlotWithThePaletteOpenPastesIntoTheEditorNotTheSearchField) {
+    openPalette();
+    xdotool({"key", "ctrl+shift+1"});
+    EXPECT_TRUE(waitUntil([&] { return editor.text() == kSlotRendered; }, kPasteWithin)) << editor.text().toStdString();
+    expectPaletteGoneAndEditorActive();
+}
+
+TEST_F(PaletteTest, AClickOutsideHidesThePalette) {
+    openPalette();
+    // The editor's window lies beside the palette: click into it.
+    xdotool({"mousemove", "--window", QString::number(editor.windowId()), "5", "5", "click", "1"});
+    EXPECT_TRUE(waitUntil([] { return !paletteIsShown(); }, kShownWithin));
+    EXPECT_EQ(editor.text(), "");
+}
+
+}  // namespace
+}  // namespace quorvel::e2e

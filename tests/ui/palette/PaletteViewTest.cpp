@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "X11KeyMonitors.h"
+#include "X11SynthesizedKeys.h"
+#include "fakes/CoordinatorKeyboardDelegate.h"
+#include "fakes/FakeAccessibilityTrust.h"
+#include "fakes/FakeAppearance.h"
+#include "fakes/FakeDateText.h"
+#include "fakes/FakeKeySynthesizer.h"
+#include "fakes/FakePasteboard.h"
+#include "fakes/FakeWorkspace.h"
+#include "fakes/TestEnvironment.h"
+#include "foundation/AppSettings.h"
+#include "foundation/ShortcutLabel.h"
+#include "library/BuiltInPrompts.h"
+#include "library/PromptStore.h"
+#include "palette/PaletteController.h"
+#include "palette/PaletteView.h"
+#include "palette/PromptListModel.h"
+#include "palette/QtPaletteWindows.h"
+#include "palette/WindowController.h"
+#include "shell/KeyboardController.h"
+#include "shell/KeyboardControllerDelegate.h"
+#include "shell/KeystrokeSynthesisFlag.h"
+#include "shell/ServiceCoordinator.h"
+#include "shell/TextInsertionService.h"
+#include "support/QtPolling.h"
+
+namespace quorvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The palette's real widgets over the core on fakes: the palette keys come through the
+// real local key monitor (a Qt event filter), the paste goes to a scripted editor.
+class PaletteViewTest : public ::testing::Test {
+protected:
+    PaletteViewTest() {
+        store.prompts.set({});
+        for (const auto& [title, content] :
+             {std::pair{"Code review", "Review this code"}, std::pair{"Debug helper", "Find the bug"},
+              std::pair{"Summarize", "Summarize the text"}}) {
+            Prompt prompt(env.uuids, env.uuids.newUuid(), title, content, {}, std::nullopt,
+                          Enhancement::standard(PlacementMode::cursor), false, false, std::nullopt, env.clock.now(),
+                          env.clock.now(), 0, {}, static_cast<std::int64_t>(store.prompts.get().size()));
+            EXPECT_TRUE(store.addPrompt(prompt).accepted());
+        }
+        coordinator.registerControllers(&paletteController, &keyboard, &windowController);
+        coordinator.registerServices(&insertion);
+        workspace.bringToFront(workspace.addApp(42, "editor", "Editor"));
+        keys.onStep = [this](FakeKeySynthesizer::Step step) {
+            if (step == FakeKeySynthesizer::Step::commandV) pasted.push_back(pasteboard.string().value_or(""));
+        };
+        coordinator.showPalette();
+    }
+
+    QWidget& panel() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == "palette-panel" && widget->isVisible()) return *widget;
+        }
+        throw std::logic_error("no palette panel is shown");
+    }
+    template <typename Widget>
+    Widget& find(const char* identifier) {
+        Widget* widget = panel().findChild<Widget*>(identifier);
+        if (!widget) throw std::logic_error(std::string("no ") + identifier);
+        return *widget;
+    }
+    QLineEdit& field() { return find<QLineEdit>("search-field"); }
+    QListView& list() { return find<QListView>("prompt-list"); }
+    std::vector<std::string> listedIdentifiers() {
+        std::vector<std::string> identifiers;
+        const QAbstractItemModel& model = *list().model();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            identifiers.push_back(model.index(row, 0).data(PromptListModel::IdentifierRole).toString().toStdString());
+        }
+        return identifiers;
+    }
+    std::string rowIdentifier(std::size_t index) { return "prompt-row-" + store.prompts.get()[index].id(); }
+    // A key press as X11 delivers it: the palette key monitor reads its X keycode.
+    void pressKey(int key, quint32 x11Keycode) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, x11Keycode, 0, 0);
+        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &field(), &press);
+    }
+    void clickRow(int row, Qt::MouseButton button = Qt::LeftButton) {
+        const QRect rect = list().visualRect(list().model()->index(row, 0));
+        QTest::mouseClick(list().viewport(), button, Qt::NoModifier, rect.center());
+    }
+    void finishInsertion() { env.loop.advance(2s); }
+
+    TestEnvironment env;
+    FakeAppearance appearance;
+    AppSettings settings{env.preferences, env.loop, appearance};
+    BuiltInPrompts builtIns{env.uuids, env.clock};
+    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, builtIns};
+    FakePasteboard pasteboard{env.loop};
+    FakeWorkspace workspace;
+    FakeKeySynthesizer keys;
+    FakeAccessibilityTrust trust;
+    FakeDateText dateText;
+    KeystrokeSynthesisFlag flag{env.loop};
+    TextInsertionService insertion{store, {pasteboard, workspace, keys, trust, flag, env.loop, env.clock, dateText}};
+    X11SynthesizedKeys synthesized;
+    X11KeyMonitors monitors{synthesized};
+    QtPaletteWindows windows;
+    ServiceCoordinator coordinator{store, settings, workspace, env.loop,
+                                   [](const KeyboardShortcut& shortcut) { return shortcutLabel(shortcut); }};
+    PaletteController paletteController{&store};
+    WindowController windowController{nullptr, windows, env.preferences, env.loop};
+    CoordinatorKeyboardDelegate delegate{coordinator, paletteController};
+    KeyboardController keyboard{&delegate, settings, {monitors, workspace, trust, env.loop, env.clock, flag}};
+    std::vector<std::string> pasted;
+};
+
+TEST_F(PaletteViewTest, TheSearchFieldHasTheFocusAndTypingFiltersTheRows) {
+    ASSERT_TRUE(waitUntil([&] { return field().hasFocus(); }, 2s));
+    EXPECT_EQ(listedIdentifiers(), (std::vector<std::string>{rowIdentifier(0), rowIdentifier(1), rowIdentifier(2)}));
+    QTest::keyClicks(&field(), "debu");
+    EXPECT_EQ(listedIdentifiers(), std::vector<std::string>{rowIdentifier(1)});
+    EXPECT_EQ(find<QLabel>("prompt-count").text(), "1 enhancements");
+    QTest::keyClicks(&field(), "zz");
+    EXPECT_EQ(list().model()->rowCount(), 0);
+    EXPECT_TRUE(find<QPushButton>("clear-search-results-button").isVisible());
+}
+
+TEST_F(PaletteViewTest, ReturnInsertsTheSelectedRowAndHidesThePalette) {
+    QTest::keyClicks(&field(), "summ");
+    QTest::keyClick(&field(), Qt::Key_Return);
+    finishInsertion();
+    EXPECT_EQ(pasted, std::vector<std::string>{"Summarize the text"});
+    EXPECT_FALSE(coordinator.isPaletteVisible());
+}
+
+TEST_F(PaletteViewTest, ClicksOnRowsAndButtonsLeaveTheFocusInTheSearchField) {
+    ASSERT_TRUE(waitUntil([&] { return field().hasFocus(); }, 2s));
+    clickRow(2);
+    EXPECT_EQ(paletteController.selectedIndex.get(), 2);
+    QTest::mouseClick(&find<QToolButton>("sort-mode-button"), Qt::LeftButton);
+    EXPECT_EQ(store.paletteSortMode.get(), PaletteSortMode::manual);
+    QTest::keyClicks(&field(), "e");
+    QTest::mouseClick(&find<QToolButton>("clear-search-button"), Qt::LeftButton);
+    EXPECT_EQ(field().text(), "");
+    EXPECT_TRUE(field().hasFocus());
+
+    clickRow(1);
+    QTest::keyClick(&field(), Qt::Key_Return);
+    finishInsertion();
+    EXPECT_EQ(pasted, std::vector<std::string>{"Find the bug"});
+}
+
+TEST_F(PaletteViewTest, ADoubleClickInsertsTheRow) {
+    const QRect rect = list().visualRect(list().model()->index(2, 0));
+    QTest::mouseDClick(list().viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    finishInsertion();
+    EXPECT_EQ(pasted, std::vector<std::string>{"Summarize the text"});
+}
+
+TEST_F(PaletteViewTest, EscapeHidesThePaletteAndTheArrowsMoveTheSelection) {
+    constexpr quint32 kX11Down = 116, kX11Escape = 9;
+    pressKey(Qt::Key_Down, kX11Down);
+    EXPECT_EQ(paletteController.selectedIndex.get(), 1);
+    pressKey(Qt::Key_Escape, kX11Escape);
+    env.loop.advance(1s);
+    EXPECT_FALSE(coordinator.isPaletteVisible());
+    EXPECT_TRUE(pasted.empty());
+}
+
+}  // namespace
+}  // namespace quorvel

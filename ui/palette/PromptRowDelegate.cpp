@@ -1,0 +1,99 @@
+#include "PromptRowDelegate.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include "Design.h"
+#include "PromptListModel.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kHorizontalPadding = 10;
+constexpr int kVerticalPadding = 6;
+constexpr int kLineSpacing = 2;  // between the title and the content
+constexpr int kRowGap = 1;       // between two rows
+constexpr double kCornerRadius = 5;
+constexpr int kContentLines = 2;
+
+// The content as it fits `width` in at most two lines, the second cut with an ellipsis.
+QStringList contentLines(const QString& content, const QFont& font, int width) {
+    // Two lines never need more than the start of a long text.
+    QString text = content.left(1000);
+    text.replace(QChar('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (int i = 0; i < kContentLines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (i == kContentLines - 1) {
+            const QString rest = text.mid(line.textStart()).replace(QChar::LineSeparator, QChar(' '));
+            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+        } else {
+            lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        }
+    }
+    layout.endLayout();
+    return lines;
+}
+
+}  // namespace
+
+PromptRowDelegate::PromptRowDelegate(FontSize fontSize, bool dark, QObject* parent)
+    : QStyledItemDelegate(parent),
+      titleFont_(design::scaledFont(13, fontSize)),
+      selectedTitleFont_(design::scaledFont(13, fontSize, DesignTokens::FontWeight::medium)),
+      contentFont_(design::scaledFont(11, fontSize)),
+      dark_(dark) {}
+
+int PromptRowDelegate::rowHeight() const {
+    return kVerticalPadding * 2 + QFontMetrics(selectedTitleFont_).height() + kLineSpacing +
+           QFontMetrics(contentFont_).lineSpacing() * kContentLines + kRowGap;
+}
+
+QSize PromptRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return QSize(option.rect.width(), rowHeight());
+}
+
+void PromptRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const bool selected = index.data(PromptListModel::SelectedRole).toBool();
+    const QRect row = option.rect.adjusted(0, 0, 0, -kRowGap);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (selected) {
+        QPainterPath background;
+        background.addRoundedRect(QRectF(row), kCornerRadius, kCornerRadius);
+        painter->fillPath(background, design::toQColor(DesignTokens::accentColor.resolved(dark_)));
+    }
+
+    const QRect text = row.adjusted(kHorizontalPadding, kVerticalPadding, -kHorizontalPadding, -kVerticalPadding);
+    const QFont& titleFont = selected ? selectedTitleFont_ : titleFont_;
+    const QFontMetrics titleMetrics(titleFont);
+    painter->setFont(titleFont);
+    painter->setPen(selected ? QColor(Qt::white) : design::toQColor(DesignTokens::primaryTextColor.resolved(dark_)));
+    const QString title = titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width());
+    painter->drawText(QRect(text.left(), text.top(), text.width(), titleMetrics.height()), Qt::AlignLeft, title);
+
+    const QString content = index.data(PromptListModel::ContentRole).toString();
+    if (!content.isEmpty()) {
+        painter->setFont(contentFont_);
+        painter->setPen(selected ? design::withAlpha(Qt::white, 0.8)
+                                 : design::toQColor(DesignTokens::secondaryTextColor.resolved(dark_)));
+        const QFontMetrics contentMetrics(contentFont_);
+        int y = text.top() + titleMetrics.height() + kLineSpacing;
+        for (const QString& line : contentLines(content, contentFont_, text.width())) {
+            painter->drawText(QRect(text.left(), y, text.width(), contentMetrics.height()), Qt::AlignLeft, line);
+            y += contentMetrics.lineSpacing();
+        }
+    }
+    painter->restore();
+}
+
+}  // namespace quorvel
