@@ -5,6 +5,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include "common/WebAddress.h"
 #include "foundation/LogService.h"
 
 namespace quorvel {
@@ -21,18 +22,25 @@ Json toJson(const AnalyticsProperties& properties) {
 
 }  // namespace
 
-QtAnalyticsClient::QtAnalyticsClient() {
+QtAnalyticsClient::QtAnalyticsClient(std::chrono::milliseconds transferTimeout) : transferTimeout_(transferTimeout) {
     sendTimer_.setSingleShot(true);
     QObject::connect(&sendTimer_, &QTimer::timeout, [this] { send(); });
 }
 
 QtAnalyticsClient::~QtAnalyticsClient() = default;
 
-bool QtAnalyticsClient::isSending() const { return !configuration_.host.empty() && !configuration_.projectKey.empty(); }
+bool QtAnalyticsClient::isSending() const {
+    return hostAccepted_ && !configuration_.host.empty() && !configuration_.projectKey.empty();
+}
 
 void QtAnalyticsClient::setup(const AnalyticsClientConfiguration& configuration) {
     configuration_ = configuration;
-    if (!isSending()) {
+    hostAccepted_ = configuration.host.empty() || isSecureWebAddress(configuration.host);
+    if (!hostAccepted_) {
+        logError("Analytics events are only logged: the ingestion host \"" + configuration.host +
+                     "\" is not an https address",
+                 LogCategory::app);
+    } else if (!isSending()) {
         logInfo("Analytics events are only logged: this build names no ingestion host and project key",
                 LogCategory::app);
     }
@@ -74,6 +82,8 @@ void QtAnalyticsClient::send() {
     while (!host.empty() && host.back() == '/') host.pop_back();
     QNetworkRequest request(QUrl(QString::fromStdString(host + "/batch/")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(static_cast<int>(transferTimeout_.count()));
     const std::string body = dumpJson(Json{{"api_key", configuration_.projectKey}, {"batch", std::move(batch)}});
     QNetworkReply* reply = network_.post(request, QByteArray::fromStdString(body));
     ++deliveriesInFlight_;

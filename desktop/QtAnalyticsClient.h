@@ -14,13 +14,17 @@ namespace quorvel {
 // The analytics client. When the build names an ingestion host and a project key it
 // collects the captured events and posts them as one JSON batch to "<host>/batch/"
 // 30 seconds after the first of them, when 20 are waiting, or at flush(); otherwise it
-// only logs what it would send. Main thread only.
+// only logs what it would send. The batch carries the project key, so the host must be
+// https (plain http only to a loopback address), a redirect to another origin is not
+// followed, and a batch not answered within the transfer timeout is given up.
+// Main thread only.
 class QtAnalyticsClient final : public AnalyticsClient {
 public:
     static constexpr int maxBatchSize = 20;
     static constexpr std::chrono::milliseconds sendDelay{30'000};
+    static constexpr std::chrono::milliseconds defaultTransferTimeout{30'000};
 
-    QtAnalyticsClient();
+    explicit QtAnalyticsClient(std::chrono::milliseconds transferTimeout = defaultTransferTimeout);
     ~QtAnalyticsClient() override;
 
     void setup(const AnalyticsClientConfiguration& configuration) override;
@@ -38,7 +42,9 @@ private:
     void send();
     void finishDelivery();
 
+    const std::chrono::milliseconds transferTimeout_;
     AnalyticsClientConfiguration configuration_;
+    bool hostAccepted_ = false;
     std::string distinctId_;
     Json waiting_ = Json::array();
     int deliveriesInFlight_ = 0;

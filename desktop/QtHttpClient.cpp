@@ -8,7 +8,8 @@ namespace quorvel {
 
 void QtHttpClient::get(const std::string& url, Completion completion) {
     QNetworkRequest request(QUrl(QString::fromStdString(url)));
-    request.setTransferTimeout(transferTimeoutMilliseconds);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(static_cast<int>(transferTimeout_.count()));
     QNetworkReply* reply = network_.get(request);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
         HttpResult result;

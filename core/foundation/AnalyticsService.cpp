@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/WebAddress.h"
 #include "foundation/LogService.h"
 
 namespace quorvel {
@@ -42,19 +43,6 @@ std::string internetDateTime(Date date) {
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return text;
-}
-
-// An absolute http or https address with a host part and no spaces or control characters.
-bool isValidWebAddress(std::string_view address) {
-    std::string_view rest;
-    for (const std::string_view scheme : {"https://", "http://"}) {
-        if (address.starts_with(scheme)) rest = address.substr(scheme.size());
-    }
-    if (rest.empty() || rest.front() == '/') return false;
-    return std::none_of(address.begin(), address.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte <= 0x20 || byte == 0x7F;
-    });
 }
 
 }  // namespace
@@ -202,6 +190,10 @@ void AnalyticsService::testNetworkConnectivity() {
     const std::string address = host + "/health";
     if (!isValidWebAddress(address)) {
         logError("Analytics connectivity test skipped: invalid address \"" + address + "\"", LogCategory::app);
+        return;
+    }
+    if (!isSecureWebAddress(address)) {
+        logError("Analytics connectivity test skipped: \"" + address + "\" is not an https address", LogCategory::app);
         return;
     }
     // The completion may come on another thread; the outcome is logged on the main loop.

@@ -60,7 +60,8 @@ public:
                           const std::optional<std::string>& method = std::nullopt);
     void trackError(AnalyticsEvent event, const std::string& message,
                     const std::optional<std::string>& context = std::nullopt);
-    // One GET of the ingestion host's "/health" path; the outcome is only logged.
+    // One GET of the ingestion host's "/health" path; the outcome is only logged. A host
+    // that is not https (plain http to a loopback address aside) is refused and logged.
     void testNetworkConnectivity();
     // Ends the session, hands every queued event to the client at once, then flushes it.
     void shutdown();

@@ -13,7 +13,8 @@
 namespace quorvel {
 
 // A small HTTP/1.1 server on 127.0.0.1 for adapter tests: records each request and
-// answers it with `status` and an empty body.
+// answers it with `status` and an empty body (and `location`, when set, as the Location
+// header), or not at all while `answers` is false.
 class LocalHttpServer {
 public:
     struct Request {
@@ -39,6 +40,8 @@ public:
     std::string address() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()); }
 
     int status = 200;
+    std::string location;
+    bool answers = true;
     std::vector<Request> requests;
 
 private:
@@ -67,7 +70,10 @@ private:
         request.body = buffer.mid(headerEnd + 4, contentLength).toStdString();
         buffer.remove(0, headerEnd + 4 + contentLength);
         requests.push_back(std::move(request));
-        socket.write("HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Length: 0\r\n\r\n");
+        if (!answers) return true;
+        QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Length: 0\r\n";
+        if (!location.empty()) answer += "Location: " + QByteArray::fromStdString(location) + "\r\n";
+        socket.write(answer + "\r\n");
         return true;
     }
 

@@ -106,5 +106,49 @@ TEST_F(QtAnalyticsClientTest, WithoutHostAndKeyEventsAreOnlyLogged) {
     EXPECT_EQ(env.logEntriesContaining("this build names no ingestion host and project key").size(), 2u);
 }
 
+TEST_F(QtAnalyticsClientTest, HostThatIsNotHttpsIsRefusedAndNothingIsSent) {
+    // "localhost" reaches the test server, but only a loopback IP address may go without https.
+    const std::string address = server.address();
+    const std::string host = "http://localhost" + address.substr(address.rfind(':'));
+    setUpClient(host, "test-project-key");
+    client.capture("app_launched", {});
+    client.flush();
+    client.waitForDeliveries(10s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server.requests.empty());
+    const auto refused = env.logEntriesContaining("the ingestion host \"" + host + "\" is not an https address");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].level, LogLevel::error);
+    EXPECT_EQ(env.logEntriesContaining("Analytics client would send: ").size(), 1u);
+}
+
+TEST_F(QtAnalyticsClientTest, RedirectToAnotherOriginIsNotFollowed) {
+    LocalHttpServer elsewhere;
+    ASSERT_TRUE(elsewhere.isListening());
+    server.status = 307;  // keeps the method and body, project key included
+    server.location = elsewhere.address() + "/batch/";
+    setUpClient(server.address(), "test-project-key");
+    client.capture("app_launched", {});
+    client.flush();
+    client.waitForDeliveries(10s);
+    EXPECT_EQ(server.requests.size(), 1u);
+    EXPECT_TRUE(elsewhere.requests.empty());
+    EXPECT_EQ(env.logEntriesContaining("Analytics batch of 1 events not delivered").size(), 1u);
+}
+
+TEST_F(QtAnalyticsClientTest, UnansweredBatchIsGivenUpAtTheTransferTimeout) {
+    server.answers = false;
+    QtAnalyticsClient impatient(200ms);
+    AnalyticsClientConfiguration configuration;
+    configuration.host = server.address();
+    configuration.projectKey = "test-project-key";
+    impatient.setup(configuration);
+    impatient.capture("app_terminated", {});
+    impatient.flush();
+    impatient.waitForDeliveries(10s);
+    EXPECT_EQ(server.requests.size(), 1u);
+    EXPECT_EQ(env.logEntriesContaining("Analytics batch of 1 events not delivered").size(), 1u);
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -47,5 +47,30 @@ TEST(QtHttpClientTest, NoServerIsATransportError) {
     EXPECT_FALSE(result->transportError->empty());
 }
 
+TEST(QtHttpClientTest, RedirectToAnotherOriginIsNotFollowed) {
+    LocalHttpServer server;
+    LocalHttpServer elsewhere;
+    ASSERT_TRUE(server.isListening() && elsewhere.isListening());
+    server.status = 302;
+    server.location = elsewhere.address() + "/health";
+    QtHttpClient client;
+    const auto result = get(client, server.address() + "/health");
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(server.requests.size(), 1u);
+    EXPECT_TRUE(elsewhere.requests.empty());
+}
+
+TEST(QtHttpClientTest, UnansweredRequestEndsAtTheTransferTimeout) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.answers = false;
+    QtHttpClient client(200ms);
+    const auto result = get(client, server.address() + "/health");
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(server.requests.size(), 1u);
+    EXPECT_FALSE(result->statusCode.has_value());
+    EXPECT_TRUE(result->transportError.has_value());
+}
+
 }  // namespace
 }  // namespace quorvel

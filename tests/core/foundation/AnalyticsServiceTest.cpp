@@ -305,5 +305,16 @@ TEST_F(AnalyticsServiceTest, InvalidConnectivityAddressIsLoggedAndNotRequested) 
     EXPECT_EQ(env.http.requestedUrls(), std::vector<std::string>{"http://127.0.0.1:8080/health"});
 }
 
+TEST_F(AnalyticsServiceTest, ConnectivityIsCheckedOverHttpsOnly) {
+    configureHost("http://ingest.quorvel.test");
+    analytics().testNetworkConnectivity();
+    EXPECT_TRUE(env.http.requestedUrls().empty());
+    const auto refused = env.logEntriesContaining("Analytics connectivity test skipped: ");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].level, LogLevel::error);
+    EXPECT_EQ(refused[0].message,
+              "Analytics connectivity test skipped: \"http://ingest.quorvel.test/health\" is not an https address");
+}
+
 }  // namespace
 }  // namespace quorvel
