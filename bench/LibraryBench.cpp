@@ -34,7 +34,7 @@ const std::vector<Prompt>& library(std::size_t count) {
 void filter(benchmark::State& state, const char* searchText, PaletteSortMode mode) {
     TestEnvironment& env = environment();
     const auto& prompts = library(static_cast<std::size_t>(state.range(0)));
-    const PromptSearchService service(env.clock);
+    const PromptSearchService service(env.clock, env.preferences);
     std::size_t found = 0;
     for (auto _ : state) {
         auto result = service.filterPrompts(prompts, searchText, mode);

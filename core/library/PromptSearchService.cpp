@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
+#include "common/UnicodeText.h"
+#include "foundation/AppSettings.h"
 #include "foundation/LogService.h"
 #include "library/StableMergeSort.h"
-#include "common/UnicodeText.h"
 
 namespace quorvel {
 namespace {
@@ -192,6 +194,10 @@ PromptRefs pointers(const std::vector<Prompt>& prompts) {
 
 }  // namespace
 
+bool PromptSearchService::isDebugMode() const {
+    return preferences_.boolean(AppSettings::debugModeKey).value_or(false);
+}
+
 double PromptSearchService::frecencyScore(const Prompt& prompt, Date now) {
     const double hours = now.secondsSince(prompt.lastUsedDate) / 3600.0;
     return 10.0 * static_cast<double>(prompt.usageCount) + std::max(0.0, 100.0 - hours);
@@ -202,17 +208,18 @@ PromptRefs PromptSearchService::filterPrompts(const std::vector<Prompt>& prompts
     logDebug("filterPrompts called: total=" + std::to_string(prompts.size()) + ", searchText='" +
                  std::string(searchText) + "', sortMode=" + std::string(rawValue(sortMode)),
              kLogCategory);
+    const bool debugMode = isDebugMode();
 
     PromptRefs visible;
     visible.reserve(prompts.size());
     for (const Prompt& prompt : prompts) {
         if (!prompt.isArchived) visible.push_back(&prompt);
     }
-    logDebug("After archive filter: " + std::to_string(visible.size()) + " prompts", kLogCategory);
+    if (debugMode) logDebug("After archive filter: " + std::to_string(visible.size()) + " prompts", kLogCategory);
 
     if (!searchText.empty()) {
         visible = applySearchFilter(visible, searchText);
-        logDebug("After search filter: " + std::to_string(visible.size()) + " prompts", kLogCategory);
+        if (debugMode) logDebug("After search filter: " + std::to_string(visible.size()) + " prompts", kLogCategory);
         // Matches always come by relevance; the manual order returns once the search is cleared.
         visible = applySortMode(std::move(visible), PaletteSortMode::smart);
     } else {
@@ -249,17 +256,18 @@ PromptRefs PromptSearchService::applySortMode(PromptRefs prompts, PaletteSortMod
     } else {
         // Scores within the tie threshold fall back to the display order. That rule is not
         // transitive (a~b and b~c while a and c differ), which the merge sort tolerates.
-        ComparisonRecord record;
+        std::optional<ComparisonRecord> record;
+        if (isDebugMode()) record.emplace();
         stableMergeSort(
             ranked,
             [&record](const Ranked& a, const Ranked& b) {
                 const bool byScore = std::fabs(a.score - b.score) > kTieThreshold;
                 const bool precedes = byScore ? a.score > b.score : a.displayOrder < b.displayOrder;
-                record.add(a, b, byScore, precedes);
+                if (record) record->add(a, b, byScore, precedes);
                 return precedes;
             },
             scratch);
-        record.log();
+        if (record) record->log();
     }
 
     logDebug("applySortMode result (first 3):", kLogCategory);

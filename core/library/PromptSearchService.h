@@ -11,6 +11,7 @@
 #include "library/Prompt.h"
 #include "platform/Clock.h"
 #include "platform/Date.h"
+#include "platform/Preferences.h"
 
 namespace quorvel {
 
@@ -20,12 +21,16 @@ using PromptRefs = std::vector<const Prompt*>;
 // Turns the library's prompt list (in library order) into the lists the program shows:
 // the palette's filtered and ordered list, the quick-slot map, the recent prompts and the
 // prompts of one category. No state beyond the clock; never changes its input. Main thread only.
+// Every ordering is logged; the lines of each comparison and each filter step only while
+// the "debugMode" setting is on, since at every keystroke they would push everything
+// else out of the log.
 class PromptSearchService {
 public:
     static constexpr double kTieThreshold = 0.0001;
     static constexpr std::size_t kRecentPromptCount = 5;
 
-    explicit PromptSearchService(const Clock& clock) : clock_(clock) {}
+    PromptSearchService(const Clock& clock, const Preferences& preferences)
+        : clock_(clock), preferences_(preferences) {}
 
     // The palette's list: archived prompts left out; with a search text (used as typed,
     // "#tag", "mode:placement" and "category:name" prefixes understood) the matches in
@@ -51,7 +56,10 @@ public:
                                                  const std::optional<std::string>& category);
 
 private:
+    bool isDebugMode() const;
+
     const Clock& clock_;
+    const Preferences& preferences_;
 };
 
 }  // namespace quorvel

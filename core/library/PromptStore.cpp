@@ -30,7 +30,7 @@ PromptStore::PromptStore(MainLoop& loop, const Clock& clock, UuidSource& uuids, 
       clock_(clock),
       uuids_(uuids),
       builtInPrompts_(builtInPrompts),
-      searchService_(clock),
+      searchService_(clock, preferences),
       persistenceService_(preferences, clock, uuids),
       saveDebouncer_(loop, kSaveDelay, [this] { persistenceService_.savePrompts(prompts.get()); }) {
     logDebug("Initializing store...", kLogCategory);

@@ -5,6 +5,7 @@
 
 #include "core/library/LibraryTestSupport.h"
 #include "fakes/TestEnvironment.h"
+#include "foundation/AppSettings.h"
 #include "library/PaletteSortMode.h"
 #include "library/PromptSearchService.h"
 
@@ -56,7 +57,7 @@ protected:
     }
 
     TestEnvironment env;
-    PromptSearchService service{env.clock};
+    PromptSearchService service{env.clock, env.preferences};
 };
 
 TEST_F(SearchServiceTest, EmptyLibraryGivesNothingAndSaysNoneInTheClosingLines) {
@@ -269,37 +270,66 @@ TEST_F(SearchServiceTest, CategoryListsCompareExactlyUpToCanonicalEquivalence) {
               std::vector<std::string>{"Composed"});
 }
 
-TEST_F(SearchServiceTest, LogsTheFilterStepsAndTheResultLines) {
+TEST_F(SearchServiceTest, LogsTheFilterStepsAndComparisonsOnlyInDebugMode) {
     Prompt used = prompt("Used", 4);
     used.usageCount = 10;
     used.lastUsedDate = env.clock.now().addingSeconds(-2 * kHour);
     Prompt archived = prompt("Gone", 1);
     archived.isArchived = true;
-    service.filterPrompts({used, prompt("Unused", 1), archived}, "u", PaletteSortMode::manual);
+    const std::vector<Prompt> prompts{used, prompt("Unused", 1), archived};
+    const std::vector<std::string> debugModeOnly{
+        "After archive filter: 2 prompts",
+        "After search filter: 2 prompts",
+        "Comparing by frecency: Unused[1] (0.0) vs Used[4] (198.0) -> false",
+    };
+    const std::vector<std::string> always{
+        "filterPrompts called: total=3, searchText='u', sortMode=manual",
+        "applySortMode called with sortMode: smart, prompts count: 2",
+        "applySortMode result (first 3):",
+        "  0: Used [displayOrder: 4, frecency: 198.0]",
+        "  1: Unused [displayOrder: 1, frecency: 0.0]",
+        "applySortMode result (last 3):",
+        "  0: Used [displayOrder: 4, frecency: 198.0]",
+        "  1: Unused [displayOrder: 1, frecency: 0.0]",
+        "filterPrompts returning 2 prompts",
+        "First result: Used [displayOrder: 4]",
+        "Last result: Unused [displayOrder: 1]",
+    };
+    for (const bool debugMode : {true, false}) {
+        LogService::shared().clearLogs();
+        env.preferences.set(AppSettings::debugModeKey, debugMode);
+        service.filterPrompts(prompts, "u", PaletteSortMode::manual);
 
-    env.loop.runUntilIdle();
-    std::vector<std::string> messages;
-    for (const LogEntry& entry : LogService::shared().logs()) {
-        if (entry.category != "Performance") continue;
-        EXPECT_EQ(entry.level, LogLevel::debug);
-        messages.push_back(entry.message);
+        env.loop.runUntilIdle();
+        std::vector<std::string> messages;
+        for (const LogEntry& entry : LogService::shared().logs()) {
+            if (entry.category != "Performance") continue;
+            EXPECT_EQ(entry.level, LogLevel::debug);
+            messages.push_back(entry.message);
+        }
+        std::vector<std::string> expected = always;
+        if (debugMode) {
+            expected.insert(expected.begin() + 1, debugModeOnly.begin(), debugModeOnly.begin() + 2);
+            expected.insert(expected.begin() + 4, debugModeOnly[2]);
+        }
+        EXPECT_EQ(messages, expected) << "debug mode " << debugMode;
     }
-    EXPECT_EQ(messages, (std::vector<std::string>{
-                            "filterPrompts called: total=3, searchText='u', sortMode=manual",
-                            "After archive filter: 2 prompts",
-                            "After search filter: 2 prompts",
-                            "applySortMode called with sortMode: smart, prompts count: 2",
-                            "Comparing by frecency: Unused[1] (0.0) vs Used[4] (198.0) -> false",
-                            "applySortMode result (first 3):",
-                            "  0: Used [displayOrder: 4, frecency: 198.0]",
-                            "  1: Unused [displayOrder: 1, frecency: 0.0]",
-                            "applySortMode result (last 3):",
-                            "  0: Used [displayOrder: 4, frecency: 198.0]",
-                            "  1: Unused [displayOrder: 1, frecency: 0.0]",
-                            "filterPrompts returning 2 prompts",
-                            "First result: Used [displayOrder: 4]",
-                            "Last result: Unused [displayOrder: 1]",
-                        }));
+}
+
+TEST_F(SearchServiceTest, OrderingsOutsideDebugModeLeaveEarlierErrorsInTheLog) {
+    std::vector<Prompt> prompts;
+    for (int i = 0; i < 200; ++i) {
+        Prompt made = prompt("P" + std::to_string(i), i);
+        made.usageCount = (i * 37) % 101;
+        prompts.push_back(std::move(made));
+    }
+    logError("Could not save the prompt library", LogCategory::prompt);
+    // A word typed letter by letter: one ordering per keystroke.
+    for (const std::string_view typed : {"p", "p1", "p12"})
+        service.filterPrompts(prompts, typed, PaletteSortMode::smart);
+    service.filterPrompts(prompts, "", PaletteSortMode::smart);
+
+    EXPECT_EQ(env.logEntriesContaining("Could not save the prompt library").size(), 1u);
 }
 
 TEST_F(SearchServiceTest, TieComparisonsAndScoreTextsAreLoggedAsWritten) {
@@ -308,6 +338,7 @@ TEST_F(SearchServiceTest, TieComparisonsAndScoreTextsAreLoggedAsWritten) {
     Prompt b = prompt("B", 1);
     b.lastUsedDate = a.lastUsedDate;
     const std::vector<Prompt> prompts{a, b};
+    env.preferences.set(AppSettings::debugModeKey, true);
     service.applySortMode(refs(prompts), PaletteSortMode::smart);
 
     EXPECT_EQ(env.logEntriesContaining("Comparing by displayOrder (TIEBREAKER): ").at(0).message,
@@ -322,6 +353,7 @@ TEST_F(SearchServiceTest, OnlyTheComparisonsTheLogCanStillHoldAreWritten) {
         made.usageCount = (i * 37) % 101;
         prompts.push_back(std::move(made));
     }
+    env.preferences.set(AppSettings::debugModeKey, true);
     service.applySortMode(refs(prompts), PaletteSortMode::smart);
 
     // The newest 1000 entries are what the log keeps; all of them must be there, ending
