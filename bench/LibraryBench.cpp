@@ -1,5 +1,6 @@
 // Speed of what the palette does on every keystroke (filter and order the library) and
-// of loading and saving the library, over generated libraries of 25 to 100,000 prompts.
+// of loading and saving the library, over generated libraries of 25 to 100,000 prompts,
+// in English and with accented, CJK and emoji text.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -22,22 +23,34 @@ TestEnvironment& environment() {
     return env;
 }
 
-const std::vector<Prompt>& library(std::size_t count) {
-    static std::map<std::size_t, std::vector<Prompt>> libraries;
-    auto found = libraries.find(count);
-    if (found == libraries.end()) found = libraries.emplace(count, generateLibrary(environment(), count)).first;
+const std::vector<Prompt>& library(std::size_t count, LibraryScript script = LibraryScript::english) {
+    static std::map<std::pair<std::size_t, LibraryScript>, std::vector<Prompt>> libraries;
+    const auto key = std::pair(count, script);
+    auto found = libraries.find(key);
+    if (found == libraries.end()) found = libraries.emplace(key, generateLibrary(environment(), count, script)).first;
     return found->second;
 }
 
 // Filtering includes building the log entries it queued, which the main loop does right
 // after, on the same thread.
-void filter(benchmark::State& state, const char* searchText, PaletteSortMode mode) {
+// The palette's service lives as long as the store, so from the second keystroke on the
+// prompts' texts are already folded; `firstSearch` measures a fresh service each time
+// (the first search after start-up, or after every prompt changed).
+void filter(benchmark::State& state, const char* searchText, PaletteSortMode mode, LibraryScript script = LibraryScript::english,
+            bool firstSearch = false) {
     TestEnvironment& env = environment();
-    const auto& prompts = library(static_cast<std::size_t>(state.range(0)));
-    const PromptSearchService service(env.clock, env.preferences);
+    const auto& prompts = library(static_cast<std::size_t>(state.range(0)), script);
+    auto service = std::make_unique<PromptSearchService>(env.clock, env.preferences);
+    service->filterPrompts(prompts, searchText, mode);
+    env.loop.runUntilIdle();
     std::size_t found = 0;
     for (auto _ : state) {
-        auto result = service.filterPrompts(prompts, searchText, mode);
+        if (firstSearch) {
+            state.PauseTiming();
+            service = std::make_unique<PromptSearchService>(env.clock, env.preferences);
+            state.ResumeTiming();
+        }
+        auto result = service->filterPrompts(prompts, searchText, mode);
         found = result.size();
         benchmark::DoNotOptimize(result);
         env.loop.runUntilIdle();
@@ -51,6 +64,17 @@ void BM_FilterEmptyManual(benchmark::State& state) { filter(state, "", PaletteSo
 void BM_FilterOneLetter(benchmark::State& state) { filter(state, "e", PaletteSortMode::smart); }
 void BM_FilterThreeLetters(benchmark::State& state) { filter(state, "pro", PaletteSortMode::smart); }
 void BM_FilterTag(benchmark::State& state) { filter(state, "#test", PaletteSortMode::smart); }
+// Three letters typed into non-English libraries: accents, CJK, and English mixed with emoji.
+void BM_FilterThreeLettersAccented(benchmark::State& state) {
+    filter(state, "rés", PaletteSortMode::smart, LibraryScript::accented);
+}
+void BM_FilterThreeLettersCjk(benchmark::State& state) { filter(state, "テスト", PaletteSortMode::smart, LibraryScript::cjk); }
+void BM_FilterThreeLettersEmoji(benchmark::State& state) {
+    filter(state, "pro", PaletteSortMode::smart, LibraryScript::emoji);
+}
+void BM_FilterThreeLettersAccentedFirstSearch(benchmark::State& state) {
+    filter(state, "rés", PaletteSortMode::smart, LibraryScript::accented, true);
+}
 
 #define LIBRARY_SIZES ->Arg(25)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 
@@ -59,6 +83,10 @@ BENCHMARK(BM_FilterEmptyManual) LIBRARY_SIZES;
 BENCHMARK(BM_FilterOneLetter) LIBRARY_SIZES;
 BENCHMARK(BM_FilterThreeLetters) LIBRARY_SIZES;
 BENCHMARK(BM_FilterTag) LIBRARY_SIZES;
+BENCHMARK(BM_FilterThreeLettersAccented) LIBRARY_SIZES;
+BENCHMARK(BM_FilterThreeLettersCjk) LIBRARY_SIZES;
+BENCHMARK(BM_FilterThreeLettersEmoji) LIBRARY_SIZES;
+BENCHMARK(BM_FilterThreeLettersAccentedFirstSearch) LIBRARY_SIZES;
 
 // Reading the stored library back: JSON parsing and strict decoding of every prompt.
 void BM_LoadLibrary(benchmark::State& state) {

@@ -34,11 +34,15 @@ bool isAscii(std::string_view text) {
     return ascii;
 }
 
+// Field numbers of a prompt's search texts in the folded-text cache; the tags follow
+// the others, in their order.
+enum FieldNumber : std::size_t { kTitleField, kContentField, kCategoryField, kPlacementField, kFirstTagField };
+
 // A search query, lowercased and composed once; fields are folded the same way and
 // searched for it as a plain substring.
 class Needle {
 public:
-    explicit Needle(std::string_view raw) {
+    Needle(std::string_view raw, FoldedTextCache& foldedTexts) : foldedTexts_(foldedTexts) {
         foldForMatching(raw, folded_);
         ascii_ = isAscii(folded_);
         // In ASCII, x | 0x20 is a lowercase letter c exactly when x is c or its capital.
@@ -47,12 +51,12 @@ public:
 
     const std::string& text() const { return folded_; }
 
-    // An empty query is contained in no text.
-    bool isFoundIn(std::string_view field) const {
+    // Whether `text`, field number `field` of `prompt`, contains the query. An empty
+    // query is contained in no text.
+    bool isFoundIn(const Prompt& prompt, std::size_t field, std::string_view text) const {
         if (folded_.empty()) return false;
-        if (isAscii(field)) return ascii_ && findAsciiIgnoringCase(field);
-        foldForMatching(field, scratch_);
-        return scratch_.find(folded_) != std::string::npos;
+        if (isAscii(text)) return ascii_ && findAsciiIgnoringCase(text);
+        return foldedTexts_.folded(prompt, field, text).find(folded_) != std::string::npos;
     }
 
 private:
@@ -72,10 +76,10 @@ private:
         return false;
     }
 
+    FoldedTextCache& foldedTexts_;
     std::string folded_;
     std::string caseBits_;
     bool ascii_ = true;
-    mutable std::string scratch_;
 };
 
 enum class SearchField { tags, placement, category, text };
@@ -89,35 +93,41 @@ std::pair<SearchField, std::string_view> parseSearchText(std::string_view text) 
 }
 
 bool anyTagContains(const Prompt& prompt, const Needle& needle) {
-    return std::any_of(prompt.tags.begin(), prompt.tags.end(),
-                       [&](const std::string& tag) { return needle.isFoundIn(tag); });
+    std::size_t field = kFirstTagField;
+    for (const std::string& tag : prompt.tags) {
+        if (needle.isFoundIn(prompt, field++, tag)) return true;
+    }
+    return false;
 }
 
-PromptRefs applySearchFilter(const PromptRefs& prompts, std::string_view searchText) {
+bool matches(const Prompt& prompt, SearchField field, const Needle& needle, bool withoutCategory) {
+    switch (field) {
+        case SearchField::tags: return anyTagContains(prompt, needle);
+        case SearchField::placement:
+            return needle.isFoundIn(prompt, kPlacementField, rawValue(prompt.defaultEnhancement.placement));
+        case SearchField::category:
+            return withoutCategory
+                       ? !prompt.category.has_value()
+                       : prompt.category.has_value() && needle.isFoundIn(prompt, kCategoryField, *prompt.category);
+        case SearchField::text:
+            return needle.isFoundIn(prompt, kTitleField, prompt.title) ||
+                   needle.isFoundIn(prompt, kContentField, prompt.content) || anyTagContains(prompt, needle);
+    }
+    return false;
+}
+
+PromptRefs applySearchFilter(const PromptRefs& prompts, std::string_view searchText, FoldedTextCache& foldedTexts) {
     const auto [field, query] = parseSearchText(searchText);
-    const Needle needle(query);
+    const Needle needle(query, foldedTexts);
     const bool withoutCategory =
         field == SearchField::category && (needle.text() == "uncategorized" || needle.text() == "none");
-    PromptRefs matches;
+    foldedTexts.beginSearch(prompts.size());
+    PromptRefs found;
     for (const Prompt* prompt : prompts) {
-        bool match = false;
-        switch (field) {
-            case SearchField::tags: match = anyTagContains(*prompt, needle); break;
-            case SearchField::placement:
-                match = needle.isFoundIn(rawValue(prompt->defaultEnhancement.placement));
-                break;
-            case SearchField::category:
-                match = withoutCategory ? !prompt->category.has_value()
-                                        : prompt->category.has_value() && needle.isFoundIn(*prompt->category);
-                break;
-            case SearchField::text:
-                match = needle.isFoundIn(prompt->title) || needle.isFoundIn(prompt->content) ||
-                        anyTagContains(*prompt, needle);
-                break;
-        }
-        if (match) matches.push_back(prompt);
+        if (matches(*prompt, field, needle, withoutCategory)) found.push_back(prompt);
     }
-    return matches;
+    foldedTexts.endSearch();
+    return found;
 }
 
 // A prompt with its sort keys beside it, so that comparisons read one compact array.
@@ -218,7 +228,7 @@ PromptRefs PromptSearchService::filterPrompts(const std::vector<Prompt>& prompts
     if (debugMode) logDebug("After archive filter: " + std::to_string(visible.size()) + " prompts", kLogCategory);
 
     if (!searchText.empty()) {
-        visible = applySearchFilter(visible, searchText);
+        visible = applySearchFilter(visible, searchText, foldedTexts_);
         if (debugMode) logDebug("After search filter: " + std::to_string(visible.size()) + " prompts", kLogCategory);
         // Matches always come by relevance; the manual order returns once the search is cleared.
         visible = applySortMode(std::move(visible), PaletteSortMode::smart);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/FoldedTextCache.h"
 #include "library/PaletteSortMode.h"
 #include "library/Prompt.h"
 #include "platform/Clock.h"
@@ -20,7 +21,8 @@ using PromptRefs = std::vector<const Prompt*>;
 
 // Turns the library's prompt list (in library order) into the lists the program shows:
 // the palette's filtered and ordered list, the quick-slot map, the recent prompts and the
-// prompts of one category. No state beyond the clock; never changes its input. Main thread only.
+// prompts of one category. Never changes its input; keeps nothing between calls but the
+// folded search texts of the prompts it has searched. Main thread only.
 // Every ordering is logged; the lines of each comparison and each filter step only while
 // the "debugMode" setting is on, since at every keystroke they would push everything
 // else out of the log.
@@ -60,6 +62,7 @@ private:
 
     const Clock& clock_;
     const Preferences& preferences_;
+    mutable FoldedTextCache foldedTexts_;
 };
 
 }  // namespace quorvel

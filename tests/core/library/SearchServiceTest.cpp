@@ -6,6 +6,7 @@
 #include "core/library/LibraryTestSupport.h"
 #include "fakes/TestEnvironment.h"
 #include "foundation/AppSettings.h"
+#include "library/FoldedTextCache.h"
 #include "library/PaletteSortMode.h"
 #include "library/PromptSearchService.h"
 
@@ -165,6 +166,43 @@ TEST_F(SearchServiceTest, MatchingUsesFullUnicodeLowercaseAndCanonicalEquivalenc
     EXPECT_EQ(search(prompts, "cafe\u0301"), (std::vector<std::string>{"Caf\u00E9 notes", "CAFE\u0301 MENU"}));
     EXPECT_EQ(search(prompts, "cafe "), std::vector<std::string>{});
     EXPECT_EQ(search(prompts, "stra\u00DFe"), std::vector<std::string>{});  // lowercasing is no case folding
+}
+
+TEST_F(SearchServiceTest, FoldedTextsFollowEveryChangeOfAPrompt) {
+    std::vector<Prompt> prompts{prompt("Caf\u00E9 notes", 0), prompt("\u00C9T\u00C9", 1)};
+    prompts[1].tags = {"R\u00C9SUM\u00C9"};
+    EXPECT_EQ(search(prompts, "caf\u00E9"), std::vector<std::string>{"Caf\u00E9 notes"});
+    EXPECT_EQ(search(prompts, "r\u00E9sum\u00E9"), std::vector<std::string>{"\u00C9T\u00C9"});
+
+    // Changed in place: the same identifier, even the same address.
+    prompts[0].title = "CR\u00C8ME";
+    prompts[0].content = "Caf\u00E9 au lait";
+    prompts[1].tags = {"\u00C9T\u00C9", "hiver"};
+    EXPECT_EQ(search(prompts, "cr\u00E8me"), std::vector<std::string>{"CR\u00C8ME"});
+    EXPECT_EQ(search(prompts, "caf\u00E9"), std::vector<std::string>{"CR\u00C8ME"});
+    EXPECT_EQ(search(prompts, "r\u00E9sum\u00E9"), std::vector<std::string>{});
+    EXPECT_EQ(search(prompts, "#\u00E9t\u00E9"), std::vector<std::string>{"\u00C9T\u00C9"});
+
+    // Two prompts under one identifier keep their own texts.
+    Prompt twin = prompts[0];
+    twin.title = "D\u00C9J\u00C0 VU";
+    twin.content = "Body";
+    prompts.push_back(twin);
+    EXPECT_EQ(search(prompts, "d\u00E9j\u00E0"), std::vector<std::string>{"D\u00C9J\u00C0 VU"});
+    EXPECT_EQ(search(prompts, "cr\u00E8me"), std::vector<std::string>{"CR\u00C8ME"});
+}
+
+TEST(FoldedTextCacheTest, TextsOfPromptsNoLongerSearchedDoNotAccumulate) {
+    TestEnvironment env;
+    FoldedTextCache cache;
+    for (int library = 0; library < 10; ++library) {
+        std::vector<Prompt> prompts;
+        for (int i = 0; i < 100; ++i) prompts.push_back(makePrompt(env, "\u00C9t\u00E9 " + std::to_string(i), "Body"));
+        cache.beginSearch(prompts.size());
+        for (const Prompt& each : prompts) EXPECT_TRUE(cache.folded(each, 0, each.title).starts_with("\u00E9t\u00E9 "));
+        cache.endSearch();
+        EXPECT_LE(cache.promptCount(), 2 * prompts.size());
+    }
 }
 
 TEST_F(SearchServiceTest, RecentUseOutweighsMoreUsesLongAgo) {
