@@ -22,16 +22,17 @@ const icu::Normalizer2* nfc() {
     return U_SUCCESS(status) ? normalizer : nullptr;
 }
 
-bool isAscii(std::string_view text) {
-    for (const char byte : text) {
-        if (static_cast<unsigned char>(byte) >= 0x80) return false;
-    }
-    return true;
-}
-
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
+
+bool isAscii(std::string_view text) {
+    // No early exit: the compiler turns this loop into wide vector operations, which
+    // matters on the search path, where most texts are ASCII.
+    bool ascii = true;
+    for (const char byte : text) ascii &= static_cast<unsigned char>(byte) < 0x80;
+    return ascii;
+}
 
 bool isWordCharacter(UChar32 codePoint) {
     if (codePoint < 0) return false;

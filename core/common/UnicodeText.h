@@ -17,6 +17,9 @@ bool isWordCharacter(UChar32 codePoint);
 // A space separator (general category Zs) or a tab; not a line break.
 bool isBlankOrTab(UChar32 codePoint);
 
+// True when every byte is below 0x80: ASCII, which needs none of the rules below.
+bool isAscii(std::string_view text);
+
 // Full lowercase mapping, independent of the user's language.
 std::string lowercased(std::string_view text);
 

@@ -28,12 +28,6 @@ std::string formatScore(double score) {
     return written;
 }
 
-bool isAscii(std::string_view text) {
-    bool ascii = true;
-    for (const char c : text) ascii &= static_cast<unsigned char>(c) < 0x80;
-    return ascii;
-}
-
 // Field numbers of a prompt's search texts in the folded-text cache; the tags follow
 // the others, in their order.
 enum FieldNumber : std::size_t { kTitleField, kContentField, kCategoryField, kPlacementField, kFirstTagField };
