@@ -48,10 +48,11 @@ std::optional<PreferenceValue> fromJson(const Json& json) {
     if (json.is_string()) return json.get<std::string>();
     if (json.is_boolean()) return json.get<bool>();
     if (json.is_number_float()) return json.get<double>();
-    if (json.is_number_unsigned() && json.get<std::uint64_t>() > std::numeric_limits<std::int64_t>::max()) {
+    if (json.is_number_integer()) {
+        // A whole number beyond 64 bits is not modelled: it stays in the file as it was.
+        if (const auto integer = jsonInteger(json)) return *integer;
         return std::nullopt;
     }
-    if (json.is_number_integer()) return json.get<std::int64_t>();
     if (json.is_object() && json.size() == 1 && json.contains(kDataMember) && json[kDataMember].is_string()) {
         const QByteArray bytes =
             QByteArray::fromBase64(QByteArray::fromStdString(json[kDataMember].get<std::string>()));

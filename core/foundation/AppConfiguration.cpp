@@ -1,7 +1,5 @@
 #include "foundation/AppConfiguration.h"
 
-#include <limits>
-
 namespace quorvel {
 
 namespace {
@@ -34,13 +32,9 @@ public:
     std::int64_t integer(const char* key) {
         const Json* value = field(key);
         if (!value) return 0;
-        if (value->is_number_integer() && !value->is_number_unsigned()) return value->get<std::int64_t>();
-        if (value->is_number_unsigned() &&
-            value->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            return static_cast<std::int64_t>(value->get<std::uint64_t>());
-        }
-        fail(key, "is not a 64-bit integer");
-        return 0;
+        const auto integer = jsonInteger(*value);
+        if (!integer) fail(key, "is not a 64-bit integer");
+        return integer.value_or(0);
     }
 
     template <typename Enumeration, typename FromRawValue>

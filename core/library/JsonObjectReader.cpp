@@ -1,8 +1,5 @@
 #include "library/JsonObjectReader.h"
 
-#include <cmath>
-#include <limits>
-
 namespace quorvel {
 
 namespace {
@@ -146,22 +143,9 @@ std::optional<std::string> JsonObjectReader::stringValue(const Json& value, cons
 
 std::optional<std::int64_t> JsonObjectReader::integerValue(const Json& value, const std::string& path,
                                                            std::string& error) {
-    if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
-    if (value.is_number_unsigned()) {
-        const auto unsignedValue = value.get<std::uint64_t>();
-        if (unsignedValue <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            return static_cast<std::int64_t>(unsignedValue);
-        }
-    } else if (value.is_number_float()) {
-        // A whole number written with a fraction ("3.0") still names that integer.
-        const double number = value.get<double>();
-        constexpr double kLimit = 9223372036854775808.0;  // 2^63
-        if (std::isfinite(number) && std::trunc(number) == number && number >= -kLimit && number < kLimit) {
-            return static_cast<std::int64_t>(number);
-        }
-    }
-    recordError(error, "expected an integer that fits 64 bits at " + shown(path));
-    return std::nullopt;
+    const auto integer = jsonInteger(value);
+    if (!integer) recordError(error, "expected an integer that fits 64 bits at " + shown(path));
+    return integer;
 }
 
 std::optional<double> JsonObjectReader::numberValue(const Json& value, const std::string& path, std::string& error) {

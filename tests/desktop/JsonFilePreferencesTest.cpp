@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 
@@ -367,6 +368,20 @@ TEST_F(JsonFilePreferencesTest, ReadOnlyConfigurationIsUsedButNeverWritten) {
         fs::permissions(file.parent_path(), fs::perms::owner_all);
         fs::permissions(file, fs::perms(0600));
     }
+}
+
+TEST_F(JsonFilePreferencesTest, NumbersReadBackAsIntegersOnlyWhenTheyFit) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << R"({"count": 42, "lowest": -9223372036854775808, "huge": 18446744073709551615,
+                              "ratio": 0.5, "whole": 3.0})";
+
+    JsonFilePreferences preferences(env.loop, file);
+    EXPECT_EQ(preferences.value("count"), PreferenceValue(std::int64_t{42}));
+    EXPECT_EQ(preferences.value("lowest"), PreferenceValue(std::numeric_limits<std::int64_t>::min()));
+    // Beyond 64 bits: not modelled, so kept in the file as it was rather than read.
+    EXPECT_FALSE(preferences.contains("huge"));
+    EXPECT_EQ(preferences.value("ratio"), PreferenceValue(0.5));
+    EXPECT_EQ(preferences.value("whole"), PreferenceValue(3.0));
 }
 
 }  // namespace
