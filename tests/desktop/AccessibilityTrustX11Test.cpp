@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "X11AccessibilityTrust.h"
+#include "support/ScopedEnvironmentVariable.h"
 
 namespace quorvel {
 namespace {
 
 TEST(AccessibilityTrustX11Test, AnX11SessionWithXTestAndXInput2IsTrusted) {
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("XDG_SESSION_TYPE", "x11", 1);
+    const ScopedEnvironmentVariable noWayland("WAYLAND_DISPLAY", std::nullopt);
+    const ScopedEnvironmentVariable x11("XDG_SESSION_TYPE", "x11");
 
     const X11AccessibilityTrust::Session session = X11AccessibilityTrust::probeSession();
     EXPECT_TRUE(session.x11ServerReachable);
@@ -19,10 +18,9 @@ TEST(AccessibilityTrustX11Test, AnX11SessionWithXTestAndXInput2IsTrusted) {
 }
 
 TEST(AccessibilityTrustX11Test, AWaylandSessionIsNotTrustedThoughItsXServerHasTheExtensions) {
-    setenv("XDG_SESSION_TYPE", "wayland", 1);
+    const ScopedEnvironmentVariable wayland("XDG_SESSION_TYPE", "wayland");
 
     EXPECT_FALSE(X11AccessibilityTrust().isTrusted());
-    unsetenv("XDG_SESSION_TYPE");
 }
 
 }  // namespace

@@ -11,35 +11,12 @@
 #include "JsonFilePreferences.h"
 #include "common/Json.h"
 #include "fakes/TestEnvironment.h"
+#include "support/ScopedEnvironmentVariable.h"
 
 namespace quorvel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets an environment variable (or unsets it, for no value) until the end of the scope.
-class ScopedEnvironmentVariable {
-public:
-    ScopedEnvironmentVariable(const char* name, const char* value) : name_(name) {
-        if (const char* previous = std::getenv(name)) previous_ = previous;
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnvironmentVariable() {
-        if (previous_) {
-            ::setenv(name_, previous_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
 
 class JsonFilePreferencesTest : public testing::Test {
 protected:
@@ -169,26 +146,26 @@ TEST_F(JsonFilePreferencesTest, UnparsableFileIsKeptAsideAndNeverOverwritten) {
 
 TEST_F(JsonFilePreferencesTest, ConfigurationFolderFollowsXdgConfigHomeWhenItIsAbsolute) {
     const struct {
-        const char* configHome;
-        const char* home;
+        std::optional<std::string> configHome;
+        std::optional<std::string> home;
         std::optional<fs::path> expected;
     } cases[] = {
         {"/tmp/config-home", "/home/someone", fs::path("/tmp/config-home/quorvel")},
-        {nullptr, "/home/someone", fs::path("/home/someone/.config/quorvel")},
+        {std::nullopt, "/home/someone", fs::path("/home/someone/.config/quorvel")},
         {"", "/home/someone", fs::path("/home/someone/.config/quorvel")},
         // The XDG rules: a relative path in XDG_CONFIG_HOME is invalid and ignored.
         {"relative/config", "/home/someone", fs::path("/home/someone/.config/quorvel")},
         // Never a folder relative to wherever the program was started.
-        {"relative/config", nullptr, std::nullopt},
-        {nullptr, nullptr, std::nullopt},
-        {nullptr, "", std::nullopt},
-        {nullptr, "home/someone", std::nullopt},
+        {"relative/config", std::nullopt, std::nullopt},
+        {std::nullopt, std::nullopt, std::nullopt},
+        {std::nullopt, "", std::nullopt},
+        {std::nullopt, "home/someone", std::nullopt},
     };
     for (const auto& c : cases) {
         ScopedEnvironmentVariable configHome("XDG_CONFIG_HOME", c.configHome);
         ScopedEnvironmentVariable home("HOME", c.home);
         EXPECT_EQ(configurationFolder(), c.expected)
-            << (c.configHome ? c.configHome : "(unset)") << ", " << (c.home ? c.home : "(unset)");
+            << c.configHome.value_or("(unset)") << ", " << c.home.value_or("(unset)");
     }
 }
 

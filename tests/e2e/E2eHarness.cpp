@@ -105,7 +105,7 @@ QByteArray TargetEditor::readState(const QString& name, int window) const {
 PrivateXServer::PrivateXServer() { process_.setProcessChannelMode(QProcess::SeparateChannels); }
 
 PrivateXServer::~PrivateXServer() {
-    if (displaySet_) qputenv("DISPLAY", previousDisplay_);
+    display_.reset();
     stop();
 }
 
@@ -128,9 +128,7 @@ bool PrivateXServer::start() {
         },
         kStartTimeout);
     if (!announced || !number.contains('\n')) return false;
-    previousDisplay_ = qgetenv("DISPLAY");
-    qputenv("DISPLAY", ":" + number.trimmed());
-    displaySet_ = true;
+    display_.emplace("DISPLAY", ":" + number.trimmed().toStdString());
     return true;
 }
 

@@ -5,11 +5,13 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "X11Display.h"
 #include "support/QtPolling.h"
+#include "support/ScopedEnvironmentVariable.h"
 
 namespace quorvel::e2e {
 
@@ -76,8 +78,7 @@ public:
 
 private:
     QProcess process_;
-    QByteArray previousDisplay_;
-    bool displaySet_ = false;
+    std::optional<ScopedEnvironmentVariable> display_;
 };
 
 // The path of the quorvel program built with the tests.
