@@ -9,6 +9,8 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -27,11 +29,18 @@ char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 }  // namespace
 
 bool isAscii(std::string_view text) {
-    // No early exit: the compiler turns this loop into wide vector operations, which
-    // matters on the search path, where most texts are ASCII.
-    bool ascii = true;
-    for (const char byte : text) ascii &= static_cast<unsigned char>(byte) < 0x80;
-    return ascii;
+    // Eight bytes at a time: the search asks this of every text at every keystroke.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if ((word & kHighBits) != 0) return false;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    }
+    return true;
 }
 
 bool isWordCharacter(UChar32 codePoint) {

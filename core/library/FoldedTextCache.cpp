@@ -6,22 +6,21 @@ namespace quorvel {
 
 void FoldedTextCache::beginSearch(std::size_t promptCount) {
     ++search_;
-    listSize_ = promptCount;
-    lastPrompt_ = nullptr;
-    lastEntry_ = nullptr;
+    byPosition_.resize(promptCount);
 }
 
-FoldedTextCache::Entry& FoldedTextCache::entryOf(const Prompt& prompt) {
-    if (&prompt != lastPrompt_) {
-        lastPrompt_ = &prompt;
-        lastEntry_ = &entries_[prompt.id()];
-        lastEntry_->lastSearch = search_;
-    }
-    return *lastEntry_;
+FoldedTextCache::Entry& FoldedTextCache::entryOf(std::size_t position, const Prompt& prompt) {
+    Placed& placed = byPosition_.at(position);
+    // A prompt at a known address is the one met there before, or one that took its place
+    // since; either way each text is compared with the text it was folded from.
+    if (placed.prompt != &prompt) placed = {&prompt, &entries_[prompt.id()]};
+    placed.entry->lastSearch = search_;
+    return *placed.entry;
 }
 
-const std::string& FoldedTextCache::folded(const Prompt& prompt, std::size_t field, std::string_view text) {
-    Entry& entry = entryOf(prompt);
+const std::string& FoldedTextCache::folded(std::size_t position, const Prompt& prompt, std::size_t field,
+                                           std::string_view text) {
+    Entry& entry = entryOf(position, prompt);
     if (entry.fields.size() <= field) entry.fields.resize(field + 1);
     FoldedField& kept = entry.fields[field];
     if (kept.source != text) {
@@ -32,10 +31,9 @@ const std::string& FoldedTextCache::folded(const Prompt& prompt, std::size_t fie
 }
 
 void FoldedTextCache::endSearch() {
-    if (entries_.size() <= 2 * listSize_) return;
+    if (entries_.size() <= 2 * byPosition_.size()) return;
     std::erase_if(entries_, [this](const auto& item) { return item.second.lastSearch != search_; });
-    lastPrompt_ = nullptr;
-    lastEntry_ = nullptr;
+    byPosition_.assign(byPosition_.size(), Placed{});
 }
 
 }  // namespace quorvel

@@ -21,7 +21,10 @@ public:
     // Starts a search over a list of `promptCount` prompts.
     void beginSearch(std::size_t promptCount);
     // `text`, field number `field` of `prompt`, folded; folds it only when it is new.
-    const std::string& folded(const Prompt& prompt, std::size_t field, std::string_view text);
+    // `position` is the prompt's place in the searched list: the palette searches the same
+    // list at every keystroke, so the prompt met there last time leads to its texts
+    // without a lookup.
+    const std::string& folded(std::size_t position, const Prompt& prompt, std::size_t field, std::string_view text);
     // Drops the texts of prompts this search did not read once they outnumber the list,
     // so deleted prompts do not stay.
     void endSearch();
@@ -39,14 +42,17 @@ private:
         std::uint64_t lastSearch = 0;
     };
 
-    Entry& entryOf(const Prompt& prompt);
+    struct Placed {
+        const Prompt* prompt = nullptr;
+        Entry* entry = nullptr;
+    };
 
+    Entry& entryOf(std::size_t position, const Prompt& prompt);
+
+    // Under the prompt identifier; entries never move, so `byPosition_` may point at them.
     std::unordered_map<std::string, Entry> entries_;
+    std::vector<Placed> byPosition_;
     std::uint64_t search_ = 0;
-    std::size_t listSize_ = 0;
-    // The prompt read last and its entry: a prompt's fields are read one after another.
-    const Prompt* lastPrompt_ = nullptr;
-    Entry* lastEntry_ = nullptr;
 };
 
 }  // namespace quorvel

@@ -32,6 +32,12 @@ std::string formatScore(double score) {
 // the others, in their order.
 enum FieldNumber : std::size_t { kTitleField, kContentField, kCategoryField, kPlacementField, kFirstTagField };
 
+// A prompt and its place in the searched list.
+struct Candidate {
+    std::size_t position;
+    const Prompt& prompt;
+};
+
 // A search query, lowercased and composed once; fields are folded the same way and
 // searched for it as a plain substring.
 class Needle {
@@ -45,12 +51,13 @@ public:
 
     const std::string& text() const { return folded_; }
 
-    // Whether `text`, field number `field` of `prompt`, contains the query. An empty
+    // Whether `text`, field number `field` of the candidate, contains the query. An empty
     // query is contained in no text.
-    bool isFoundIn(const Prompt& prompt, std::size_t field, std::string_view text) const {
+    bool isFoundIn(const Candidate& candidate, std::size_t field, std::string_view text) const {
         if (folded_.empty()) return false;
         if (isAscii(text)) return ascii_ && findAsciiIgnoringCase(text);
-        return foldedTexts_.folded(prompt, field, text).find(folded_) != std::string::npos;
+        return foldedTexts_.folded(candidate.position, candidate.prompt, field, text).find(folded_) !=
+               std::string::npos;
     }
 
 private:
@@ -86,26 +93,27 @@ std::pair<SearchField, std::string_view> parseSearchText(std::string_view text) 
     return {SearchField::text, text};
 }
 
-bool anyTagContains(const Prompt& prompt, const Needle& needle) {
+bool anyTagContains(const Candidate& candidate, const Needle& needle) {
     std::size_t field = kFirstTagField;
-    for (const std::string& tag : prompt.tags) {
-        if (needle.isFoundIn(prompt, field++, tag)) return true;
+    for (const std::string& tag : candidate.prompt.tags) {
+        if (needle.isFoundIn(candidate, field++, tag)) return true;
     }
     return false;
 }
 
-bool matches(const Prompt& prompt, SearchField field, const Needle& needle, bool withoutCategory) {
+bool matches(const Candidate& candidate, SearchField field, const Needle& needle, bool withoutCategory) {
+    const Prompt& prompt = candidate.prompt;
     switch (field) {
-        case SearchField::tags: return anyTagContains(prompt, needle);
+        case SearchField::tags: return anyTagContains(candidate, needle);
         case SearchField::placement:
-            return needle.isFoundIn(prompt, kPlacementField, rawValue(prompt.defaultEnhancement.placement));
+            return needle.isFoundIn(candidate, kPlacementField, rawValue(prompt.defaultEnhancement.placement));
         case SearchField::category:
             return withoutCategory
                        ? !prompt.category.has_value()
-                       : prompt.category.has_value() && needle.isFoundIn(prompt, kCategoryField, *prompt.category);
+                       : prompt.category.has_value() && needle.isFoundIn(candidate, kCategoryField, *prompt.category);
         case SearchField::text:
-            return needle.isFoundIn(prompt, kTitleField, prompt.title) ||
-                   needle.isFoundIn(prompt, kContentField, prompt.content) || anyTagContains(prompt, needle);
+            return needle.isFoundIn(candidate, kTitleField, prompt.title) ||
+                   needle.isFoundIn(candidate, kContentField, prompt.content) || anyTagContains(candidate, needle);
     }
     return false;
 }
@@ -117,8 +125,8 @@ PromptRefs applySearchFilter(const PromptRefs& prompts, std::string_view searchT
         field == SearchField::category && (needle.text() == "uncategorized" || needle.text() == "none");
     foldedTexts.beginSearch(prompts.size());
     PromptRefs found;
-    for (const Prompt* prompt : prompts) {
-        if (matches(*prompt, field, needle, withoutCategory)) found.push_back(prompt);
+    for (std::size_t position = 0; position < prompts.size(); ++position) {
+        if (matches({position, *prompts[position]}, field, needle, withoutCategory)) found.push_back(prompts[position]);
     }
     foldedTexts.endSearch();
     return found;

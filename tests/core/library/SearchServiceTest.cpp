@@ -199,7 +199,9 @@ TEST(FoldedTextCacheTest, TextsOfPromptsNoLongerSearchedDoNotAccumulate) {
         std::vector<Prompt> prompts;
         for (int i = 0; i < 100; ++i) prompts.push_back(makePrompt(env, "\u00C9t\u00E9 " + std::to_string(i), "Body"));
         cache.beginSearch(prompts.size());
-        for (const Prompt& each : prompts) EXPECT_TRUE(cache.folded(each, 0, each.title).starts_with("\u00E9t\u00E9 "));
+        for (std::size_t i = 0; i < prompts.size(); ++i) {
+            EXPECT_TRUE(cache.folded(i, prompts[i], 0, prompts[i].title).starts_with("\u00E9t\u00E9 "));
+        }
         cache.endSearch();
         EXPECT_LE(cache.promptCount(), 2 * prompts.size());
     }
