@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <thread>
@@ -31,6 +32,27 @@ TEST(FakeMainLoopTest, RunsTasksInDueOrderWithTiesInPostingOrder) {
     EXPECT_EQ(ran.back(), "late");
     EXPECT_EQ(loop.elapsed(), 20ms);
     EXPECT_DOUBLE_EQ(clock.now().secondsSinceReferenceDate, FakeClock::kDefaultStart + 0.020);
+}
+
+TEST(FakeMainLoopTest, ManyTimersKeepTheOrderAndCancelledOnesNeverRun) {
+    FakeMainLoop loop;
+    std::vector<int> ran;
+    std::vector<TimerHandle> timers;
+    std::vector<std::pair<Milliseconds, int>> expected;  // due time, posting order
+    for (int i = 0; i < 1000; ++i) {
+        const Milliseconds due((i * 7919) % 50);  // scattered, with many ties
+        timers.push_back(loop.postAfter(due, [&ran, i] { ran.push_back(i); }));
+        if (i % 3 == 0) {
+            timers.back().cancel();
+        } else {
+            expected.emplace_back(due, i);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    loop.advance(100ms);
+    ASSERT_EQ(ran.size(), expected.size());
+    for (std::size_t i = 0; i < ran.size(); ++i) EXPECT_EQ(ran[i], expected[i].second) << i;
+    EXPECT_EQ(loop.pendingCount(), 0u);
 }
 
 TEST(FakeMainLoopTest, TaskSeesTheTimeItWasDueAt) {
