@@ -52,6 +52,18 @@ protected:
         return made;
     }
 
+    // "P0", "P1", ... in display order, with scattered usage counts: ordering them takes
+    // on the order of n log n comparisons.
+    std::vector<Prompt> manyPrompts(int count) {
+        std::vector<Prompt> prompts;
+        for (int i = 0; i < count; ++i) {
+            Prompt made = prompt("P" + std::to_string(i), i);
+            made.usageCount = (i * 37) % 101;
+            prompts.push_back(std::move(made));
+        }
+        return prompts;
+    }
+
     std::vector<std::string> search(const std::vector<Prompt>& prompts, std::string_view text,
                                     PaletteSortMode mode = PaletteSortMode::smart) {
         return titles(service.filterPrompts(prompts, text, mode));
@@ -357,12 +369,7 @@ TEST_F(SearchServiceTest, LogsTheFilterStepsAndComparisonsOnlyInDebugMode) {
 }
 
 TEST_F(SearchServiceTest, OrderingsOutsideDebugModeLeaveEarlierErrorsInTheLog) {
-    std::vector<Prompt> prompts;
-    for (int i = 0; i < 200; ++i) {
-        Prompt made = prompt("P" + std::to_string(i), i);
-        made.usageCount = (i * 37) % 101;
-        prompts.push_back(std::move(made));
-    }
+    const std::vector<Prompt> prompts = manyPrompts(200);
     logError("Could not save the prompt library", LogCategory::prompt);
     // A word typed letter by letter: one ordering per keystroke.
     for (const std::string_view typed : {"p", "p1", "p12"})
@@ -387,12 +394,7 @@ TEST_F(SearchServiceTest, TieComparisonsAndScoreTextsAreLoggedAsWritten) {
 }
 
 TEST_F(SearchServiceTest, OnlyTheComparisonsTheLogCanStillHoldAreWritten) {
-    std::vector<Prompt> prompts;
-    for (int i = 0; i < 300; ++i) {
-        Prompt made = prompt("P" + std::to_string(i), i);
-        made.usageCount = (i * 37) % 101;
-        prompts.push_back(std::move(made));
-    }
+    const std::vector<Prompt> prompts = manyPrompts(300);
     env.preferences.set(AppSettings::debugModeKey, true);
     service.applySortMode(refs(prompts), PaletteSortMode::smart);
 
