@@ -10,7 +10,7 @@ void FoldedTextCache::beginSearch(std::size_t promptCount) {
 }
 
 FoldedTextCache::Entry& FoldedTextCache::entryOf(std::size_t position, const Prompt& prompt) {
-    Placed& placed = byPosition_.at(position);
+    Placed& placed = byPosition_[position];
     // A prompt at a known address is the one met there before, or one that took its place
     // since; either way each text is compared with the text it was folded from.
     if (placed.prompt != &prompt) placed = {&prompt, &entries_[prompt.id()]};
