@@ -79,6 +79,21 @@ void Application::keyboardQuickSlot(int slot) {
     coordinator_->selectQuickSlot(slot);
 }
 
+SoftwareUpdateService& Application::softwareUpdateService() {
+    if (!softwareUpdateService_) {
+        // Without a feed and its key in the build there is no updater, and the service says so.
+        const std::string feed = QUORVEL_UPDATE_FEED_URL;
+        const std::string key = QUORVEL_UPDATE_PUBLIC_KEY;
+        if (!feed.empty() && !key.empty()) {
+            updater_ = std::make_unique<FeedUpdater>(*httpClient_, FeedUpdater::Feed{feed, key}, QUORVEL_VERSION);
+        }
+        softwareUpdateService_ = std::make_unique<SoftwareUpdateService>(
+            updater_.get(),
+            SoftwareUpdateService::Ports{mainLoop_, clock_, dateText_, *preferences_, *workspace_, *systemInfo_});
+    }
+    return *softwareUpdateService_;
+}
+
 bool Application::shutDown() {
     finishPasting();
     AnalyticsService::shared().shutdown();

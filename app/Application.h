@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "FeedUpdater.h"
 #include "JsonFilePreferences.h"
 #include "LinuxSystemInfo.h"
 #include "QtAlerts.h"
@@ -31,6 +32,7 @@
 #include "shell/KeyboardControllerDelegate.h"
 #include "shell/KeystrokeSynthesisFlag.h"
 #include "shell/ServiceCoordinator.h"
+#include "shell/SoftwareUpdateService.h"
 #include "shell/TextInsertionService.h"
 
 namespace quorvel {
@@ -59,6 +61,9 @@ public:
 
     void windowControllerDidMovePalette() override {}
     void windowControllerShouldHidePalette() override { coordinator_->hidePalette(); }
+
+    // Created on first use, by the General settings tab: no update check runs before.
+    SoftwareUpdateService& softwareUpdateService();
 
 private:
     static constexpr std::chrono::milliseconds kClipboardHandOverLimit{1000};
@@ -97,6 +102,8 @@ private:
     std::unique_ptr<WindowController> windowController_;
     std::unique_ptr<ServiceCoordinator> coordinator_;
     std::unique_ptr<KeyboardController> keyboardController_;
+    std::unique_ptr<FeedUpdater> updater_;
+    std::unique_ptr<SoftwareUpdateService> softwareUpdateService_;
 };
 
 }  // namespace quorvel

@@ -17,6 +17,7 @@ void QtHttpClient::get(const std::string& url, Completion completion) {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid()) {
             result.statusCode = status.toInt();
+            result.body = reply->readAll().toStdString();
         } else if (reply->error() != QNetworkReply::NoError) {
             result.transportError = reply->errorString().toStdString();
         }

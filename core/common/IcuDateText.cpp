@@ -2,7 +2,10 @@
 
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
+#include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
+
+#include <cmath>
 
 namespace quorvel {
 
@@ -62,6 +65,35 @@ std::string IcuDateText::iso8601(Date date) const {
     if (U_FAILURE(status)) return {};
     format.adoptCalendar(calendar.release());
     return formatted(format, date);
+}
+
+std::string IcuDateText::relative(Date date, Date now) const {
+    struct Unit {
+        double seconds;
+        URelativeDateTimeUnit unit;
+    };
+    // The largest unit of which at least one has passed, as people say it.
+    static constexpr Unit units[] = {
+        {365 * 86400.0, UDAT_REL_UNIT_YEAR}, {30 * 86400.0, UDAT_REL_UNIT_MONTH}, {7 * 86400.0, UDAT_REL_UNIT_WEEK},
+        {86400.0, UDAT_REL_UNIT_DAY},        {3600.0, UDAT_REL_UNIT_HOUR},        {60.0, UDAT_REL_UNIT_MINUTE},
+    };
+    const double offset = date.secondsSince(now);
+    Unit chosen{1.0, UDAT_REL_UNIT_SECOND};
+    for (const Unit& unit : units) {
+        if (std::fabs(offset) >= unit.seconds) {
+            chosen = unit;
+            break;
+        }
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter format(locale_, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
+    if (U_FAILURE(status)) return {};
+    icu::UnicodeString text;
+    format.formatNumeric(std::trunc(offset / chosen.seconds), chosen.unit, text, status);
+    if (U_FAILURE(status)) return {};
+    std::string result;
+    text.toUTF8String(result);
+    return result;
 }
 
 }  // namespace quorvel

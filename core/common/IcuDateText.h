@@ -22,6 +22,7 @@ public:
     std::string styled(Date date, DateTextStyle dateStyle, DateTextStyle timeStyle) const override;
     std::string patterned(Date date, std::string_view pattern) const override;
     std::string iso8601(Date date) const override;
+    std::string relative(Date date, Date now) const override;
 
 private:
     icu::Locale locale_;

@@ -23,6 +23,9 @@ public:
     // "yyyy-MM-dd'T'HH:mm:ssZ" ("2026-01-01T09:30:00+0100") in the user's time zone, but
     // always in the Gregorian calendar with ASCII digits, whatever the locale.
     virtual std::string iso8601(Date date) const = 0;
+    // How long before or after `now` the date is, in full words and the largest
+    // fitting unit: "5 minutes ago", "in 2 days".
+    virtual std::string relative(Date date, Date now) const = 0;
 };
 
 }  // namespace quorvel

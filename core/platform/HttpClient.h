@@ -7,10 +7,11 @@
 namespace quorvel {
 
 // How a request ended: a transport error (no response at all), an HTTP status, or
-// neither when the response was not HTTP.
+// neither when the response was not HTTP; with the response's body, as it came.
 struct HttpResult {
     std::optional<std::string> transportError;
     std::optional<int> statusCode;
+    std::string body;
 };
 
 // Plain HTTP requests. The completion may run on any thread.

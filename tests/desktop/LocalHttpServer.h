@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +14,8 @@
 namespace quorvel {
 
 // A small HTTP/1.1 server on 127.0.0.1 for adapter tests: records each request and
-// answers it with `status` and an empty body (and `location`, when set, as the Location
-// header), or not at all while `answers` is false.
+// answers it with `status` and the body given for its path (empty when none is), with
+// `location`, when set, as the Location header, or not at all while `answers` is false.
 class LocalHttpServer {
 public:
     struct Request {
@@ -42,6 +43,7 @@ public:
     int status = 200;
     std::string location;
     bool answers = true;
+    std::map<std::string, std::string> bodies;  // by path
     std::vector<Request> requests;
 
 private:
@@ -69,11 +71,14 @@ private:
         if (buffer.size() < headerEnd + 4 + contentLength) return false;
         request.body = buffer.mid(headerEnd + 4, contentLength).toStdString();
         buffer.remove(0, headerEnd + 4 + contentLength);
+        const auto found = bodies.find(request.path);
+        const QByteArray body = found == bodies.end() ? QByteArray() : QByteArray::fromStdString(found->second);
         requests.push_back(std::move(request));
         if (!answers) return true;
-        QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Length: 0\r\n";
+        QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) +
+                            " Status\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
         if (!location.empty()) answer += "Location: " + QByteArray::fromStdString(location) + "\r\n";
-        socket.write(answer + "\r\n");
+        socket.write(answer + "\r\n" + body);
         return true;
     }
 

@@ -33,6 +33,17 @@ TEST(QtHttpClientTest, AnyHttpStatusIsAnAnswer) {
     EXPECT_EQ(server.requests[0].path, "/health");
 }
 
+TEST(QtHttpClientTest, TheBodyComesBackByteForByte) {
+    LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    const std::string body = std::string("{\"version\": \"1.0\"}\n\0\xff", 21);
+    server.bodies["/feed.json"] = body;
+    QtHttpClient client;
+    const auto result = get(client, server.address() + "/feed.json");
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->body, body);
+}
+
 TEST(QtHttpClientTest, NoServerIsATransportError) {
     std::string address;
     {

@@ -8,7 +8,7 @@
 namespace quorvel {
 
 // Date texts that name what was asked for and the moment, so tests can see both:
-// "medium/none@788918400.000", "pattern[HH:mm]@...", "iso8601@...".
+// "medium/none@788918400.000", "pattern[HH:mm]@...", "iso8601@...", "relative -300s".
 class FakeDateText final : public DateText {
 public:
     std::string styled(Date date, DateTextStyle dateStyle, DateTextStyle timeStyle) const override {
@@ -18,6 +18,9 @@ public:
         return "pattern[" + std::string(pattern) + "]" + at(date);
     }
     std::string iso8601(Date date) const override { return "iso8601" + at(date); }
+    std::string relative(Date date, Date now) const override {
+        return "relative " + std::to_string(static_cast<long long>(date.secondsSince(now))) + "s";
+    }
 
     static const char* name(DateTextStyle style) {
         switch (style) {

@@ -44,5 +44,21 @@ TEST(IcuDateTextTest, StylesAndPatternsFollowTheLocale) {
     EXPECT_EQ(thai.patterned(kNewYear, "yyyy"), "2569");
 }
 
+TEST(IcuDateTextTest, RelativeDatesTakeTheLargestUnitInFullWords) {
+    const IcuDateText english("en_US", "UTC");
+    const struct {
+        double secondsBefore;
+        const char* expected;
+    } cases[] = {
+        {12, "12 seconds ago"},      {60, "1 minute ago"},      {5 * 60 + 59, "5 minutes ago"},
+        {2 * 3600, "2 hours ago"},   {3 * 86400, "3 days ago"}, {14 * 86400, "2 weeks ago"},
+        {400 * 86400, "1 year ago"}, {-2 * 86400, "in 2 days"},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(english.relative(kNewYear.addingSeconds(-testCase.secondsBefore), kNewYear), testCase.expected);
+    }
+    EXPECT_EQ(IcuDateText("de_DE", "UTC").relative(kNewYear.addingSeconds(-180), kNewYear), "vor 3 Minuten");
+}
+
 }  // namespace
 }  // namespace quorvel
