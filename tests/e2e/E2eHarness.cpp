@@ -1,5 +1,7 @@
 #include "E2eHarness.h"
 
+#include <iostream>
+
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -193,5 +195,21 @@ int QuorvelProcess::waitForExit() {
 void QuorvelProcess::sendSignal(int signal) { ::kill(static_cast<pid_t>(process_.processId()), signal); }
 
 QByteArray QuorvelProcess::output() { return process_.readAll(); }
+
+void QuorvelWithEditorTest::SetUp() {
+    quorvel.seedPreferences(libraryJson_);
+    ASSERT_TRUE(quorvel.start());
+    ASSERT_TRUE(editor.start());
+    ASSERT_TRUE(editor.focus());
+}
+
+void QuorvelWithEditorTest::TearDown() {
+    EXPECT_EQ(quorvel.stop(), 0) << "quorvel did not quit cleanly";
+    if (HasFailure()) {
+        std::cerr << "--- quorvel output:\n"
+                  << quorvel.output().toStdString() << "\n--- editor keys:\n"
+                  << editor.keyLog().join('\n').toStdString() << "\n";
+    }
+}
 
 }  // namespace quorvel::e2e

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -114,6 +116,23 @@ private:
     QTemporaryDir configHome_;
     QString configHomePath_ = configHome_.path();
     QProcess process_;
+};
+
+// The real program with a seeded library, and the target editor in front of it. On a
+// failure the program's output and the keys the editor received are printed.
+class QuorvelWithEditorTest : public testing::Test {
+private:
+    std::string libraryJson_;
+
+protected:
+    explicit QuorvelWithEditorTest(std::string libraryJson, std::chrono::milliseconds targetPasteDelay = {})
+        : libraryJson_(std::move(libraryJson)), editor(targetPasteDelay) {}
+
+    void SetUp() override;
+    void TearDown() override;
+
+    QuorvelProcess quorvel;
+    TargetEditor editor;
 };
 
 }  // namespace quorvel::e2e

@@ -49,21 +49,9 @@ bool paletteIsShown() {
     return result.exitCode == 0 && !result.output.trimmed().isEmpty();
 }
 
-class PaletteTest : public testing::Test {
+class PaletteTest : public QuorvelWithEditorTest {
 protected:
-    void SetUp() override {
-        quorvel.seedPreferences(kLibrary);
-        ASSERT_TRUE(quorvel.start());
-        ASSERT_TRUE(editor.start());
-        ASSERT_TRUE(editor.focus());
-    }
-
-    void TearDown() override {
-        EXPECT_EQ(quorvel.stop(), 0) << "quorvel did not quit cleanly";
-        if (HasFailure()) {
-            std::cerr << "--- quorvel output:\n" << quorvel.output().toStdString() << "\n";
-        }
-    }
+    PaletteTest() : QuorvelWithEditorTest(kLibrary) {}
 
     static bool paletteIsActive() { return windowName(activeWindow()) == kPaletteTitle; }
     bool editorIsActive() const { return activeWindow() == editor.windowId(); }
@@ -84,8 +72,6 @@ protected:
         EXPECT_FALSE(paletteIsShown());
     }
 
-    QuorvelProcess quorvel;
-    TargetEditor editor;
 };
 
 TEST_F(PaletteTest, TypingAPartOfATitleAndReturnPastesThatPromptAndTheClipboardComesBack) {

@@ -69,26 +69,10 @@ QByteArray pngBytes() {
     return bytes;
 }
 
-class QuickSlotPasteTest : public testing::Test {
+class QuickSlotPasteTest : public QuorvelWithEditorTest {
 protected:
-    explicit QuickSlotPasteTest(std::chrono::milliseconds targetPasteDelay = {}) : editor(targetPasteDelay) {}
-
-    void SetUp() override {
-        quorvel.seedPreferences(kLibrary);
-        ASSERT_TRUE(quorvel.start());
-        ASSERT_TRUE(editor.start());
-        ASSERT_TRUE(editor.focus());
-    }
-
-    void TearDown() override {
-        const int status = quorvel.stop();
-        EXPECT_EQ(status, 0) << "quorvel did not quit cleanly";
-        if (HasFailure()) {
-            std::cerr << "--- quorvel output:\n"
-                      << quorvel.output().toStdString() << "\n--- editor keys:\n"
-                      << editor.keyLog().join('\n').toStdString() << "\n";
-        }
-    }
+    explicit QuickSlotPasteTest(std::chrono::milliseconds targetPasteDelay = {})
+        : QuorvelWithEditorTest(kLibrary, targetPasteDelay) {}
 
     // Puts content on the clipboard, owned by this process as another application's would be.
     void copy(QMimeData* content) {
@@ -134,8 +118,6 @@ protected:
             kPasteWithin);
     }
 
-    QuorvelProcess quorvel;
-    TargetEditor editor;
 };
 
 TEST_F(QuickSlotPasteTest, TheChordPastesTheRenderedPromptAndTheClipboardTextComesBack) {
