@@ -1,6 +1,7 @@
 #include "Design.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <cmath>
 
 #include "QtAppearance.h"
@@ -51,6 +52,21 @@ QFont font(DesignTokens::TextStyle style) {
 
 QFont scaledFont(double basePoints, FontSize size, DesignTokens::FontWeight weight) {
     return font(DesignTokens::scaledTextSize(basePoints, size), weight);
+}
+
+QFrame* divider(Qt::Orientation orientation, const QColor& color) {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::NoFrame);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, color);
+    line->setPalette(palette);
+    if (orientation == Qt::Horizontal) {
+        line->setFixedHeight(1);
+    } else {
+        line->setFixedSize(1, 16);
+    }
+    return line;
 }
 
 }  // namespace quorvel::design

@@ -6,6 +6,7 @@
 
 #include "design/DesignTokens.h"
 
+class QFrame;
 class QWidget;
 
 // The design tokens in Qt's terms. One point is one device-independent pixel, so text
@@ -30,5 +31,8 @@ QFont font(double points, DesignTokens::FontWeight weight = DesignTokens::FontWe
 QFont font(DesignTokens::TextStyle style);
 // A base size of the palette or the editor, scaled by the font-size setting.
 QFont scaledFont(double basePoints, FontSize size, DesignTokens::FontWeight weight = DesignTokens::FontWeight::regular);
+
+// A one-pixel line in `color`: across the width when horizontal, 16 pixels high when vertical.
+QFrame* divider(Qt::Orientation orientation, const QColor& color);
 
 }  // namespace quorvel::design

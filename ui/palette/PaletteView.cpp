@@ -33,21 +33,6 @@ constexpr int kSortButtonSide = 28;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-QFrame* divider(Qt::Orientation orientation, const QColor& color) {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::NoFrame);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, color);
-    line->setPalette(palette);
-    if (orientation == Qt::Horizontal) {
-        line->setFixedHeight(1);
-    } else {
-        line->setFixedSize(1, 16);
-    }
-    return line;
-}
-
 // A button that acts on a click without taking the keyboard focus.
 template <typename Button>
 Button* unfocusedButton(const QString& objectName) {
@@ -69,7 +54,7 @@ PaletteView::PaletteView(PaletteViewModel& model, bool dark, QWidget* parent)
     const QColor separator = design::toQColor(DesignTokens::separatorColor.resolved(dark_));
 
     layout->addWidget(buildHeader());
-    layout->addWidget(divider(Qt::Horizontal, separator));
+    layout->addWidget(design::divider(Qt::Horizontal, separator));
 
     body_ = new QStackedWidget;
     listView_ = new QListView;
@@ -104,7 +89,7 @@ PaletteView::PaletteView(PaletteViewModel& model, bool dark, QWidget* parent)
     body_->addWidget(new QWidget);
     layout->addWidget(body_, 1);
 
-    layout->addWidget(divider(Qt::Horizontal, separator));
+    layout->addWidget(design::divider(Qt::Horizontal, separator));
     layout->addWidget(buildFooter());
 
     shownSelection_ = model_.selectedIndex();
@@ -169,7 +154,7 @@ QWidget* PaletteView::buildHeader() {
     connect(clearButton_, &QToolButton::clicked, this, [this] { model_.clearSearch(); });
     row->addWidget(clearButton_);
 
-    row->addWidget(divider(Qt::Vertical, design::toQColor(DesignTokens::separatorColor.resolved(dark_))));
+    row->addWidget(design::divider(Qt::Vertical, design::toQColor(DesignTokens::separatorColor.resolved(dark_))));
 
     sortButton_ = unfocusedButton<QToolButton>("sort-mode-button");
     sortButton_->setAccessibleName("Toggle sort mode");

@@ -1,0 +1,127 @@
+#include "editor/PromptEditorViewModel.h"
+
+#include <utility>
+
+#include "common/UnicodeText.h"
+#include "library/PromptStore.h"
+
+namespace quorvel {
+namespace {
+
+std::string joinedTags(const std::set<std::string>& tags) {
+    std::string text;
+    for (const std::string& tag : tags) {
+        if (!text.empty()) text += ", ";
+        text += tag;
+    }
+    return text;
+}
+
+}  // namespace
+
+PromptEditorViewModel::PromptEditorViewModel(Prompt prompt, std::vector<std::string> categories, FontSize fontSize,
+                                             UuidSource& uuids, SaveHandler onSave, CancelHandler onCancel)
+    : original_(std::move(prompt)),
+      categories_(std::move(categories)),
+      fontSize_(fontSize),
+      uuids_(uuids),
+      onSave_(std::move(onSave)),
+      onCancel_(std::move(onCancel)),
+      title_(original_.title),
+      content_(original_.content),
+      tags_(joinedTags(original_.tags)),
+      category_(original_.category),
+      placementMode_(original_.defaultEnhancement.placement) {}
+
+void PromptEditorViewModel::setTitle(std::string title) {
+    title_ = std::move(title);
+    fieldChanged();
+}
+
+void PromptEditorViewModel::setContent(std::string content) {
+    content_ = std::move(content);
+    fieldChanged();
+}
+
+void PromptEditorViewModel::setTags(std::string tags) {
+    tags_ = std::move(tags);
+    fieldChanged();
+}
+
+void PromptEditorViewModel::setCategory(std::optional<std::string> category) {
+    category_ = std::move(category);
+    fieldChanged();
+}
+
+void PromptEditorViewModel::setPlacementMode(PlacementMode mode) {
+    placementMode_ = mode;
+    fieldChanged();
+}
+
+void PromptEditorViewModel::fieldChanged() {
+    error_.reset();
+    changed.emit();
+}
+
+Size PromptEditorViewModel::formSize() const {
+    const double factor = windowScaleFactor(fontSize_);
+    return {kBaseFormSize.width * factor, kBaseFormSize.height * factor};
+}
+
+bool PromptEditorViewModel::canSave() const { return !trimmingWhitespaceAndNewlines(title_).empty(); }
+
+std::string PromptEditorViewModel::categoryLabel() const { return category_.value_or("Uncategorized"); }
+
+std::vector<PromptEditorViewModel::CategoryItem> PromptEditorViewModel::categoryMenu() const {
+    std::vector<CategoryItem> items{{CategoryItem::Kind::none, "None"}};
+    if (categories_.empty()) return items;
+    items.push_back({CategoryItem::Kind::divider, ""});
+    for (const std::string& name : categories_) items.push_back({CategoryItem::Kind::category, name});
+    return items;
+}
+
+bool PromptEditorViewModel::hasUnsavedChanges() const {
+    return title_ != original_.title || content_ != original_.content || tags_ != joinedTags(original_.tags) ||
+           category_ != original_.category || placementMode_ != original_.defaultEnhancement.placement;
+}
+
+void PromptEditorViewModel::save() {
+    if (!canSave()) return;
+    error_ = onSave_(editedPrompt());
+    changed.emit();
+}
+
+void PromptEditorViewModel::cancel() { onCancel_(); }
+
+Prompt PromptEditorViewModel::editedPrompt() const {
+    return Prompt(uuids_, original_.id(), trimmingWhitespaceAndNewlines(title_), content_, parseTags(tags_), category_,
+                  Enhancement::standard(placementMode_), original_.isFavorite, original_.isArchived,
+                  original_.quickSlot, original_.createdDate, original_.lastUsedDate, original_.usageCount,
+                  original_.perAppEnhancements, original_.displayOrder);
+}
+
+std::set<std::string> PromptEditorViewModel::parseTags(std::string_view text) {
+    std::set<std::string> tags;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        std::string tag = trimmingWhitespaceAndNewlines(text.substr(start, comma - start));
+        if (!tag.empty()) tags.insert(std::move(tag));
+        start = comma + 1;
+    }
+    return tags;
+}
+
+std::optional<std::string> PromptEditorViewModel::refusalText(const PromptChangeResult& result) {
+    switch (result.outcome) {
+        case PromptChangeResult::Outcome::accepted: return std::nullopt;
+        case PromptChangeResult::Outcome::invalid:
+            if (!result.errors.empty()) return result.errors.front().description();
+            return "The prompt could not be saved";
+        case PromptChangeResult::Outcome::duplicateId: return "A prompt with this ID already exists";
+        case PromptChangeResult::Outcome::notFound: return "This prompt is no longer in the library";
+    }
+    return std::nullopt;
+}
+
+}  // namespace quorvel

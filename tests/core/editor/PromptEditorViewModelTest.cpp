@@ -1,0 +1,220 @@
+#include "editor/PromptEditorViewModel.h"
+
+#include <gtest/gtest.h>
+
+#include "../library/LibraryTestSupport.h"
+#include "library/BuiltInPrompts.h"
+#include "library/PromptStore.h"
+
+namespace quorvel {
+namespace {
+
+using Item = PromptEditorViewModel::CategoryItem;
+
+class PromptEditorViewModelTest : public ::testing::Test {
+protected:
+    std::unique_ptr<PromptEditorViewModel> makeEditor(const Prompt& prompt, std::vector<std::string> categories = {},
+                                                      FontSize fontSize = FontSize::medium) {
+        return std::make_unique<PromptEditorViewModel>(
+            prompt, std::move(categories), fontSize, env.uuids,
+            [this](const Prompt& saved) {
+                saves.push_back(saved);
+                return answer;
+            },
+            [this] { ++cancels; });
+    }
+
+    TestEnvironment env;
+    std::vector<Prompt> saves;
+    std::optional<std::string> answer;  // what the host answers a save with
+    int cancels = 0;
+};
+
+TEST_F(PromptEditorViewModelTest, SaveRebuildsThePromptFromTheFormAndKeepsWhatTheFormDoesNotShow) {
+    Prompt original = makePrompt(env, "Old", "Hello {{name}}");
+    original.tags = {"x"};
+    original.category = "Work";
+    original.defaultEnhancement = Enhancement(PlacementMode::top, true, true, true, true, "<", ">", "swift",
+                                              {Transform::header, Transform::timestamp}, 3, "Short");
+    original.isFavorite = true;
+    original.isArchived = true;
+    original.quickSlot = 4;
+    original.createdDate = Date{100};
+    original.lastUsedDate = Date{200};
+    original.usageCount = 7;
+    original.perAppEnhancements = {{"org.gnome.gedit", Enhancement::standard(PlacementMode::bottom)}};
+    original.displayOrder = 12;
+
+    auto editor = makeEditor(original);
+    editor->setTitle("  New title \n");
+    editor->setContent(" {{topic}} and {{tone|calm|sharp}} ");
+    editor->setPlacementMode(PlacementMode::bottom);
+    editor->save();
+
+    ASSERT_EQ(saves.size(), 1u);
+    const Prompt& saved = saves.front();
+    EXPECT_EQ(saved.id(), original.id());
+    EXPECT_EQ(saved.title, "New title");
+    EXPECT_EQ(saved.content, " {{topic}} and {{tone|calm|sharp}} ");
+    EXPECT_EQ(variableNames(saved.variables), (std::vector<std::string>{"topic", "tone"}));
+    EXPECT_EQ(saved.tags, std::set<std::string>{"x"});
+    EXPECT_EQ(saved.category, "Work");
+    EXPECT_EQ(saved.defaultEnhancement, Enhancement::standard(PlacementMode::bottom));
+    EXPECT_TRUE(saved.isFavorite);
+    EXPECT_TRUE(saved.isArchived);
+    EXPECT_EQ(saved.quickSlot, 4);
+    EXPECT_EQ(saved.createdDate, Date{100});
+    EXPECT_EQ(saved.lastUsedDate, Date{200});
+    EXPECT_EQ(saved.usageCount, 7);
+    EXPECT_EQ(saved.perAppEnhancements, original.perAppEnhancements);
+    EXPECT_EQ(saved.displayOrder, 12);
+
+    // Removing the only placeholder leaves no variable.
+    editor->setContent("plain text");
+    editor->save();
+    EXPECT_TRUE(saves.back().variables.empty());
+}
+
+TEST_F(PromptEditorViewModelTest, SaveIsPossibleOnlyWithATitleBeyondWhiteSpace) {
+    const struct {
+        const char* title;
+        bool canSave;
+    } cases[] = {
+        {"", false},
+        {"   ", false},
+        {" \n\t\r\n ", false},
+        {"\u00a0\u00a0", false},  // no-break spaces
+        {"\u2003\u3000", false},  // em space, ideographic space
+        {"a", true},
+        {" \u00a0 a \n", true},
+    };
+    for (const auto& testCase : cases) {
+        saves.clear();
+        auto editor = makeEditor(makePrompt(env, "", ""));
+        editor->setTitle(testCase.title);
+        EXPECT_EQ(editor->canSave(), testCase.canSave) << testCase.title;
+        editor->save();
+        EXPECT_EQ(saves.size(), testCase.canSave ? 1u : 0u) << testCase.title;
+    }
+}
+
+TEST_F(PromptEditorViewModelTest, TagsAreSplitAtCommasTrimmedAndCollapsed) {
+    const struct {
+        const char* text;
+        std::set<std::string> tags;
+    } cases[] = {
+        {" a , , b, a,", {"a", "b"}},
+        {"", {}},
+        {" , ,\n,", {}},
+        {"Work, work", {"Work", "work"}},
+        {"line\nbreak ,\u00a0tab\t", {"line\nbreak", "tab"}},
+        {"one", {"one"}},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(PromptEditorViewModel::parseTags(testCase.text), testCase.tags) << testCase.text;
+    }
+}
+
+TEST_F(PromptEditorViewModelTest, TheCategoryMenuListsNoneAndTheCategoriesAfterADivider) {
+    const Prompt prompt = makePrompt(env, "T", "");
+    EXPECT_EQ(makeEditor(prompt)->categoryMenu(), (std::vector<Item>{{Item::Kind::none, "None"}}));
+    EXPECT_EQ(makeEditor(prompt, {"Work", "Home"})->categoryMenu(),
+              (std::vector<Item>{{Item::Kind::none, "None"},
+                                 {Item::Kind::divider, ""},
+                                 {Item::Kind::category, "Work"},
+                                 {Item::Kind::category, "Home"}}));
+}
+
+TEST_F(PromptEditorViewModelTest, ACategoryOutsideTheListIsShownAndKeptUntilAnotherIsChosen) {
+    Prompt prompt = makePrompt(env, "T", "");
+    prompt.category = "Archive";
+    auto editor = makeEditor(prompt, {"Work"});
+    EXPECT_EQ(editor->categoryLabel(), "Archive");
+    editor->save();
+    EXPECT_EQ(saves.back().category, "Archive");
+
+    editor->setCategory(std::nullopt);
+    EXPECT_EQ(editor->categoryLabel(), "Uncategorized");
+    editor->save();
+    EXPECT_EQ(saves.back().category, std::nullopt);
+}
+
+TEST_F(PromptEditorViewModelTest, ARefusedSaveShowsTheHostsReasonUntilTheNextEdit) {
+    auto editor = makeEditor(makePrompt(env, "", ""));
+    int changes = 0;
+    Connection counting = editor->changed.connect([&] { ++changes; });
+    editor->setTitle("Notes: draft");
+    answer = "Prompt title contains invalid characters";
+    editor->save();
+    EXPECT_EQ(editor->error(), answer);
+    EXPECT_EQ(editor->title(), "Notes: draft");
+    EXPECT_EQ(cancels, 0);
+
+    editor->setTitle("Notes draft");
+    EXPECT_EQ(editor->error(), std::nullopt);
+    answer.reset();
+    editor->save();
+    EXPECT_EQ(editor->error(), std::nullopt);
+    EXPECT_EQ(changes, 4);  // two edits, two saves
+}
+
+TEST_F(PromptEditorViewModelTest, UnsavedChangesAreEditsThatDifferFromTheOpenedPrompt) {
+    Prompt prompt = makePrompt(env, "Title", "Body");
+    prompt.tags = {"b", "a"};
+    auto editor = makeEditor(prompt, {"Work"});
+    EXPECT_EQ(editor->tags(), "a, b");
+    EXPECT_FALSE(editor->hasUnsavedChanges());
+    editor->setTags("a, b, c");
+    EXPECT_TRUE(editor->hasUnsavedChanges());
+    editor->setTags("a, b");
+    EXPECT_FALSE(editor->hasUnsavedChanges());
+    editor->setCategory("Work");
+    EXPECT_TRUE(editor->hasUnsavedChanges());
+    editor->setCategory(std::nullopt);
+    editor->setPlacementMode(PlacementMode::top);
+    EXPECT_TRUE(editor->hasUnsavedChanges());
+}
+
+TEST_F(PromptEditorViewModelTest, CancelOnlyCallsTheHost) {
+    auto editor = makeEditor(makePrompt(env, "T", ""));
+    editor->setTitle("Changed");
+    editor->cancel();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(saves.empty());
+}
+
+TEST_F(PromptEditorViewModelTest, TheFormScalesWithTheWindowFactor) {
+    const struct {
+        FontSize size;
+        Size form;
+    } cases[] = {
+        {FontSize::small, {475, 522.5}},
+        {FontSize::medium, {500, 550}},
+        {FontSize::large, {550, 605}},
+        {FontSize::extraLarge, {625, 687.5}},
+    };
+    for (const auto& testCase : cases) {
+        const Size form = makeEditor(makePrompt(env, "T", ""), {}, testCase.size)->formSize();
+        EXPECT_DOUBLE_EQ(form.width, testCase.form.width);
+        EXPECT_DOUBLE_EQ(form.height, testCase.form.height);
+    }
+}
+
+TEST_F(PromptEditorViewModelTest, TheStoresRefusalBecomesTheTextToShow) {
+    BuiltInPrompts builtIns{env.uuids, env.clock};
+    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, builtIns};
+    const auto refusal = [](const PromptChangeResult& result) { return PromptEditorViewModel::refusalText(result); };
+
+    EXPECT_EQ(refusal(store.addPrompt(makePrompt(env, "Fine title", "x"))), std::nullopt);
+    EXPECT_EQ(refusal(store.addPrompt(makePrompt(env, "Notes: draft", "x"))),
+              "Prompt title contains invalid characters");
+    EXPECT_EQ(refusal(store.addPrompt(makePrompt(env, std::string(101, 'a'), "x"))),
+              "Prompt title is too long (max 100 characters)");
+    EXPECT_EQ(refusal(store.updatePrompt(makePrompt(env, "Never added", "x"))),
+              "This prompt is no longer in the library");
+    const Prompt stored = store.prompts.get().front();
+    EXPECT_EQ(refusal(store.addPrompt(stored)), "A prompt with this ID already exists");
+}
+
+}  // namespace
+}  // namespace quorvel

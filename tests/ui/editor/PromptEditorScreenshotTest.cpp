@@ -1,0 +1,60 @@
+// Renders the prompt editor offscreen to PNG files under the build tree's screenshots/, light
+// and dark: a new prompt, an existing one being edited (also at Extra Large), and a title the
+// library refused, with its error.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "../../core/library/LibraryTestSupport.h"
+#include "Screenshot.h"
+#include "editor/PromptEditorView.h"
+
+namespace quorvel {
+namespace {
+
+class PromptEditorScreenshotTest : public ::testing::Test {
+protected:
+    Prompt existingPrompt() {
+        Prompt prompt = makePrompt(env, "Code review",
+                                   "Review this code for correctness, readability and performance.\n"
+                                   "Point out bugs first, then style.\n\n{{clipboard}}");
+        prompt.tags = {"code", "review"};
+        prompt.category = "Development";
+        prompt.defaultEnhancement = Enhancement::standard(PlacementMode::bottom);
+        return prompt;
+    }
+
+    QStringList shoot(const QString& name, const Prompt& prompt, FontSize size, const char* refusal = nullptr) {
+        return saveScreenshots(name, [&]() -> std::unique_ptr<QWidget> {
+            auto view = std::make_unique<PromptEditorView>(
+                prompt, std::vector<std::string>{"Development", "Writing"}, size, env.uuids,
+                [refusal](const Prompt&) { return refusal ? std::optional<std::string>(refusal) : std::nullopt; },
+                [] {});
+            if (refusal) {
+                view->setAttribute(Qt::WA_DontShowOnScreen);
+                view->show();
+                QTest::mouseClick(view->findChild<QPushButton*>("save-button"), Qt::LeftButton);
+            }
+            return view;
+        });
+    }
+
+    TestEnvironment env;
+};
+
+TEST_F(PromptEditorScreenshotTest, WritesTheNewTheEditedAndTheRefusedPrompt) {
+    Prompt refused = existingPrompt();
+    refused.title = "Review: before merging";
+    const QStringList files =
+        shoot("editor-new-prompt", makePrompt(env, "", ""), FontSize::medium) +
+        shoot("editor-editing", existingPrompt(), FontSize::medium) +
+        shoot("editor-editing-extra-large", existingPrompt(), FontSize::extraLarge) +
+        shoot("editor-refused-title", refused, FontSize::medium, "Prompt title contains invalid characters");
+    for (const QString& file : files) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "../../core/library/LibraryTestSupport.h"
+#include "editor/PromptEditorView.h"
+#include "support/QtPolling.h"
+
+namespace quorvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The editor's real widgets, shown offscreen as the active window, with a host that
+// records what it is asked and answers saves with `answer`.
+class PromptEditorViewTest : public ::testing::Test {
+protected:
+    PromptEditorView& open(const Prompt& prompt, std::vector<std::string> categories = {},
+                           FontSize fontSize = FontSize::medium) {
+        view = std::make_unique<PromptEditorView>(
+            prompt, std::move(categories), fontSize, env.uuids,
+            [this](const Prompt& saved) {
+                saves.push_back(saved);
+                return answer;
+            },
+            [this] { ++cancels; });
+        view->show();
+        view->activateWindow();
+        EXPECT_TRUE(waitUntil([&] { return view->isActiveWindow(); }, 2s));
+        return *view;
+    }
+
+    template <typename Widget>
+    Widget& find(const char* identifier) {
+        auto* widget = view->findChild<Widget*>(identifier);
+        if (!widget) throw std::logic_error(std::string("no ") + identifier);
+        return *widget;
+    }
+    QLineEdit& titleField() { return find<QLineEdit>("prompt-title-field"); }
+    QPlainTextEdit& contentEditor() { return find<QPlainTextEdit>("prompt-content-editor"); }
+    QPushButton& saveButton() { return find<QPushButton>("save-button"); }
+    QPushButton& categoryMenu() { return find<QPushButton>("prompt-category-menu"); }
+    QLabel& errorLabel() { return find<QLabel>("prompt-editor-error"); }
+    void pressSaveShortcut(QWidget& target) { QTest::keyClick(&target, Qt::Key_Return, Qt::ControlModifier); }
+
+    // The menu's entries as written, a divider as "-".
+    QStringList categoryEntries() {
+        QStringList entries;
+        for (const QAction* action : categoryMenu().menu()->actions()) {
+            entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        return entries;
+    }
+    void chooseCategory(const QString& name) {
+        for (QAction* action : categoryMenu().menu()->actions()) {
+            if (action->text() == name) return action->trigger();
+        }
+        FAIL() << "no category " << name.toStdString();
+    }
+
+    TestEnvironment env;
+    std::unique_ptr<PromptEditorView> view;
+    std::vector<Prompt> saves;
+    std::optional<std::string> answer;
+    int cancels = 0;
+};
+
+TEST_F(PromptEditorViewTest, TheTitleFieldHasTheFocusWhenTheEditorOpens) {
+    open(makePrompt(env, "", ""));
+    EXPECT_TRUE(waitUntil([&] { return titleField().hasFocus(); }, 2s));
+}
+
+TEST_F(PromptEditorViewTest, SaveAndCtrlReturnActOnlyWithATitleBeyondWhiteSpace) {
+    const struct {
+        const char* typed;
+        bool enabled;
+    } cases[] = {
+        {"", false},
+        {"   ", false},
+        {"\u00a0\u00a0", false},  // no-break spaces only
+        {" \u00a0x ", true},
+    };
+    for (const auto& testCase : cases) {
+        saves.clear();
+        open(makePrompt(env, "", ""));
+        QTest::keyClicks(&titleField(), QString::fromUtf8(testCase.typed));
+        EXPECT_EQ(saveButton().isEnabled(), testCase.enabled) << testCase.typed;
+        pressSaveShortcut(titleField());
+        pressSaveShortcut(contentEditor());
+        QTest::mouseClick(&saveButton(), Qt::LeftButton);
+        EXPECT_EQ(saves.size(), testCase.enabled ? 3u : 0u) << testCase.typed;
+    }
+    EXPECT_EQ(saves.front().title, "x");
+    EXPECT_TRUE(contentEditor().toPlainText().isEmpty()) << "Ctrl+Return typed a line break";
+}
+
+TEST_F(PromptEditorViewTest, SaveHandsOverTheTypedTagsAndTheChosenPlacement) {
+    open(makePrompt(env, "Title", ""));
+    QTest::keyClicks(&find<QLineEdit>("prompt-tags-field"), " a , , b, a,");
+    QRadioButton& top = find<QRadioButton>("placement-top");
+    QTest::mouseClick(&top, Qt::LeftButton, {}, QPoint(8, top.height() / 2));  // on its circle
+    QTest::keyClicks(&contentEditor(), "Dear {{name}}");
+    QTest::mouseClick(&saveButton(), Qt::LeftButton);
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves.back().tags, (std::set<std::string>{"a", "b"}));
+    EXPECT_EQ(saves.back().defaultEnhancement.placement, PlacementMode::top);
+    EXPECT_EQ(variableNames(saves.back().variables), std::vector<std::string>{"name"});
+}
+
+TEST_F(PromptEditorViewTest, TheCategoryMenuHoldsNoneAloneWithoutCategories) {
+    open(makePrompt(env, "Title", ""));
+    EXPECT_EQ(categoryEntries(), QStringList{"None"});
+    EXPECT_EQ(find<QLabel>("prompt-category-label").text(), "Uncategorized");
+}
+
+TEST_F(PromptEditorViewTest, TheCategoryMenuListsTheCategoriesAndTheChoiceIsSaved) {
+    open(makePrompt(env, "Title", ""), {"Work", "Home"});
+    EXPECT_EQ(categoryEntries(), (QStringList{"None", "-", "Work", "Home"}));
+    chooseCategory("Home");
+    EXPECT_EQ(find<QLabel>("prompt-category-label").text(), "Home");
+    QTest::mouseClick(&saveButton(), Qt::LeftButton);
+    EXPECT_EQ(saves.back().category, "Home");
+    chooseCategory("None");
+    QTest::mouseClick(&saveButton(), Qt::LeftButton);
+    EXPECT_EQ(saves.back().category, std::nullopt);
+}
+
+TEST_F(PromptEditorViewTest, ACategoryOutsideTheListIsShownAndKept) {
+    Prompt prompt = makePrompt(env, "Title", "");
+    prompt.category = "Archive";
+    open(prompt, {"Work"});
+    EXPECT_EQ(find<QLabel>("prompt-category-label").text(), "Archive");
+    QTest::mouseClick(&saveButton(), Qt::LeftButton);
+    EXPECT_EQ(saves.back().category, "Archive");
+}
+
+TEST_F(PromptEditorViewTest, ARefusedSaveKeepsTheTextAndShowsTheFirstError) {
+    open(makePrompt(env, "", ""));
+    QTest::keyClicks(&titleField(), "Notes: draft");
+    QTest::keyClicks(&contentEditor(), "Keep me");
+    answer = "Prompt title contains invalid characters";
+    QTest::mouseClick(&saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(errorLabel().isVisible());
+    EXPECT_EQ(errorLabel().text(), "Prompt title contains invalid characters");
+    EXPECT_EQ(titleField().text(), "Notes: draft");
+    EXPECT_EQ(contentEditor().toPlainText(), "Keep me");
+    EXPECT_EQ(cancels, 0);
+
+    QTest::keyClick(&titleField(), Qt::Key_Backspace);
+    EXPECT_FALSE(errorLabel().isVisible());
+}
+
+TEST_F(PromptEditorViewTest, EscapeAndCancelCallTheHostsCancel) {
+    open(makePrompt(env, "Title", "Body"));
+    QTest::keyClick(&titleField(), Qt::Key_Escape);
+    QTest::keyClick(&contentEditor(), Qt::Key_Escape);
+    QTest::mouseClick(&find<QPushButton>("cancel-button"), Qt::LeftButton);
+    EXPECT_EQ(cancels, 3);
+    EXPECT_TRUE(saves.empty());
+}
+
+TEST_F(PromptEditorViewTest, TheFontSizeScalesTheFormAndItsText) {
+    const struct {
+        FontSize size;
+        QSize form;
+        int header, label, content;  // pixel sizes
+    } cases[] = {
+        {FontSize::small, {475, 523}, 24, 9, 11},
+        {FontSize::medium, {500, 550}, 28, 11, 13},
+        {FontSize::extraLarge, {625, 688}, 36, 14, 17},
+    };
+    for (const auto& testCase : cases) {
+        open(makePrompt(env, "Title", ""), {}, testCase.size);
+        // The design's frame, taller only where the desktop's controls need it; the content
+        // editor is never squeezed below its minimum.
+        EXPECT_EQ(view->width(), testCase.form.width());
+        EXPECT_GE(view->height(), testCase.form.height());
+        EXPECT_GE(contentEditor().height(), 150);
+        EXPECT_EQ(find<QLabel>("prompt-editor-header").font().pixelSize(), testCase.header);
+        EXPECT_EQ(contentEditor().font().pixelSize(), testCase.content);
+        int fieldLabels = 0;
+        for (const QLabel* label : view->findChildren<QLabel*>()) {
+            if (!QStringList{"Title", "Content", "Tags (comma-separated)", "Category", "Text Placement"}.contains(
+                    label->text()))
+                continue;
+            ++fieldLabels;
+            EXPECT_EQ(label->font().pixelSize(), testCase.label) << label->text().toStdString();
+        }
+        EXPECT_EQ(fieldLabels, 5);
+    }
+}
+
+}  // namespace
+}  // namespace quorvel

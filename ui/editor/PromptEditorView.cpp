@@ -1,0 +1,301 @@
+#include "PromptEditorView.h"
+
+#include <QButtonGroup>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "Design.h"
+#include "SymbolCatalogue.h"
+#include "TranslucentBackground.h"
+
+namespace quorvel {
+namespace {
+
+using Model = PromptEditorViewModel;
+
+constexpr int kFieldsPadding = 20;
+constexpr int kFieldsSpacing = 15;
+constexpr int kGroupSpacing = 5;
+constexpr int kPlacementSpacing = 8;
+constexpr int kButtonRowPadding = 15;
+constexpr int kContentMinimumHeight = 150;
+constexpr int kContentMaximumHeight = 250;
+constexpr int kFieldCornerRadius = 6;
+
+struct PlacementChoice {
+    PlacementMode mode;
+    const char* label;
+    const char* identifier;
+};
+constexpr PlacementChoice kPlacementChoices[] = {
+    {PlacementMode::cursor, "Insert at cursor position", "placement-cursor"},
+    {PlacementMode::top, "Insert at top of field", "placement-top"},
+    {PlacementMode::bottom, "Insert at bottom of field", "placement-bottom"},
+};
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+void setTextColor(QWidget& widget, const QColor& color) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    widget.setPalette(palette);
+}
+
+// The faint outline of the content editor and the category menu.
+QString fieldOutline() {
+    return QStringLiteral("border: 1px solid %1; border-radius: %2px;")
+        .arg(design::styleSheetColor(design::withAlpha(Qt::gray, 0.2)))
+        .arg(kFieldCornerRadius);
+}
+
+}  // namespace
+
+PromptEditorView::PromptEditorView(Prompt prompt, std::vector<std::string> categories, FontSize fontSize,
+                                   UuidSource& uuids, Model::SaveHandler onSave, Model::CancelHandler onCancel,
+                                   QWidget* parent)
+    : QWidget(parent),
+      model_(std::make_unique<Model>(std::move(prompt), std::move(categories), fontSize, uuids, std::move(onSave),
+                                     std::move(onCancel))) {
+    setObjectName("prompt-editor");
+    background_ = new TranslucentBackground(DesignTokens::Material::popover, 0, this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildFields(), 1);
+    layout->addWidget(design::divider(Qt::Horizontal, design::color(DesignTokens::separatorColor)));
+    layout->addWidget(buildButtonRow());
+    // The desktop's controls can be taller than the design allows for: the form then grows
+    // rather than squeezing the content editor below its minimum.
+    const Size size = model_->formSize();
+    setFixedSize(qRound(size.width), std::max(qRound(size.height), layout->minimumSize().height()));
+
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { model_->cancel(); });
+    cancel->setContext(Qt::WidgetWithChildrenShortcut);
+    for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
+        auto* save = new QShortcut(QKeySequence(keys), this, [this] { saveIfEnabled(); });
+        save->setContext(Qt::WidgetWithChildrenShortcut);
+    }
+
+    modelChanges_ = model_->changed.connect([this] { refresh(); });
+    refresh();
+}
+
+PromptEditorView::~PromptEditorView() = default;
+
+QFont PromptEditorView::controlFont() const { return design::scaledFont(Model::kControlPoints, model_->fontSize()); }
+
+QWidget* PromptEditorView::buildFields() {
+    auto* area = new QWidget;
+    auto* fields = new QVBoxLayout(area);
+    fields->setContentsMargins(kFieldsPadding, kFieldsPadding, kFieldsPadding, kFieldsPadding);
+    fields->setSpacing(kFieldsSpacing);
+    const FontSize fontSize = model_->fontSize();
+
+    auto* header = new QLabel("Edit Prompt");
+    header->setObjectName("prompt-editor-header");
+    header->setFont(design::scaledFont(Model::kHeaderPoints, fontSize, DesignTokens::FontWeight::semibold));
+    setTextColor(*header, design::color(DesignTokens::primaryTextColor));
+    fields->addWidget(header);
+
+    titleField_ = lineField(model_->title(), "prompt-title-field", "Title", "Prompt title",
+                            [this](std::string text) { model_->setTitle(std::move(text)); });
+    fieldGroup(*fields, "Title", kGroupSpacing)->addWidget(titleField_);
+
+    contentEditor_ = new QPlainTextEdit(qt(model_->content()));
+    contentEditor_->setObjectName("prompt-content-editor");
+    contentEditor_->setAccessibleName("Content");
+    QFont monospaced = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    monospaced.setPixelSize(design::pixels(DesignTokens::scaledTextSize(Model::kContentPoints, fontSize)));
+    monospaced.setWeight(QFont::Medium);
+    contentEditor_->setFont(monospaced);
+    contentEditor_->setMinimumHeight(kContentMinimumHeight);
+    contentEditor_->setMaximumHeight(kContentMaximumHeight);
+    contentEditor_->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 padding: 2px; }").arg(fieldOutline()));
+    connect(contentEditor_, &QPlainTextEdit::textChanged, this, [this] {
+        const std::string text = contentEditor_->toPlainText().toStdString();
+        if (text != model_->content()) model_->setContent(text);
+    });
+    QVBoxLayout* contentGroup = fieldGroup(*fields, "Content", kGroupSpacing);
+    contentGroup->addWidget(contentEditor_, 1);
+    fields->setStretchFactor(contentGroup, 1);
+
+    tagsField_ = lineField(model_->tags(), "prompt-tags-field", "Tags", "tag1, tag2, tag3",
+                           [this](std::string text) { model_->setTags(std::move(text)); });
+    fieldGroup(*fields, "Tags (comma-separated)", kGroupSpacing)->addWidget(tagsField_);
+
+    fieldGroup(*fields, "Category", kGroupSpacing)->addWidget(buildCategoryMenu());
+    fieldGroup(*fields, "Text Placement", kPlacementSpacing)->addWidget(buildPlacementChoices());
+    return area;
+}
+
+// A one-line field in the rounded-border style that hands every edit to `edited`.
+QLineEdit* PromptEditorView::lineField(const std::string& text, const char* identifier, const QString& accessibleName,
+                                       const QString& placeholder, std::function<void(std::string)> edited) {
+    auto* field = new QLineEdit(qt(text));
+    field->setObjectName(identifier);
+    field->setAccessibleName(accessibleName);
+    field->setPlaceholderText(placeholder);
+    field->setFont(controlFont());
+    field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 5px; padding: 3px 5px; }")
+                             .arg(design::styleSheetColor(design::withAlpha(Qt::gray, 0.45))));
+    connect(field, &QLineEdit::textEdited, this,
+            [edited = std::move(edited)](const QString& value) { edited(value.toStdString()); });
+    return field;
+}
+
+// A labelled group of the form: the small secondary label, then what the caller adds.
+QVBoxLayout* PromptEditorView::fieldGroup(QVBoxLayout& fields, const QString& label, int spacing) {
+    auto* group = new QVBoxLayout;
+    group->setSpacing(spacing);
+    auto* text = new QLabel(label);
+    text->setFont(design::scaledFont(Model::kLabelPoints, model_->fontSize()));
+    setTextColor(*text, design::color(DesignTokens::secondaryTextColor));
+    group->addWidget(text);
+    fields.addLayout(group);
+    return group;
+}
+
+QPushButton* PromptEditorView::buildCategoryMenu() {
+    categoryButton_ = new QPushButton;
+    categoryButton_->setObjectName("prompt-category-menu");
+    categoryButton_->setAccessibleName("Category");
+    categoryButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; %2 text-align: left; }"
+                                                  "QPushButton::menu-indicator { image: none; width: 0; }")
+                                       .arg(design::styleSheetColor(palette().color(QPalette::Base)), fieldOutline()));
+    auto* row = new QHBoxLayout(categoryButton_);
+    row->setContentsMargins(8, 6, 8, 6);
+    categoryLabel_ = new QLabel;
+    categoryLabel_->setObjectName("prompt-category-label");
+    categoryLabel_->setFont(design::scaledFont(Model::kControlPoints, model_->fontSize()));
+    row->addWidget(categoryLabel_);
+    row->addStretch(1);
+    auto* chevron = new QLabel;
+    const int side = symbols::sizeForText(DesignTokens::scaledTextSize(Model::kChevronPoints, model_->fontSize()));
+    QPixmap pixmap = QPixmap::fromImage(symbols::image("chevron.down", QSize(side, side) * devicePixelRatioF(),
+                                                       design::color(DesignTokens::secondaryTextColor)));
+    pixmap.setDevicePixelRatio(devicePixelRatioF());
+    chevron->setPixmap(pixmap);
+    row->addWidget(chevron);
+    for (QLabel* label : {categoryLabel_, chevron}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    categoryButton_->setMinimumHeight(row->sizeHint().height());
+
+    auto* menu = new QMenu(categoryButton_);
+    menu->setObjectName("prompt-category-items");
+    for (const Model::CategoryItem& item : model_->categoryMenu()) {
+        switch (item.kind) {
+            case Model::CategoryItem::Kind::divider: menu->addSeparator(); break;
+            case Model::CategoryItem::Kind::none:
+                menu->addAction(qt(item.title), this, [this] { model_->setCategory(std::nullopt); });
+                break;
+            case Model::CategoryItem::Kind::category:
+                menu->addAction(qt(item.title), this, [this, name = item.title] { model_->setCategory(name); });
+                break;
+        }
+    }
+    categoryButton_->setMenu(menu);
+    return categoryButton_;
+}
+
+QWidget* PromptEditorView::buildPlacementChoices() {
+    auto* choices = new QWidget;
+    choices->setObjectName("placement-picker");
+    auto* column = new QVBoxLayout(choices);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    placementChoices_ = new QButtonGroup(choices);
+    for (const PlacementChoice& choice : kPlacementChoices) {
+        auto* button = new QRadioButton(choice.label);
+        button->setObjectName(choice.identifier);
+        button->setFont(controlFont());
+        button->setChecked(choice.mode == model_->placementMode());
+        connect(button, &QRadioButton::toggled, this, [this, mode = choice.mode](bool checked) {
+            if (checked && mode != model_->placementMode()) model_->setPlacementMode(mode);
+        });
+        placementChoices_->addButton(button);
+        column->addWidget(button);
+    }
+    return choices;
+}
+
+QWidget* PromptEditorView::buildButtonRow() {
+    auto* buttons = new QWidget;
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(kButtonRowPadding, kButtonRowPadding, kButtonRowPadding, kButtonRowPadding);
+    row->setSpacing(12);
+
+    auto* cancel = new QPushButton("Cancel");
+    cancel->setObjectName("cancel-button");
+    cancel->setFont(controlFont());
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, [this] { model_->cancel(); });
+    row->addWidget(cancel);
+    row->addStretch(1);
+
+    // A refused save: the host's reason, beside the button that asked.
+    errorLabel_ = new QLabel;
+    errorLabel_->setObjectName("prompt-editor-error");
+    errorLabel_->setFont(design::scaledFont(Model::kLabelPoints + 1, model_->fontSize()));
+    errorLabel_->setWordWrap(true);
+    errorLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setTextColor(*errorLabel_, design::color(DesignTokens::redColor));
+    row->addWidget(errorLabel_, 2);
+
+    saveButton_ = new QPushButton("Save");
+    saveButton_->setObjectName("save-button");
+    saveButton_->setFont(controlFont());
+    saveButton_->setAutoDefault(false);
+    const QColor accent = design::color(DesignTokens::accentColor);
+    saveButton_->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
+                       " padding: 5px 18px; }"
+                       "QPushButton:pressed { background: %2; }"
+                       "QPushButton:disabled { color: %3; background: %4; }")
+            .arg(design::styleSheetColor(accent), design::styleSheetColor(accent.darker(115)),
+                 design::styleSheetColor(design::color(DesignTokens::tertiaryTextColor)),
+                 design::styleSheetColor(design::withAlpha(Qt::gray, 0.2))));
+    connect(saveButton_, &QPushButton::clicked, this, [this] { model_->save(); });
+    row->addWidget(saveButton_);
+    return buttons;
+}
+
+void PromptEditorView::refresh() {
+    saveButton_->setEnabled(model_->canSave());
+    categoryLabel_->setText(qt(model_->categoryLabel()));
+    setTextColor(*categoryLabel_,
+                 design::color(model_->category() ? DesignTokens::primaryTextColor : DesignTokens::secondaryTextColor));
+    errorLabel_->setText(qt(model_->error().value_or("")));
+    errorLabel_->setVisible(model_->error().has_value());
+}
+
+// Ctrl+Return does what a click on Save would do, so nothing while Save is disabled, also
+// when a disabled host disables it.
+void PromptEditorView::saveIfEnabled() {
+    if (saveButton_->isEnabled()) model_->save();
+}
+
+void PromptEditorView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (focusedOnce_) return;
+    focusedOnce_ = true;
+    titleField_->setFocus(Qt::OtherFocusReason);
+}
+
+void PromptEditorView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    background_->setGeometry(rect());
+    background_->lower();
+}
+
+}  // namespace quorvel
