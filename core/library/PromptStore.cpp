@@ -189,14 +189,15 @@ void PromptStore::removeCategory(const std::string& name) {
             kLogCategory);
 }
 
-void PromptStore::renameCategory(const std::string& oldName, const std::string& newName) {
-    if (!categoryManager().renameCategory(oldName, newName)) return;
+bool PromptStore::renameCategory(const std::string& oldName, const std::string& newName) {
+    if (!categoryManager().renameCategory(oldName, newName)) return false;
     const std::string trimmed = trimmingWhitespaceAndNewlines(newName);
     std::vector<std::size_t> filed;
     for (std::size_t i = 0; i < prompts.get().size(); ++i) {
         if (prompts.get()[i].category == oldName) filed.push_back(i);
     }
     changeEach(filed, [&](Prompt& prompt) { prompt.category = trimmed; });
+    return true;
 }
 
 void PromptStore::archivePrompts(const std::set<std::string>& promptIds) { setArchived(promptIds, true); }

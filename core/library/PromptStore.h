@@ -98,8 +98,9 @@ public:
 
     // Removes the category and leaves its prompts without one.
     void removeCategory(const std::string& name);
-    // Renames the category and files its prompts under the (trimmed) new name.
-    void renameCategory(const std::string& oldName, const std::string& newName);
+    // Renames the category and files its prompts under the (trimmed) new name; false when
+    // the category manager refused the rename (nothing changed then).
+    bool renameCategory(const std::string& oldName, const std::string& newName);
     void archivePrompts(const std::set<std::string>& promptIds);
     void unarchivePrompts(const std::set<std::string>& promptIds);
 
