@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "OrganizationTestSupport.h"
+#include "fakes/OrganizationTestbed.h"
 #include "organization/OrganizationTabModel.h"
 
 namespace quorvel {
