@@ -15,23 +15,13 @@
 namespace quorvel {
 namespace {
 
+using e2e::keyboardIsFree;
 using e2e::TargetEditor;
 using e2e::xdotool;
 using namespace std::chrono_literals;
 
 // Stored key codes of the physical keys these tests press.
 constexpr std::uint16_t kKey1 = 18, kKeyK = 40, kLeftShift = 56;
-
-// Whether a client of its own can take the keyboard now: a grab left behind would refuse it.
-bool anotherClientCanGrab() {
-    Display* other = XOpenDisplay(nullptr);
-    if (!other) return false;
-    const bool grabbed =
-        XGrabKeyboard(other, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
-    XUngrabKeyboard(other, CurrentTime);
-    XCloseDisplay(other);
-    return grabbed;
-}
 
 std::string describe(const std::vector<CapturedKey>& keys) {
     std::string text;
@@ -64,7 +54,7 @@ TEST_F(KeyCaptureX11Test, WhileItRunsEveryKeyComesHereByPhysicalKeyAndToNoOtherA
     std::vector<CapturedKey> keys;
     KeyCapture::Started started = capture.start([&](const CapturedKey& key) { keys.push_back(key); });
     ASSERT_TRUE(started.capture.isConnected()) << started.refusal;
-    EXPECT_FALSE(anotherClientCanGrab());
+    EXPECT_FALSE(keyboardIsFree());
 
     xdotool({"key", "shift+1"});
     ASSERT_TRUE(waitUntil([&] { return keys.size() >= 4; }, 5s));
@@ -76,7 +66,7 @@ TEST_F(KeyCaptureX11Test, WhileItRunsEveryKeyComesHereByPhysicalKeyAndToNoOtherA
     EXPECT_TRUE(sameKeys(keys, expected)) << describe(keys);
 
     started.capture.disconnect();
-    EXPECT_TRUE(anotherClientCanGrab());
+    EXPECT_TRUE(keyboardIsFree());
     xdotool({"key", "k"});
     ASSERT_TRUE(waitUntil([&] { return !editor.keyLog().filter("scancode=45").isEmpty(); }, 5s));
     EXPECT_TRUE(editor.keyLog().filter("scancode=10").isEmpty()) << "the captured keys never reached the editor";
@@ -96,7 +86,7 @@ TEST_F(KeyCaptureX11Test, ACaptureRefusedByTheServerSaysWhy) {
     EXPECT_FALSE(started.capture.isConnected());
     EXPECT_EQ(started.refusal, "another application is holding the keyboard");
     XCloseDisplay(other);
-    EXPECT_TRUE(anotherClientCanGrab());
+    EXPECT_TRUE(keyboardIsFree());
 }
 
 // A grab left behind would lock the keyboard of the whole desktop.
@@ -136,11 +126,11 @@ TEST_F(KeyCaptureX11Test, NoGrabIsLeftWhicheverWayARecordingEnds) {
         Recording recording;
         recording.recorder->mouseDown(10, 140);
         ASSERT_EQ(recording.recorder->recordingState(), RecordingState::recording) << recording.recorder->toolTip();
-        EXPECT_FALSE(anotherClientCanGrab());
+        EXPECT_FALSE(keyboardIsFree());
 
         exit.end(recording);
 
-        EXPECT_TRUE(anotherClientCanGrab());
+        EXPECT_TRUE(keyboardIsFree());
         if (recording.recorder) {
             EXPECT_EQ(recording.recorder->recordingState(), RecordingState::idle);
         }

@@ -53,6 +53,16 @@ unsigned long activeWindow() {
     return result.output.trimmed().toULong();
 }
 
+bool keyboardIsFree() {
+    Display* other = XOpenDisplay(nullptr);
+    if (!other) return false;
+    const bool grabbed =
+        XGrabKeyboard(other, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    XUngrabKeyboard(other, CurrentTime);
+    XCloseDisplay(other);
+    return grabbed;
+}
+
 unsigned long closedWindow(const X11Display& display) {
     Display* x = display.get();
     const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);

@@ -31,6 +31,10 @@ QByteArray xdotool(const QStringList& arguments);
 // The X11 id of the active window, from the window manager; 0 when there is none.
 unsigned long activeWindow();
 
+// Whether a client of its own can take the keyboard now: a grab left behind would refuse
+// it, and lock the keyboard of the whole desktop.
+bool keyboardIsFree();
+
 // The id of a window of that connection that was closed a moment ago: every
 // request about it fails.
 unsigned long closedWindow(const X11Display& display);

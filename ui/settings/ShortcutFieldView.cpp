@@ -1,0 +1,98 @@
+#include "settings/ShortcutFieldView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "Design.h"
+#include "foundation/ShortcutLabel.h"
+
+namespace quorvel {
+
+namespace {
+
+using namespace DesignTokens;
+
+constexpr double kTextPoints = 13;
+constexpr double kClearMarkPoints = 12;
+constexpr double kClearMarkInset = 20;  // from the right edge to the mark's left side
+constexpr double kCornerRadius = 6;
+
+}  // namespace
+
+ShortcutFieldView::ShortcutFieldView(ShortcutRecorder::Ports ports, ShortcutRecorder::Report write, QWidget* parent)
+    : QWidget(parent), recorder_(ports, std::move(write)) {
+    setFocusPolicy(Qt::ClickFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName("Shortcut");
+    recorderChanged_ = recorder_.changed.connect([this] { recorderChanged(); });
+}
+
+void ShortcutFieldView::setValues(std::optional<KeyboardShortcut> shortcut, bool isRequired,
+                                  const QString& placeholderText) {
+    recorder_.update(std::move(shortcut), isRequired, placeholderText.toStdString());
+}
+
+QString ShortcutFieldView::displayedText() const {
+    switch (recorder_.content()) {
+        case ShortcutRecorder::Content::pressKeys: return QStringLiteral("Press keys...");
+        case ShortcutRecorder::Content::shortcut: return QString::fromStdString(shortcutLabel(*recorder_.shortcut()));
+        case ShortcutRecorder::Content::placeholder: return QString::fromStdString(recorder_.placeholderText());
+    }
+    return {};
+}
+
+QSize ShortcutFieldView::sizeHint() const { return {140, 22}; }
+
+void ShortcutFieldView::recorderChanged() {
+    setToolTip(QString::fromStdString(recorder_.toolTip()));
+    setAccessibleDescription(displayedText());
+    update();
+}
+
+void ShortcutFieldView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ShortcutRecorder::Content content = recorder_.content();
+    const bool recording = content == ShortcutRecorder::Content::pressKeys;
+
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(design::color(recording ? accentColor : separatorColor), 1));
+    painter.setBrush(design::color(controlBackgroundColor));
+    painter.drawRoundedRect(frame, kCornerRadius, kCornerRadius);
+
+    QFont text = design::font(kTextPoints);
+    text.setFamily(QStringLiteral("monospace"));
+    text.setStyleHint(QFont::Monospace);
+    painter.setFont(text);
+    const DynamicColor& tone = recording                                        ? accentColor
+                               : content == ShortcutRecorder::Content::shortcut ? primaryTextColor
+                                                                                : secondaryTextColor;
+    painter.setPen(design::color(tone));
+    painter.drawText(rect(), Qt::AlignCenter, displayedText());
+
+    if (recorder_.showsClearMark()) {
+        painter.setFont(design::font(kClearMarkPoints));
+        painter.setPen(design::color(secondaryTextColor));
+        painter.drawText(QRectF(width() - kClearMarkInset, 0, kClearMarkInset, height()), Qt::AlignVCenter,
+                         QStringLiteral("\u2715"));
+    }
+}
+
+void ShortcutFieldView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    // The keyboard grab goes to the window with the focus: ours, so that it keeps it.
+    setFocus(Qt::MouseFocusReason);
+    recorder_.mouseDown(event->position().x(), width());
+}
+
+void ShortcutFieldView::focusOutEvent(QFocusEvent* event) {
+    recorder_.stopRecording();
+    QWidget::focusOutEvent(event);
+}
+
+void ShortcutFieldView::hideEvent(QHideEvent* event) {
+    recorder_.stopRecording();
+    QWidget::hideEvent(event);
+}
+
+}  // namespace quorvel
