@@ -28,6 +28,7 @@ Application::Application(const std::filesystem::path& configurationFolder) {
     settings_ = std::make_unique<AppSettings>(*preferences_, mainLoop_, *appearance_);
     keyMonitors_ = std::make_unique<X11KeyMonitors>(synthesizedKeys_);
     keySynthesizer_ = std::make_unique<X11KeySynthesizer>(synthesizedKeys_);
+    keyCapture_ = std::make_unique<X11KeyCapture>();
     pasteboard_ = std::make_unique<QtPasteboard>();
     workspace_ = std::make_unique<X11Workspace>();
     accessibilityTrust_ = std::make_unique<X11AccessibilityTrust>();
@@ -92,6 +93,20 @@ SoftwareUpdateService& Application::softwareUpdateService() {
             SoftwareUpdateService::Ports{mainLoop_, clock_, dateText_, *preferences_, *workspace_, *systemInfo_});
     }
     return *softwareUpdateService_;
+}
+
+SettingsEnvironment Application::settingsEnvironment() {
+    SettingsEnvironment environment;
+    environment.settings = settings_.get();
+    environment.promptStore = promptStore_.get();
+    environment.loop = &mainLoop_;
+    environment.preferences = preferences_.get();
+    environment.alerts = alerts_.get();
+    environment.keyCapture = keyCapture_.get();
+    environment.shortcutMatchingPause = &keyboardController_->matchingPause();
+    environment.softwareUpdateService = [this]() -> SoftwareUpdateService& { return softwareUpdateService(); };
+    environment.fontSize = settings_->fontSize();
+    return environment;
 }
 
 bool Application::shutDown() {

@@ -15,6 +15,7 @@
 #include "QtPasteboard.h"
 #include "UnixSignalWatcher.h"
 #include "X11AccessibilityTrust.h"
+#include "X11KeyCapture.h"
 #include "X11KeyMonitors.h"
 #include "X11KeySynthesizer.h"
 #include "X11SynthesizedKeys.h"
@@ -28,6 +29,7 @@
 #include "palette/PaletteController.h"
 #include "palette/QtPaletteWindows.h"
 #include "palette/WindowController.h"
+#include "settings/SettingsEnvironment.h"
 #include "shell/KeyboardController.h"
 #include "shell/KeyboardControllerDelegate.h"
 #include "shell/KeystrokeSynthesisFlag.h"
@@ -64,6 +66,8 @@ public:
 
     // Created on first use, by the General settings tab: no update check runs before.
     SoftwareUpdateService& softwareUpdateService();
+    // What the settings window's tabs work with.
+    SettingsEnvironment settingsEnvironment();
 
 private:
     static constexpr std::chrono::milliseconds kClipboardHandOverLimit{1000};
@@ -89,6 +93,7 @@ private:
     X11SynthesizedKeys synthesizedKeys_;
     std::unique_ptr<X11KeyMonitors> keyMonitors_;
     std::unique_ptr<X11KeySynthesizer> keySynthesizer_;
+    std::unique_ptr<X11KeyCapture> keyCapture_;
     std::unique_ptr<QtPasteboard> pasteboard_;
     std::unique_ptr<X11Workspace> workspace_;
     std::unique_ptr<X11AccessibilityTrust> accessibilityTrust_;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Design.h"
+#include "Divider.h"
 #include "SymbolView.h"
 
 namespace quorvel {
@@ -28,15 +29,6 @@ protected:
 
 private:
     GroupBoxMetrics metrics_;
-};
-
-// A one-pixel line in the separator colour of the appearance in use.
-class SettingsGroupBox::Divider final : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), design::color(separatorColor)); }
 };
 
 SettingsGroupBox::SettingsGroupBox(const QString& title, const QString& symbol, GroupBoxStyle style, QWidget* parent)

@@ -24,7 +24,6 @@ public:
 
 private:
     class Box;
-    class Divider;
 
     QLabel* title_;
     QVBoxLayout* content_;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+
+#include "foundation/FontSize.h"
+
+namespace quorvel {
+
+class Alerts;
+class AppSettings;
+class KeyCapture;
+class MainLoop;
+class Preferences;
+class PromptStore;
+class ShortcutMatchingPause;
+class SoftwareUpdateService;
+
+// What the tabs of the settings window work with, handed to SettingsView once when the
+// window is built. Nothing here is owned: the composition root keeps every object alive
+// for longer than the window.
+struct SettingsEnvironment {
+    AppSettings* settings = nullptr;
+    PromptStore* promptStore = nullptr;
+    MainLoop* loop = nullptr;
+    Preferences* preferences = nullptr;
+    Alerts* alerts = nullptr;
+    // The shortcut fields: the keyboard grab while recording, and the pause of the
+    // program's own shortcut matching meanwhile (KeyboardController::matchingPause).
+    KeyCapture* keyCapture = nullptr;
+    ShortcutMatchingPause* shortcutMatchingPause = nullptr;
+    // The update service comes into being on first use: the General tab's first showing.
+    std::function<SoftwareUpdateService&()> softwareUpdateService;
+    // Taken once when the window is built, for the views in it that scale their text.
+    FontSize fontSize = FontSize::medium;
+};
+
+}  // namespace quorvel
