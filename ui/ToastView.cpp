@@ -117,7 +117,9 @@ void ToastView::paintEvent(QPaintEvent*) {
     painter.setOpacity(reveal_);
     painter.translate(0, -(1 - reveal_) * kSlideDistance);
 
-    TranslucentBackground::paintMaterial(painter, rect(), Material::hudWindow, cornerRadius, true);
+    // Nothing blurs what lies beneath, so the material is opaque: text under the toast
+    // would otherwise show through its message.
+    TranslucentBackground::paintMaterial(painter, rect(), Material::hudWindow, cornerRadius, false);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 38));  // black at 15 % over the material

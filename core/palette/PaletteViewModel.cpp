@@ -162,6 +162,8 @@ void PaletteViewModel::toggleSortMode() {
     toastHides_.push_back(loop_.postAfter(kToastDuration, [this] { setToastVisible(false); }));
 }
 
+bool PaletteViewModel::animatesTransitions() const { return settings_.enableAnimations.get(); }
+
 void PaletteViewModel::setToastVisible(bool visible) {
     toast_.visible = visible;
     toastChanged.emit();

@@ -88,6 +88,9 @@ public:
     std::string countText() const;
     SortButton sortButton() const;
     const Toast& toast() const { return toast_; }
+    // The toast and the list's scroll to the keyboard selection ease in while the
+    // animations setting is on (X11 has no desktop-wide reduce-motion switch).
+    bool animatesTransitions() const;
 
     static std::string rowAccessibilityLabel(const Prompt& prompt);
     static std::string rowAccessibilityHint(bool selected);

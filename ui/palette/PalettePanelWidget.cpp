@@ -2,52 +2,52 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "Design.h"
 #include "PaletteView.h"
+#include "TranslucentBackground.h"
 
 namespace quorvel {
-namespace {
 
-QPainterPath roundedOutline(const QRectF& rect) {
-    QPainterPath path;
-    path.addRoundedRect(rect, DesignTokens::cornerRadius, DesignTokens::cornerRadius);
-    return path;
-}
+// The panel's thin rounded edge, over its content, so that an opaque panel stands out
+// from a window of the same colour behind it.
+class PalettePanelWidget::Outline final : public QWidget {
+public:
+    Outline(bool dark, QWidget* parent) : QWidget(parent), dark_(dark) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
 
-}  // namespace
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(design::toQColor(DesignTokens::separatorColor.resolved(dark_)), 1));
+        const QRectF edge = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.drawRoundedRect(edge, DesignTokens::cornerRadius, DesignTokens::cornerRadius);
+    }
+
+private:
+    bool dark_;
+};
 
 PalettePanelWidget::PalettePanelWidget(PaletteViewModel& model, QSize size, bool dark, bool translucent)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      dark_(dark),
-      translucent_(translucent) {
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("palette-panel");
     setWindowTitle("Quorvel Palette");
-    setAttribute(Qt::WA_TranslucentBackground, translucent_);
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
     setFixedSize(size);
+    // The material: translucent with a compositing manager, else opaque with the window
+    // clipped to its rounded shape.
+    auto* background = new TranslucentBackground(DesignTokens::Material::popover, DesignTokens::cornerRadius, this);
+    background->setGeometry(rect());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    view_ = new PaletteView(model, dark_, this);
+    view_ = new PaletteView(model, dark, this);
     layout->addWidget(view_);
-}
-
-void PalettePanelWidget::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    DesignTokens::Rgba fill = DesignTokens::materialColor(DesignTokens::Material::popover).resolved(dark_);
-    if (!translucent_) fill.alpha = 1;
-    const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.fillPath(roundedOutline(outline), design::toQColor(fill));
-    painter.setPen(QPen(design::toQColor(DesignTokens::separatorColor.resolved(dark_)), 1));
-    painter.drawPath(roundedOutline(outline));
-}
-
-void PalettePanelWidget::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // Without a compositor the corners outside the rounding would show as black squares.
-    if (!translucent_) setMask(QRegion(roundedOutline(QRectF(rect())).toFillPolygon().toPolygon()));
+    auto* outline = new Outline(dark, this);
+    outline->setGeometry(rect());
+    outline->raise();
 }
 
 void PalettePanelWidget::changeEvent(QEvent* event) {

@@ -26,17 +26,15 @@ Q_SIGNALS:
     void deactivated();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    class Outline;
+
     PaletteView* view_;
-    bool dark_;
-    bool translucent_;
     // Where the pointer grabbed the panel, relative to its top-left corner.
     std::optional<QPoint> dragOffset_;
     bool dragMoved_ = false;

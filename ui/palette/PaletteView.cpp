@@ -12,12 +12,15 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <algorithm>
 
 #include "Design.h"
 #include "KeyHintWidget.h"
 #include "PromptListModel.h"
 #include "PromptRowDelegate.h"
 #include "SymbolCatalogue.h"
+#include "ToastView.h"
 #include "palette/PaletteViewModel.h"
 
 namespace quorvel {
@@ -30,6 +33,7 @@ constexpr int kFooterPadding = 8;
 constexpr int kListPadding = 4;
 constexpr int kEmptyStateSpacing = 20;
 constexpr int kSortButtonSide = 28;
+constexpr int kToastTopPadding = 12;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -92,6 +96,15 @@ PaletteView::PaletteView(PaletteViewModel& model, bool dark, QWidget* parent)
     layout->addWidget(design::divider(Qt::Horizontal, separator));
     layout->addWidget(buildFooter());
 
+    // Over everything else, at the top centre.
+    toast_ = new ToastView(this);
+    scrollAnimation_ = new QVariantAnimation(this);
+    scrollAnimation_->setObjectName("scroll-animation");
+    scrollAnimation_->setDuration(static_cast<int>(DesignTokens::easeOutDuration.count()));
+    scrollAnimation_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(scrollAnimation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { listView_->verticalScrollBar()->setValue(value.toInt()); });
+
     shownSelection_ = model_.selectedIndex();
     subscriptions_.push_back(model_.rowsChanged.connect([this] { rowsChanged(); }));
     subscriptions_.push_back(model_.selectionChanged.connect([this](std::int64_t row) {
@@ -101,7 +114,9 @@ PaletteView::PaletteView(PaletteViewModel& model, bool dark, QWidget* parent)
     subscriptions_.push_back(
         model_.scrollToRow.connect([this](std::int64_t row) { scrollToRow(static_cast<int>(row)); }));
     subscriptions_.push_back(model_.focusSearchField.connect([this] { searchField_->setFocus(Qt::OtherFocusReason); }));
+    subscriptions_.push_back(model_.toastChanged.connect([this] { showToast(); }));
     rowsChanged();
+    if (model_.toast().visible) showToast();
 }
 
 PaletteView::~PaletteView() = default;
@@ -290,8 +305,35 @@ void PaletteView::refreshSortButton() {
     sortButton_->setAccessibleDescription(qt(face.accessibilityValue));
 }
 
+// Centres the row; with animations on, the list eases there from where it stands.
 void PaletteView::scrollToRow(int row) {
+    QScrollBar& bar = *listView_->verticalScrollBar();
+    const int from = bar.value();
+    scrollAnimation_->stop();
     listView_->scrollTo(listModel_->index(row), QAbstractItemView::PositionAtCenter);
+    if (!model_.animatesTransitions() || bar.value() == from) return;
+    scrollAnimation_->setStartValue(from);
+    scrollAnimation_->setEndValue(bar.value());
+    bar.setValue(from);
+    scrollAnimation_->start();
+}
+
+void PaletteView::showToast() {
+    const PaletteViewModel::Toast& toast = model_.toast();
+    toast_->setContent(qt(toast.icon), qt(toast.message));
+    placeToast();
+    toast_->setShown(toast.visible, model_.animatesTransitions());
+}
+
+void PaletteView::placeToast() {
+    const int toastWidth = std::min(ToastView::maximumToastWidth(), width());
+    toast_->setGeometry((width() - toastWidth) / 2, kToastTopPadding, toastWidth, toast_->heightForWidth(toastWidth));
+    toast_->raise();
+}
+
+void PaletteView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeToast();
 }
 
 bool PaletteView::eventFilter(QObject* watched, QEvent* event) {

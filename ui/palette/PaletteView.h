@@ -15,16 +15,18 @@ class QToolButton;
 class QPushButton;
 class QHBoxLayout;
 class QVBoxLayout;
+class QVariantAnimation;
 
 namespace quorvel {
 
 class PaletteViewModel;
 class PromptListModel;
 class PromptRowDelegate;
+class ToastView;
 
 // The palette's content: the search field with the clear and sort buttons, the list of
-// prompts (or an empty state), the key hints and the count. It draws
-// its model and hands every input to it. Keys other than typing and Return reach the
+// prompts (or an empty state), the key hints and the count, with the sort-mode toast over
+// them at the top. It draws its model and hands every input to it. Keys other than typing and Return reach the
 // model through the palette key monitor; clicks never take the focus from the search field.
 class PaletteView final : public QWidget {
     Q_OBJECT
@@ -38,6 +40,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* buildHeader();
@@ -51,6 +54,8 @@ private:
     void rowsChanged();
     void refreshSortButton();
     void scrollToRow(int row);
+    void showToast();
+    void placeToast();
     void handleRowPress(QMouseEvent* event, bool doubleClick);
 
     PaletteViewModel& model_;
@@ -65,6 +70,9 @@ private:
     PromptRowDelegate* rowDelegate_ = nullptr;
     QLabel* noResultsMessage_ = nullptr;
     QLabel* countLabel_ = nullptr;
+    ToastView* toast_ = nullptr;
+    // Eases the list to the row the keyboard selected.
+    QVariantAnimation* scrollAnimation_ = nullptr;
     // Qt reports a third quick click as a plain press: it is told apart by the time
     // since the double click.
     QElapsedTimer sinceDoubleClick_;

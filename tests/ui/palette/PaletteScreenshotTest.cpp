@@ -1,5 +1,6 @@
 // Renders the palette offscreen to PNG files under the build tree's screenshots/, light and
-// dark, at the Medium and Extra Large sizes, with results, with no results and on first use.
+// dark, at the Medium and Extra Large sizes, with results, with no results and on first use,
+// and with the sort-mode toast.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -15,7 +16,7 @@
 namespace quorvel {
 namespace {
 
-enum class Content { results, noResults, firstUse };
+enum class Content { results, noResults, firstUse, sortToast };
 
 class PaletteScreenshotTest : public ::testing::Test, protected PaletteTestbed {
 protected:
@@ -31,6 +32,10 @@ protected:
             model->appear();
             model->setSearchText(content == Content::noResults ? "kubernetes" : "");
             if (content == Content::results) controller.navigateDown();
+            if (content == Content::sortToast) {
+                settings.enableAnimations.set(false);  // drawn at once, not at the start of its fade
+                model->toggleSortMode();
+            }
             const Size panelSize = paletteSize(size);
             return std::make_unique<PalettePanelWidget>(
                 *model, QSize(qRound(panelSize.width), qRound(panelSize.height)), design::isDarkAppearance(), true);
@@ -50,6 +55,7 @@ TEST_F(PaletteScreenshotTest, WritesEveryStateAtMediumAndExtraLarge) {
         {"palette-results-extra-large", FontSize::extraLarge, Content::results},
         {"palette-no-results-medium", FontSize::medium, Content::noResults},
         {"palette-no-results-extra-large", FontSize::extraLarge, Content::noResults},
+        {"palette-sort-toast-medium", FontSize::medium, Content::sortToast},
         {"palette-first-use-medium", FontSize::medium, Content::firstUse},
         {"palette-first-use-extra-large", FontSize::extraLarge, Content::firstUse},
     };

@@ -6,9 +6,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 
+#include "ToastView.h"
 #include "X11KeyMonitors.h"
 #include "X11SynthesizedKeys.h"
 #include "fakes/CoordinatorKeyboardDelegate.h"
@@ -172,6 +175,59 @@ TEST_F(PaletteViewTest, EscapeHidesThePaletteAndTheArrowsMoveTheSelection) {
     env.loop.advance(1s);
     EXPECT_FALSE(coordinator.isPaletteVisible());
     EXPECT_TRUE(pasted.empty());
+}
+
+TEST_F(PaletteViewTest, TheSortToastShowsAtTheTopCentreAndGoesAfterTwoSeconds) {
+    settings.enableAnimations.set(false);
+    const ToastView& toast = find<ToastView>("toast");
+    EXPECT_FALSE(toast.isVisible());
+    QTest::mouseClick(&find<QToolButton>("sort-mode-button"), Qt::LeftButton);
+    EXPECT_TRUE(toast.isVisible());
+    EXPECT_EQ(toast.message(), "Manual sort enabled, set your custom sort in settings");
+    EXPECT_EQ(toast.icon(), "list.number");
+    const QRect area = toast.geometry();
+    EXPECT_EQ(area.top(), 12);
+    EXPECT_EQ(area.width(), ToastView::maximumToastWidth());
+    EXPECT_EQ(area.center().x(), toast.parentWidget()->rect().center().x());
+    env.loop.advance(1999ms);
+    EXPECT_TRUE(toast.isVisible());
+    env.loop.advance(1ms);
+    EXPECT_FALSE(toast.isVisible());
+
+    // A hide still pending when the palette closes finds no view to touch.
+    QTest::mouseClick(&find<QToolButton>("sort-mode-button"), Qt::LeftButton);
+    coordinator.hidePalette();
+    env.loop.advance(3s);
+    coordinator.showPalette();
+    EXPECT_FALSE(find<ToastView>("toast").isVisible());
+}
+
+TEST_F(PaletteViewTest, ArrowKeysCentreTheSelectedRowEasingThereWhenAnimationsAreOn) {
+    for (int number = 0; number < 40; ++number) {
+        Prompt prompt(env.uuids, env.uuids.newUuid(), "Extra " + std::to_string(number), "Text", {}, std::nullopt,
+                      Enhancement::standard(PlacementMode::cursor), false, false, std::nullopt, env.clock.now(),
+                      env.clock.now(), 0, {}, 10 + number);
+        ASSERT_TRUE(store.addPrompt(prompt).accepted());
+    }
+    constexpr quint32 kX11Down = 116;
+    const auto selectedRowCentre = [&] {
+        return list().visualRect(list().model()->index(int(paletteController.selectedIndex.get()), 0)).center().y();
+    };
+    const int middle = list().viewport()->height() / 2;
+    const int rowHeight = list().visualRect(list().model()->index(0, 0)).height();
+
+    settings.enableAnimations.set(false);
+    for (int press = 0; press < 15; ++press) pressKey(Qt::Key_Down, kX11Down);
+    EXPECT_NEAR(selectedRowCentre(), middle, rowHeight / 2);
+
+    settings.enableAnimations.set(true);
+    const int before = list().verticalScrollBar()->value();
+    for (int press = 0; press < 5; ++press) pressKey(Qt::Key_Down, kX11Down);
+    auto& easing = find<QVariantAnimation>("scroll-animation");
+    ASSERT_EQ(easing.state(), QAbstractAnimation::Running);
+    EXPECT_EQ(list().verticalScrollBar()->value(), before) << "jumped instead of easing";
+    easing.setCurrentTime(easing.duration());
+    EXPECT_NEAR(selectedRowCentre(), middle, rowHeight / 2);
 }
 
 }  // namespace
