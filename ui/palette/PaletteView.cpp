@@ -280,6 +280,8 @@ QWidget* PaletteView::buildNoResultsPage() {
 }
 
 void PaletteView::rowsChanged() {
+    // A glide started for the old rows would carry the new list to a place nobody chose.
+    scrollAnimation_->stop();
     listModel_->reload();
     const QString text = qt(model_.searchText());
     if (searchField_->text() != text) searchField_->setText(text);

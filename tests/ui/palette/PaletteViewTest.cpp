@@ -228,6 +228,12 @@ TEST_F(PaletteViewTest, ArrowKeysCentreTheSelectedRowEasingThereWhenAnimationsAr
     EXPECT_EQ(list().verticalScrollBar()->value(), before) << "jumped instead of easing";
     easing.setCurrentTime(easing.duration());
     EXPECT_NEAR(selectedRowCentre(), middle, rowHeight / 2);
+
+    // Typing while the list glides stops the glide where the new rows are.
+    pressKey(Qt::Key_Down, kX11Down);
+    ASSERT_EQ(easing.state(), QAbstractAnimation::Running);
+    QTest::keyClicks(&field(), "ex");
+    EXPECT_EQ(easing.state(), QAbstractAnimation::Stopped);
 }
 
 }  // namespace
