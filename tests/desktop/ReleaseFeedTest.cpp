@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <memory>
-
 #include "FeedUpdater.h"
 #include "LocalHttpServer.h"
 #include "QtHttpClient.h"
 #include "QtMainLoop.h"
+#include "SignedFeed.h"
 #include "common/IcuDateText.h"
 #include "common/SystemClock.h"
 #include "fakes/FakeWorkspace.h"
@@ -16,48 +14,10 @@
 #include "fakes/InMemoryPreferences.h"
 #include "shell/SoftwareUpdateService.h"
 
-#include <openssl/evp.h>
-
 namespace quorvel {
 namespace {
 
 using namespace std::chrono_literals;
-
-// An Ed25519 key pair made for the test.
-class SigningKey {
-public:
-    SigningKey() : key_(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), EVP_PKEY_free) {}
-
-    bool isValid() const { return key_ != nullptr; }
-
-    std::string publicKey() const {
-        unsigned char bytes[32];
-        std::size_t size = sizeof bytes;
-        EVP_PKEY_get_raw_public_key(key_.get(), bytes, &size);
-        return base64(QByteArray(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size)));
-    }
-
-    // The Base64 signature of the exact bytes.
-    std::string sign(std::string_view document) const {
-        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-        unsigned char signature[64];
-        std::size_t size = sizeof signature;
-        EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key_.get());
-        EVP_DigestSign(context.get(), signature, &size, reinterpret_cast<const unsigned char*>(document.data()),
-                       document.size());
-        return base64(QByteArray(reinterpret_cast<const char*>(signature), static_cast<qsizetype>(size)));
-    }
-
-private:
-    static std::string base64(const QByteArray& bytes) { return bytes.toBase64().toStdString(); }
-
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key_;
-};
-
-std::string feedDocument(const std::string& version, const std::string& releasePage = "https://quorvel.test/1") {
-    return R"({"version": ")" + version + R"(", "build": "57", "releasePage": ")" + releasePage +
-           R"(", "releaseNotes": "https://quorvel.test/notes"})";
-}
 
 constexpr char kFeedAddress[] = "https://updates.quorvel.test/release.json";
 constexpr char kCurrentVersion[] = "1.4.0";
