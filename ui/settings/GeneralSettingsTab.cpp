@@ -71,7 +71,7 @@ GeneralSettingsTab::GeneralSettingsTab(const SettingsEnvironment& environment, Q
     buildShortcutSection(environment);
     buildPaletteWindowSection();
     buildThemeSection();
-    buildVisualEffectsSection(settings_);
+    buildVisualEffectsSection();
     buildAccessibilitySection();
     buildAppInformationSection();
     buildUpdatesSection();
@@ -152,12 +152,12 @@ void GeneralSettingsTab::buildThemeSection() {
     section->addWidget(note("Quorvel automatically adjusts to match your system appearance"));
 }
 
-void GeneralSettingsTab::buildVisualEffectsSection(AppSettings& settings) {
+void GeneralSettingsTab::buildVisualEffectsSection() {
     QVBoxLayout* section = addSection("Visual Effects", "sparkles", 16);
-    section->addWidget(toggle("Enable window animations", "animations-toggle", settings.enableAnimations));
+    section->addWidget(toggle("Enable window animations", "animations-toggle", settings_.enableAnimations));
     section->addWidget(note("Smooth fade and scale animations when showing/hiding windows"));
     section->addSpacing(design::pixels(8));
-    section->addWidget(toggle("Show menu bar icon", "menu-bar-icon-toggle", settings.showMenuBarIcon));
+    section->addWidget(toggle("Show menu bar icon", "menu-bar-icon-toggle", settings_.showMenuBarIcon));
     section->addWidget(note("Display Quorvel icon in the menu bar for quick access"));
 
     menuBarIconPicker_ = new QComboBox;

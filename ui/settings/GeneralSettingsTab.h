@@ -33,7 +33,7 @@ private:
     void buildShortcutSection(const SettingsEnvironment& environment);
     void buildPaletteWindowSection();
     void buildThemeSection();
-    void buildVisualEffectsSection(AppSettings& settings);
+    void buildVisualEffectsSection();
     void buildAccessibilitySection();
     void buildAppInformationSection();
     void buildUpdatesSection();
