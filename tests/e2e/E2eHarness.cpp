@@ -53,6 +53,11 @@ unsigned long activeWindow() {
     return result.output.trimmed().toULong();
 }
 
+QString windowName(unsigned long window) {
+    if (window == 0) return {};
+    return QString::fromUtf8(xdotool({"getwindowname", QString::number(window)})).trimmed();
+}
+
 bool keyboardIsFree() {
     Display* other = XOpenDisplay(nullptr);
     if (!other) return false;

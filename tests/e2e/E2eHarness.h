@@ -30,6 +30,9 @@ QByteArray xdotool(const QStringList& arguments);
 
 // The X11 id of the active window, from the window manager; 0 when there is none.
 unsigned long activeWindow();
+// The title of a window; empty for none.
+QString windowName(unsigned long window);
+inline constexpr const char* kPaletteTitle = "Quorvel Palette";
 
 // Whether a client of its own can take the keyboard now: a grab left behind would refuse
 // it, and lock the keyboard of the whole desktop.

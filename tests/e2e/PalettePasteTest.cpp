@@ -31,17 +31,11 @@ constexpr const char* kLibrary = R"([
 constexpr const char* kReviewRendered = "Review this change for {{focus}}: naïve café ✓";
 constexpr const char* kSlotRendered = "## Hello from quick slot one";
 constexpr const char* kPreviousText = "what the user had copied";
-constexpr const char* kPaletteTitle = "Quorvel Palette";
 constexpr auto kShownWithin = 3s;
 constexpr int kPressAttempts = 8;
 constexpr auto kPasteWithin = 10s;
 
 QClipboard& clipboard() { return *QGuiApplication::clipboard(); }
-
-QString windowName(unsigned long window) {
-    if (window == 0) return {};
-    return QString::fromUtf8(xdotool({"getwindowname", QString::number(window)})).trimmed();
-}
 
 // Visible windows with the palette's title: none once it is hidden.
 bool paletteIsShown() {
@@ -71,7 +65,6 @@ protected:
             << "active: " << windowName(activeWindow()).toStdString();
         EXPECT_FALSE(paletteIsShown());
     }
-
 };
 
 TEST_F(PaletteTest, TypingAPartOfATitleAndReturnPastesThatPromptAndTheClipboardComesBack) {

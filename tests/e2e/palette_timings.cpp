@@ -26,8 +26,6 @@
 namespace quorvel::e2e {
 namespace {
 
-constexpr const char* kPaletteTitle = "Quorvel Palette";
-
 // A library of `count` prompts titled "Prompt <n>" with a short content each.
 std::string libraryJson(int count) {
     std::string json = "[";
