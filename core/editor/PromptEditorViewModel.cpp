@@ -6,19 +6,6 @@
 #include "library/PromptStore.h"
 
 namespace quorvel {
-namespace {
-
-std::string joinedTags(const std::set<std::string>& tags) {
-    std::string text;
-    for (const std::string& tag : tags) {
-        if (!text.empty()) text += ", ";
-        text += tag;
-    }
-    return text;
-}
-
-}  // namespace
-
 PromptEditorViewModel::PromptEditorViewModel(Prompt prompt, std::vector<std::string> categories, FontSize fontSize,
                                              UuidSource& uuids, SaveHandler onSave, CancelHandler onCancel)
     : original_(std::move(prompt)),
@@ -29,7 +16,7 @@ PromptEditorViewModel::PromptEditorViewModel(Prompt prompt, std::vector<std::str
       onCancel_(std::move(onCancel)),
       title_(original_.title),
       content_(original_.content),
-      tags_(joinedTags(original_.tags)),
+      tags_(joinTags(original_.tags)),
       category_(original_.category),
       placementMode_(original_.defaultEnhancement.placement) {}
 
@@ -81,7 +68,7 @@ std::vector<PromptEditorViewModel::CategoryItem> PromptEditorViewModel::category
 }
 
 bool PromptEditorViewModel::hasUnsavedChanges() const {
-    return title_ != original_.title || content_ != original_.content || tags_ != joinedTags(original_.tags) ||
+    return title_ != original_.title || content_ != original_.content || tags_ != joinTags(original_.tags) ||
            category_ != original_.category || placementMode_ != original_.defaultEnhancement.placement;
 }
 
@@ -122,6 +109,15 @@ std::optional<std::string> PromptEditorViewModel::refusalText(const PromptChange
         case PromptChangeResult::Outcome::notFound: return "This prompt is no longer in the library";
     }
     return std::nullopt;
+}
+
+std::string PromptEditorViewModel::joinTags(const std::set<std::string>& tags) {
+    std::string text;
+    for (const std::string& tag : tags) {
+        if (!text.empty()) text += ", ";
+        text += tag;
+    }
+    return text;
 }
 
 }  // namespace quorvel

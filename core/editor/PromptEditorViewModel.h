@@ -90,6 +90,8 @@ public:
 
     // Commas separate tags; each is trimmed, empty ones are dropped, equal ones collapse.
     static std::set<std::string> parseTags(std::string_view text);
+    // The tags as the form shows them: joined with ", ", in the set's order.
+    static std::string joinTags(const std::set<std::string>& tags);
     // The text a save handler answers for a store's result.
     static std::optional<std::string> refusalText(const PromptChangeResult& result);
 

@@ -1,26 +1,11 @@
 #include "organization/OrganizationTabModel.h"
 
 #include "common/UnicodeText.h"
+#include "editor/PromptEditorViewModel.h"
 #include "library/Enhancement.h"
 #include "organization/ManualReorder.h"
 
 namespace quorvel {
-namespace {
-
-// Why the library refused an edited prompt, as the editor shows it.
-std::string refusalText(const PromptChangeResult& result) {
-    switch (result.outcome) {
-        case PromptChangeResult::Outcome::invalid:
-            return result.errors.empty() ? "Validation failed" : result.errors.front().description();
-        case PromptChangeResult::Outcome::duplicateId: return "A prompt with this identifier already exists.";
-        case PromptChangeResult::Outcome::notFound: return "This prompt is no longer in the library.";
-        case PromptChangeResult::Outcome::accepted: break;
-    }
-    return {};
-}
-
-}  // namespace
-
 OrganizationTabModel::OrganizationTabModel(PromptStore& store, MainLoop& loop, const Clock& clock, UuidSource& uuids)
     : store_(store), loop_(loop), clock_(clock), uuids_(uuids), lastSortMode_(store.paletteSortMode.get()) {
     storeChanged_ = store_.objectWillChange.connect([this] { scheduleChanged(); });
@@ -129,7 +114,7 @@ bool OrganizationTabModel::handleReturnKey() {
 
 std::optional<std::string> OrganizationTabModel::saveEditedPrompt(const Prompt& prompt) {
     const PromptChangeResult result = isCreatingNew_ ? store_.addPrompt(prompt) : store_.updatePrompt(prompt);
-    if (!result.accepted()) return refusalText(result);
+    if (!result.accepted()) return PromptEditorViewModel::refusalText(result);
     editingPrompt_.reset();
     scheduleChanged();
     return std::nullopt;

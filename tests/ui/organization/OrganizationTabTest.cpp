@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "fakes/OrganizationTestbed.h"
+#include "organization/OrganizationTabModel.h"
+#include "settings/organization/CategorySheet.h"
+#include "settings/organization/OrganizationSettingsTab.h"
+#include "settings/organization/PromptEditorSheet.h"
+#include "settings/organization/PromptTableModel.h"
+#include "settings/organization/PromptTableView.h"
+
+namespace quorvel {
+namespace {
+
+std::vector<PromptFields> library(int count) {
+    std::vector<PromptFields> fields;
+    for (int i = 0; i < count; ++i) {
+        fields.push_back({.title = "Prompt " + std::to_string(i),
+                          .category = i % 3 == 0 ? std::optional<std::string>("Work") : std::nullopt,
+                          .displayOrder = i});
+    }
+    return fields;
+}
+
+// The real tab over the library on the fakes; the tab redraws one (fake) loop turn after a change.
+class OrganizationTabTest : public ::testing::Test {
+protected:
+    explicit OrganizationTabTest(int prompts = 6) : bed(library(prompts)) {
+        tab.resize(900, 600);
+        tab.show();
+        settle();
+    }
+
+    void settle() {
+        bed.env.loop.runUntilIdle();
+        QApplication::processEvents();
+    }
+
+    template <typename Widget>
+    Widget* find(const QString& name) {
+        auto* widget = tab.findChild<Widget*>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+
+    void click(const QString& name) {
+        QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton);
+        settle();
+    }
+
+    void clickCell(int row, int column) {
+        QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, table().cellRect(row, column).center());
+        settle();
+    }
+
+    PromptTableView& table() { return tab.table(); }
+    QAbstractItemModel& rows() { return *table().model(); }
+    std::vector<std::string> shownTitles() {
+        std::vector<std::string> titles;
+        for (int row = 0; row < rows().rowCount(); ++row) {
+            titles.push_back(rows().index(row, PromptTableModel::titleColumn).data().toString().toStdString());
+        }
+        return titles;
+    }
+    const std::vector<std::string>& categories() { return bed.store.categoryManager().categories.get(); }
+    bool isOpen(const QString& sheetName) {
+        auto* sheet = tab.findChild<QWidget*>(sheetName);
+        return sheet && sheet->isVisible();
+    }
+
+    OrganizationTestbed bed;
+    OrganizationSettingsTab tab{bed.store, bed.env.loop, bed.env.clock, bed.env.uuids, FontSize::medium};
+};
+
+TEST_F(OrganizationTabTest, SidebarToolbarAndTableFollowTheControls) {
+    EXPECT_EQ(shownTitles().size(), 6u);
+    EXPECT_FALSE(find<QToolButton>("rename-category-button")->isVisibleTo(&tab));
+    EXPECT_FALSE(find<QWidget>("archive-button")->isVisibleTo(&tab));
+
+    click("category-entry-Work");
+    EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Prompt 0", "Prompt 3"}));
+    EXPECT_TRUE(find<QPushButton>("category-entry-Work")->property("selectedEntry").toBool());
+    EXPECT_TRUE(find<QToolButton>("rename-category-button")->isVisibleTo(&tab));
+    EXPECT_TRUE(find<QToolButton>("delete-category-button")->isVisibleTo(&tab));
+
+    clickCell(1, PromptTableModel::selectColumn);
+    EXPECT_EQ(find<QLabel>("selected-count-label")->text(), "1 selected");
+    EXPECT_TRUE(find<QWidget>("archive-button")->isVisibleTo(&tab));
+    EXPECT_TRUE(rows().index(1, 0).data(PromptTableModel::TickedRole).toBool());
+
+    click("uncategorized-entry");
+    EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Prompt 1", "Prompt 2", "Prompt 4", "Prompt 5"}));
+    EXPECT_FALSE(find<QToolButton>("rename-category-button")->isVisibleTo(&tab));
+    EXPECT_EQ(find<QLabel>("selected-count-label")->text(), "1 selected");  // the hidden tick stays
+
+    click("show-archived-checkbox");
+    EXPECT_EQ(find<QPushButton>("archive-button")->text(), "Unarchive");
+
+    auto* sortOrder = find<QComboBox>("sort-order-picker");
+    sortOrder->setCurrentIndex(1);
+    Q_EMIT sortOrder->activated(1);
+    settle();
+    EXPECT_EQ(tab.model().filter().sortOrder, OrganizationSortOrder::name);
+    EXPECT_FALSE(rows().index(0, 0).data(PromptTableModel::DraggableRole).toBool());
+
+    click("palette-sort-manual");
+    EXPECT_EQ(bed.store.paletteSortMode.get(), PaletteSortMode::manual);
+    EXPECT_EQ(find<QLabel>("palette-sort-mode-description")->text(), "Uses your custom drag-and-drop order");
+}
+
+TEST_F(OrganizationTabTest, RowMenusChangeThePrompt) {
+    const QPoint at = table().cellRect(2, PromptTableModel::titleColumn).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, table().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(table().viewport(), &event);
+    auto* menu = find<QMenu>("prompt-row-menu");
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions()) {
+        if (action->text() == "Add to Favorites") action->trigger();
+    }
+    menu->close();
+    settle();
+    EXPECT_TRUE(bed.prompt("Prompt 2").isFavorite);
+
+    clickCell(2, PromptTableModel::categoryColumn);
+    auto* categoryMenu = find<QMenu>("category-menu");
+    ASSERT_NE(categoryMenu, nullptr);
+    QStringList titles;
+    for (QAction* action : categoryMenu->actions()) {
+        if (!action->isSeparator()) titles << action->text();
+    }
+    EXPECT_EQ(titles, (QStringList{"None", "Personal", "Work"}));
+    categoryMenu->actions().last()->trigger();
+    categoryMenu->close();
+    settle();
+    EXPECT_EQ(bed.prompt("Prompt 2").category, "Work");
+
+    clickCell(2, PromptTableModel::editColumn);
+    ASSERT_TRUE(tab.model().editingPrompt());
+    EXPECT_EQ(tab.model().editingPrompt()->title, "Prompt 2");
+}
+
+TEST_F(OrganizationTabTest, ReturnInTheTabEditsTheOneTickedPrompt) {
+    tab.setFocus();
+    QTest::keyClick(&tab, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(tab.model().editingPrompt());
+
+    clickCell(4, PromptTableModel::selectColumn);
+    QTest::keyClick(&tab, Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(tab.model().editingPrompt());
+    EXPECT_EQ(tab.model().editingPrompt()->title, "Prompt 4");
+}
+
+// A press and a move on a row's handle start a real QDrag; the drag and drop events that
+// the platform's drag loop would deliver reach the table through Qt's event dispatch.
+TEST_F(OrganizationTabTest, DraggingARowByItsHandleMovesItBeforeTheRowItIsDroppedOn) {
+    QWidget* viewport = table().viewport();
+    const QPoint from = table().cellRect(4, PromptTableModel::handleColumn).center();
+    const QPoint to = table().cellRect(1, PromptTableModel::titleColumn).center();
+    QString carried;
+    bool tinted = false;
+    bool accepted = false;
+    table().setDragLoop([&](QDrag& drag) {
+        const QMimeData* data = drag.mimeData();
+        carried = data->text();
+        QDragEnterEvent enter(to, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(to, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        settle();
+        tinted = rows().index(1, 0).data(PromptTableModel::DropTargetRole).toBool() &&
+                 rows().index(4, 0).data(PromptTableModel::DraggedRole).toBool();
+        QDropEvent drop(to, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        accepted = drop.isAccepted();
+    });
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QMouseEvent pull(QEvent::MouseMove, from + QPoint(0, 20), viewport->mapToGlobal(from + QPoint(0, 20)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &pull);
+    settle();
+
+    EXPECT_EQ(carried.toStdString(), bed.id("Prompt 4"));
+    EXPECT_TRUE(tinted);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(shownTitles(),
+              (std::vector<std::string>{"Prompt 0", "Prompt 4", "Prompt 1", "Prompt 2", "Prompt 3", "Prompt 5"}));
+    EXPECT_FALSE(tab.model().draggedPromptId());
+    EXPECT_FALSE(tab.model().dropTargetPromptId());
+
+    // With the drag over, the same text dropped from elsewhere is refused.
+    QMimeData outside;
+    outside.setText(carried);
+    QDragEnterEvent enter(to, Qt::CopyAction, &outside, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(OrganizationTabTest, CategorySheetsTakeCtrlReturnNotReturnAndEscapeEmptiesThem) {
+    struct Case {
+        const char* button;
+        const char* sheet;
+        const char* typed;
+        std::vector<std::string> categories;
+    };
+    click("category-entry-Work");
+    for (const Case& c :
+         {Case{"add-category-button", "add-category-sheet", " Travel ", {"Personal", "Work", "Travel"}},
+          Case{"rename-category-button", "rename-category-sheet", "Team", {"Personal", "Team", "Travel"}}}) {
+        const std::vector<std::string> before = categories();
+        click(c.button);
+        ASSERT_TRUE(isOpen(c.sheet)) << c.sheet;
+        auto* sheet = find<CategorySheet>(c.sheet);
+        sheet->activateWindow();
+        QLineEdit* field = sheet->field();
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(isOpen(c.sheet)) << "Return alone";
+        EXPECT_EQ(categories(), before);
+
+        QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+        settle();
+        EXPECT_FALSE(isOpen(c.sheet));
+        EXPECT_EQ(categories(), c.categories);
+
+        // Escape leaves it without a change and empties what was typed.
+        click(c.button);
+        auto* again = find<CategorySheet>(c.sheet);
+        QTest::keyClicks(again->field(), "Other");
+        QTest::keyClick(again->field(), Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(isOpen(c.sheet));
+        EXPECT_EQ(categories(), c.categories);
+        EXPECT_EQ(tab.model().newCategoryName(), "");
+        EXPECT_EQ(tab.model().renameCategoryName(), "");
+    }
+    EXPECT_EQ(tab.model().selectedCategory(), "Team");
+}
+
+TEST_F(OrganizationTabTest, DeleteCategoryAlertAsksAndRemovesTheCategory) {
+    click("category-entry-Work");
+    click("delete-category-button");
+    auto* alert = find<QMessageBox>("delete-category-alert");
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->informativeText(),
+              "Are you sure you want to delete 'Work'? Prompts in this category will become uncategorized.");
+    QTest::keyClick(alert, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(isOpen("delete-category-alert"));
+    EXPECT_EQ(categories(), (std::vector<std::string>{"Personal", "Work"}));
+
+    click("delete-category-button");
+    click("delete-category-confirm-button");
+    EXPECT_EQ(categories(), (std::vector<std::string>{"Personal"}));
+    EXPECT_TRUE(find<QPushButton>("all-prompts-entry")->property("selectedEntry").toBool());
+    EXPECT_EQ(bed.prompt("Prompt 0").category, std::nullopt);
+}
+
+TEST_F(OrganizationTabTest, EditorSheetStaysOpenWithTheReasonWhenTheLibraryRefusesThePrompt) {
+    click("new-prompt-button");
+    ASSERT_TRUE(isOpen("prompt-editor-sheet"));
+    auto* sheet = find<PromptEditorSheet>("prompt-editor-sheet");
+    auto* title = sheet->findChild<QLineEdit*>("prompt-title-field");
+    ASSERT_NE(title, nullptr);
+    title->selectAll();
+    QTest::keyClicks(title, "Ratio: 2");
+    QTest::keyClick(title, Qt::Key_Return);  // Return alone saves nothing
+    settle();
+    EXPECT_TRUE(isOpen("prompt-editor-sheet"));
+    EXPECT_EQ(bed.store.prompts.get().size(), 6u);
+
+    QTest::mouseClick(sheet->findChild<QPushButton*>("save-button"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(isOpen("prompt-editor-sheet"));
+    EXPECT_EQ(sheet->findChild<QLabel*>("prompt-editor-error")->text(), "Prompt title contains invalid characters");
+    EXPECT_EQ(title->text(), "Ratio: 2");
+    EXPECT_EQ(bed.store.prompts.get().size(), 6u);
+
+    title->selectAll();
+    QTest::keyClicks(title, "Ratio");
+    QTest::keyClick(title, Qt::Key_Return, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(isOpen("prompt-editor-sheet"));
+    EXPECT_EQ(bed.store.prompts.get().back().title, "Ratio");
+}
+
+TEST_F(OrganizationTabTest, EscapeClosesTheEditorSheetWithoutStoring) {
+    clickCell(0, PromptTableModel::editColumn);
+    auto* sheet = find<PromptEditorSheet>("prompt-editor-sheet");
+    ASSERT_NE(sheet, nullptr);
+    auto* title = sheet->findChild<QLineEdit*>("prompt-title-field");
+    QTest::keyClicks(title, " changed");
+    QTest::keyClick(title, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(isOpen("prompt-editor-sheet"));
+    EXPECT_FALSE(tab.model().editingPrompt());
+    EXPECT_EQ(bed.prompt("Prompt 0").title, "Prompt 0");
+}
+
+class OrganizationLargeTabTest : public OrganizationTabTest {
+protected:
+    OrganizationLargeTabTest() : OrganizationTabTest(300) {}
+};
+
+TEST_F(OrganizationLargeTabTest, TheTableKeepsItsScrollPositionAcrossChanges) {
+    QScrollBar* scroll = table().verticalScrollBar();
+    scroll->setValue(3000);
+    const int position = scroll->value();
+    ASSERT_GT(position, 0);
+
+    tab.model().toggleFavorite(bed.id("Prompt 150"));  // a row changes in place
+    settle();
+    EXPECT_EQ(scroll->value(), position);
+    tab.model().toggleArchived(bed.id("Prompt 10"));  // a row leaves the table
+    settle();
+    EXPECT_EQ(rows().rowCount(), 299);
+    EXPECT_EQ(scroll->value(), position);
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,418 @@
+#include "OrganizationSettingsTab.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "CategorySheet.h"
+#include "Design.h"
+#include "PromptEditorSheet.h"
+#include "PromptTableModel.h"
+#include "PromptTableView.h"
+#include "SymbolCatalogue.h"
+#include "organization/OrganizationTabModel.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kSidebarWidth = 200;
+constexpr double kEntryPoints = 13;
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+QColor tone(const DesignTokens::DynamicColor& color) { return design::color(color); }
+
+QFrame* divider(Qt::Orientation orientation) {
+    return design::divider(orientation, tone(DesignTokens::separatorColor));
+}
+
+// A bar of the main area, padded 12 left and right and 6 above and below, on the window
+// background at `opacity`.
+QWidget* bar(const QString& objectName, double opacity, QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(objectName);
+    widget->setAttribute(Qt::WA_StyledBackground);
+    widget->setStyleSheet(QStringLiteral("#%1 { background: %2; }")
+                              .arg(objectName, design::styleSheetColor(design::withAlpha(
+                                                   widget->palette().color(QPalette::Window), opacity))));
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(12, 6, 12, 6);
+    return widget;
+}
+
+QToolButton* symbolButton(const QString& symbol, const QString& objectName, const QString& toolTip, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(symbols::icon(symbol));
+    button->setToolTip(toolTip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QPushButton* smallButton(const QString& title, const QString& objectName, QWidget* parent) {
+    auto* button = new QPushButton(title, parent);
+    button->setObjectName(objectName);
+    button->setFont(design::font(DesignTokens::TextStyle::subheadline));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// Closes a sheet or alert that the model no longer shows.
+template <typename Sheet>
+void closeSheet(QPointer<Sheet>& sheet) {
+    if (!sheet) return;
+    sheet->hide();
+    sheet->deleteLater();
+    sheet = nullptr;
+}
+
+QLabel* captionLabel(const QString& text, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(design::font(DesignTokens::TextStyle::caption));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+}  // namespace
+
+OrganizationSettingsTab::OrganizationSettingsTab(PromptStore& store, MainLoop& loop, const Clock& clock,
+                                                 UuidSource& uuids, FontSize fontSize, QWidget* parent)
+    : QWidget(parent),
+      model_(std::make_unique<OrganizationTabModel>(store, loop, clock, uuids)),
+      uuids_(uuids),
+      fontSize_(fontSize) {
+    setObjectName("organization-settings-tab");
+    setFocusPolicy(Qt::ClickFocus);
+
+    tableModel_ = new PromptTableModel(*model_, this);
+    table_ = new PromptTableView(*model_, *tableModel_, this);
+
+    auto* main = new QWidget(this);
+    auto* column = new QVBoxLayout(main);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildSortModeBar());
+    column->addWidget(divider(Qt::Horizontal));
+    column->addWidget(buildToolbar());
+    column->addWidget(divider(Qt::Horizontal));
+    column->addWidget(table_, 1);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(buildSidebar());
+    row->addWidget(divider(Qt::Vertical));
+    row->addWidget(main, 1);
+
+    modelChanges_ = model_->changed.connect([this] { refresh(); });
+    refresh();
+}
+
+OrganizationSettingsTab::~OrganizationSettingsTab() = default;
+
+QWidget* OrganizationSettingsTab::buildSidebar() {
+    auto* sidebar = new QWidget(this);
+    sidebar->setObjectName("organization-sidebar");
+    sidebar->setFixedWidth(kSidebarWidth);
+    sidebar->setAttribute(Qt::WA_StyledBackground);
+    sidebar->setStyleSheet(QStringLiteral("#organization-sidebar { background: %1; }")
+                               .arg(design::styleSheetColor(tone(DesignTokens::controlBackgroundColor))));
+
+    auto* list = new QWidget;
+    list->setObjectName("organization-sidebar-list");
+    entries_ = new QVBoxLayout(list);
+    entries_->setContentsMargins(8, 8, 8, 8);
+    entries_->setSpacing(2);
+    auto* scroll = new QScrollArea(sidebar);
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet("QScrollArea, #organization-sidebar-list { background: transparent; }");
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(8, 8, 8, 8);
+    auto* add = symbolButton("plus", "add-category-button", tr("Add Category"), sidebar);
+    renameButton_ = symbolButton("pencil", "rename-category-button", tr("Rename Category"), sidebar);
+    deleteButton_ = symbolButton("trash", "delete-category-button", tr("Delete Category"), sidebar);
+    connect(add, &QToolButton::clicked, this, [this] { model_->openAddCategory(); });
+    connect(renameButton_, &QToolButton::clicked, this, [this] { model_->openRenameCategory(); });
+    connect(deleteButton_, &QToolButton::clicked, this, [this] { model_->requestDeleteCategory(); });
+    bottom->addWidget(add);
+    bottom->addWidget(renameButton_);
+    bottom->addWidget(deleteButton_);
+    bottom->addStretch();
+
+    auto* layout = new QVBoxLayout(sidebar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(scroll, 1);
+    layout->addLayout(bottom);
+    return sidebar;
+}
+
+QPushButton* OrganizationSettingsTab::sidebarEntry(const QString& title, const QString& symbol,
+                                                   const QString& objectName, std::optional<std::string> entry) {
+    const bool selected = model_->selectedCategory() == entry;
+    const QColor color = selected ? tone(DesignTokens::accentColor) : tone(DesignTokens::primaryTextColor);
+    auto* button = new QPushButton(symbols::icon(symbol, color), title);
+    button->setObjectName(objectName);
+    button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(design::font(kEntryPoints));
+    button->setProperty("selectedEntry", selected);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; border: none; padding: 5px 6px; color: %1; }"
+                       "QPushButton:hover { background: %2; border-radius: 5px; }")
+            .arg(design::styleSheetColor(color), design::styleSheetColor(tone(DesignTokens::separatorColor))));
+    connect(button, &QPushButton::clicked, this, [this, entry] { model_->selectCategory(entry); });
+    return button;
+}
+
+void OrganizationSettingsTab::refreshSidebar() {
+    const std::vector<std::string>& categories = model_->categories();
+    if (shownSelection_ == model_->selectedCategory() && shownCategories_ == categories) return;
+    shownSelection_ = model_->selectedCategory();
+    shownCategories_ = categories;
+
+    while (QLayoutItem* item = entries_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    entries_->addWidget(sidebarEntry(tr("All Prompts"), "tray.2", "all-prompts-entry", std::nullopt));
+    entries_->addWidget(
+        sidebarEntry(tr("Uncategorized"), "folder", "uncategorized-entry", std::string(kUncategorizedEntry)));
+    auto* heading = captionLabel(tr("Categories"), tone(DesignTokens::secondaryTextColor), nullptr);
+    heading->setContentsMargins(6, 10, 0, 2);
+    entries_->addWidget(heading);
+    for (const std::string& name : categories) {
+        QPushButton* entry = sidebarEntry(qt(name), "folder.fill", qt("category-entry-" + name), name);
+        entry->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(entry, &QPushButton::customContextMenuRequested, this, [this, entry, name](const QPoint& at) {
+            // The menu belongs to the tab: the entry may be rebuilt while it is open.
+            auto* menu = new QMenu(this);
+            menu->setObjectName("category-entry-menu");
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->addAction(tr("Rename..."), this, [this, name] { model_->openRenameCategory(name); });
+            menu->addAction(tr("Delete"), this, [this, name] { model_->requestDeleteCategory(name); });
+            menu->popup(entry->mapToGlobal(at));
+        });
+        entries_->addWidget(entry);
+    }
+    entries_->addStretch();
+
+    renameButton_->setVisible(model_->isRealCategorySelected());
+    deleteButton_->setVisible(model_->isRealCategorySelected());
+}
+
+QWidget* OrganizationSettingsTab::buildSortModeBar() {
+    QWidget* sortBar = bar("palette-sort-mode-bar", 0.5, this);
+    auto* layout = static_cast<QHBoxLayout*>(sortBar->layout());
+    layout->addWidget(captionLabel(tr("Palette Sort Mode:"), tone(DesignTokens::primaryTextColor), sortBar));
+
+    auto* segments = new QWidget(sortBar);
+    segments->setObjectName("palette-sort-mode-picker");
+    segments->setFixedWidth(150);
+    auto* segmentRow = new QHBoxLayout(segments);
+    segmentRow->setContentsMargins(0, 0, 0, 0);
+    segmentRow->setSpacing(0);
+    const auto segment = [&](const QString& title, const QString& symbol, const QString& objectName,
+                             PaletteSortMode mode) {
+        auto* button = new QToolButton(segments);
+        button->setObjectName(objectName);
+        button->setText(title);
+        button->setIcon(symbols::icon(symbol));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setFont(design::font(DesignTokens::TextStyle::subheadline));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(button, &QToolButton::clicked, this, [this, mode] { model_->setPaletteSortMode(mode); });
+        segmentRow->addWidget(button);
+        return button;
+    };
+    smartButton_ = segment(tr("Smart"), "sparkles", "palette-sort-smart", PaletteSortMode::smart);
+    manualButton_ = segment(tr("Manual"), "list.number", "palette-sort-manual", PaletteSortMode::manual);
+    const QColor accent = tone(DesignTokens::accentColor);
+    segments->setStyleSheet(
+        QStringLiteral("QToolButton { border: 1px solid %1; padding: 2px 6px; }"
+                       "QToolButton:checked { background: %2; color: white; }"
+                       "#palette-sort-smart { border-top-left-radius: 5px; "
+                       "border-bottom-left-radius: 5px; }"
+                       "#palette-sort-manual { border-top-right-radius: 5px; "
+                       "border-bottom-right-radius: 5px; border-left: none; }")
+            .arg(design::styleSheetColor(tone(DesignTokens::tertiaryTextColor)), design::styleSheetColor(accent)));
+    layout->addWidget(segments);
+
+    sortModeDescription_ = captionLabel({}, tone(DesignTokens::secondaryTextColor), sortBar);
+    sortModeDescription_->setObjectName("palette-sort-mode-description");
+    layout->addWidget(sortModeDescription_);
+    layout->addStretch();
+    return sortBar;
+}
+
+QWidget* OrganizationSettingsTab::buildToolbar() {
+    QWidget* toolbar = bar("organization-toolbar", 1.0, this);
+    auto* layout = static_cast<QHBoxLayout*>(toolbar->layout());
+
+    bulkActions_ = new QWidget(toolbar);
+    auto* bulk = new QHBoxLayout(bulkActions_);
+    bulk->setContentsMargins(0, 0, 0, 0);
+    // "Move to..." has no action of its own.
+    bulk->addWidget(smallButton(tr("Move to..."), "move-to-button", bulkActions_));
+    archiveButton_ = smallButton(tr("Archive"), "archive-button", bulkActions_);
+    connect(archiveButton_, &QPushButton::clicked, this, [this] { model_->archiveOrUnarchiveSelected(); });
+    bulk->addWidget(archiveButton_);
+    auto* remove = smallButton(tr("Delete"), "delete-selected-button", bulkActions_);
+    remove->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; }").arg(design::styleSheetColor(tone(DesignTokens::redColor))));
+    connect(remove, &QPushButton::clicked, this, [this] { model_->deleteSelected(); });
+    bulk->addWidget(remove);
+    selectedCount_ = captionLabel({}, tone(DesignTokens::secondaryTextColor), bulkActions_);
+    selectedCount_->setObjectName("selected-count-label");
+    bulk->addWidget(selectedCount_);
+    layout->addWidget(bulkActions_);
+    layout->addStretch();
+
+    auto* newPrompt = smallButton(tr("New Prompt"), "new-prompt-button", toolbar);
+    newPrompt->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px; "
+                       "padding: 3px 10px; }")
+            .arg(design::styleSheetColor(tone(DesignTokens::accentColor))));
+    connect(newPrompt, &QPushButton::clicked, this, [this] { model_->newPrompt(); });
+    layout->addWidget(newPrompt);
+    layout->addSpacing(12);
+
+    showArchived_ = new QCheckBox(tr("Show Archived"), toolbar);
+    showArchived_->setObjectName("show-archived-checkbox");
+    showArchived_->setFont(design::font(DesignTokens::TextStyle::subheadline));
+    showArchived_->setFocusPolicy(Qt::NoFocus);
+    connect(showArchived_, &QCheckBox::toggled, this, [this](bool on) { model_->setShowArchived(on); });
+    layout->addWidget(showArchived_);
+
+    auto* sortLabel = new QLabel(tr("Sort by"), toolbar);
+    sortLabel->setFont(design::font(DesignTokens::TextStyle::subheadline));
+    layout->addWidget(sortLabel);
+    sortOrder_ = new QComboBox(toolbar);
+    sortOrder_->setObjectName("sort-order-picker");
+    sortOrder_->setFont(design::font(DesignTokens::TextStyle::subheadline));
+    sortOrder_->setFocusPolicy(Qt::NoFocus);
+    for (const OrganizationSortOrder order : kAllOrganizationSortOrders) {
+        sortOrder_->addItem(qt(std::string(displayText(order))), static_cast<int>(order));
+    }
+    connect(sortOrder_, &QComboBox::activated, this, [this](int index) {
+        model_->setSortOrder(static_cast<OrganizationSortOrder>(sortOrder_->itemData(index).toInt()));
+    });
+    layout->addWidget(sortOrder_);
+    return toolbar;
+}
+
+void OrganizationSettingsTab::refresh() {
+    refreshSidebar();
+    const bool smart = model_->paletteSortMode() == PaletteSortMode::smart;
+    smartButton_->setChecked(smart);
+    manualButton_->setChecked(!smart);
+    sortModeDescription_->setText(qt(model_->paletteSortModeDescription()));
+    refreshToolbar();
+    refreshTable();
+    syncSheets();
+}
+
+void OrganizationSettingsTab::refreshToolbar() {
+    bulkActions_->setVisible(model_->selectedCount() > 0);
+    archiveButton_->setText(qt(model_->archiveButtonTitle()));
+    selectedCount_->setText(qt(model_->selectedCountText()));
+    showArchived_->setChecked(model_->filter().showArchived);
+    sortOrder_->setCurrentIndex(static_cast<int>(model_->filter().sortOrder));
+}
+
+void OrganizationSettingsTab::refreshTable() {
+    table_->keepingScrollPosition([this] { tableModel_->refresh(); });
+}
+
+void OrganizationSettingsTab::syncSheets() {
+    syncCategorySheet(addSheet_, model_->isShowingAddCategory(), true);
+    syncCategorySheet(renameSheet_, model_->isShowingRenameCategory(), false);
+    syncDeleteAlert();
+    syncEditorSheet();
+}
+
+void OrganizationSettingsTab::syncEditorSheet() {
+    const std::optional<Prompt>& editing = model_->editingPrompt();
+    if (!editing) return closeSheet(editorSheet_);
+    if (editorSheet_) return;
+    editorSheet_ = new PromptEditorSheet(
+        *editing, model_->categories(), fontSize_, uuids_,
+        [this](const Prompt& prompt) { return model_->saveEditedPrompt(prompt); }, [this] { model_->cancelEditing(); },
+        this);
+    editorSheet_->open();
+}
+
+void OrganizationSettingsTab::syncCategorySheet(QPointer<CategorySheet>& sheet, bool showing, bool adding) {
+    if (!showing) return closeSheet(sheet);
+    if (sheet) return;
+    CategorySheet::Handlers handlers;
+    if (adding) {
+        handlers = {[this](const QString& text) { model_->setNewCategoryName(text.toStdString()); },
+                    [this] { model_->addCategory(); }, [this] { model_->cancelAddCategory(); }};
+        sheet = new CategorySheet({"add-category-sheet", tr("Add Category"), tr("Category Name"), tr("Add")},
+                                  qt(model_->newCategoryName()), std::move(handlers), this);
+    } else {
+        handlers = {[this](const QString& text) { model_->setRenameCategoryName(text.toStdString()); },
+                    [this] { model_->renameCategory(); }, [this] { model_->cancelRenameCategory(); }};
+        sheet = new CategorySheet({"rename-category-sheet", tr("Rename Category"), tr("New Name"), tr("Rename")},
+                                  qt(model_->renameCategoryName()), std::move(handlers), this);
+    }
+    sheet->open();
+}
+
+void OrganizationSettingsTab::syncDeleteAlert() {
+    if (!model_->isShowingDeleteConfirmation()) return closeSheet(deleteAlert_);
+    if (deleteAlert_) return;
+    auto* alert = new QMessageBox(this);
+    alert->setObjectName("delete-category-alert");
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setIcon(QMessageBox::Warning);
+    alert->setWindowTitle(tr("Delete Category"));
+    alert->setText(tr("Delete Category"));
+    alert->setInformativeText(qt(model_->deleteCategoryMessage()));
+    QPushButton* cancel = alert->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName("delete-category-cancel-button");
+    QPushButton* confirm = alert->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    confirm->setObjectName("delete-category-confirm-button");
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
+    connect(alert, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton* button) {
+        if (button == confirm) {
+            model_->confirmDeleteCategory();
+        } else {
+            model_->cancelDeleteCategory();
+        }
+    });
+    deleteAlert_ = alert;
+    alert->open();
+}
+
+void OrganizationSettingsTab::keyPressEvent(QKeyEvent* event) {
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && model_->handleReturnKey()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace quorvel

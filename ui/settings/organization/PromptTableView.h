@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QPoint>
+#include <QTableView>
+
+class QDrag;
+#include <functional>
+#include <string>
+
+namespace quorvel {
+
+class OrganizationTabModel;
+class PromptTableModel;
+
+// The Organization tab's prompt table: one line per listed prompt with its drag handle,
+// tick box, title, category menu, tags, usage count and edit button, drawn by a delegate
+// (no widget per row). In Manual order a row is dragged by its handle onto another row; the
+// drag carries the prompt's id as plain text.
+class PromptTableView final : public QTableView {
+public:
+    static constexpr int kRowHeight = 30;
+    static constexpr int kSidePadding = 12;
+
+    PromptTableView(OrganizationTabModel& tab, PromptTableModel& model, QWidget* parent = nullptr);
+
+    // Runs a started drag until it ends: QDrag::exec, whose platform loop delivers the
+    // drag events; tests put a stand-in for that loop here.
+    using DragLoop = std::function<void(QDrag&)>;
+    void setDragLoop(DragLoop loop) { dragLoop_ = std::move(loop); }
+
+    // Runs `change` (a refresh of the model) and scrolls back to where the table was.
+    void keepingScrollPosition(const std::function<void()>& change);
+    // The row's rectangle of one column, in viewport coordinates (for tests and menus).
+    QRect cellRect(int row, int column) const;
+    int hoveredHandleRow() const { return hoveredHandleRow_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    class RowDelegate;
+
+    void showCategoryMenu(int row);
+    void startRowDrag(int row);
+    void setHoveredHandleRow(int row);
+    bool isOnHandle(const QModelIndex& index) const;
+
+    OrganizationTabModel& tab_;
+    PromptTableModel& model_;
+    RowDelegate* delegate_;
+    int hoveredHandleRow_ = -1;
+    int pressedHandleRow_ = -1;
+    QPoint pressPosition_;
+    DragLoop dragLoop_;
+};
+
+}  // namespace quorvel
