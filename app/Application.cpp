@@ -102,6 +102,8 @@ SettingsEnvironment Application::settingsEnvironment() {
     environment.loop = &mainLoop_;
     environment.preferences = preferences_.get();
     environment.alerts = alerts_.get();
+    environment.clock = &clock_;
+    environment.uuids = &uuids_;
     environment.keyCapture = keyCapture_.get();
     environment.shortcutMatchingPause = &keyboardController_->matchingPause();
     environment.softwareUpdateService = [this]() -> SoftwareUpdateService& { return softwareUpdateService(); };

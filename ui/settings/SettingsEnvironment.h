@@ -8,12 +8,14 @@ namespace quorvel {
 
 class Alerts;
 class AppSettings;
+class Clock;
 class KeyCapture;
 class MainLoop;
 class Preferences;
 class PromptStore;
 class ShortcutMatchingPause;
 class SoftwareUpdateService;
+class UuidSource;
 
 // What the tabs of the settings window work with, handed to SettingsView once when the
 // window is built. Nothing here is owned: the composition root keeps every object alive
@@ -24,6 +26,9 @@ struct SettingsEnvironment {
     MainLoop* loop = nullptr;
     Preferences* preferences = nullptr;
     Alerts* alerts = nullptr;
+    // The Organization tab: the dates and the identifier of a new prompt.
+    const Clock* clock = nullptr;
+    UuidSource* uuids = nullptr;
     // The shortcut fields: the keyboard grab while recording, and the pause of the
     // program's own shortcut matching meanwhile (KeyboardController::matchingPause).
     KeyCapture* keyCapture = nullptr;

@@ -10,6 +10,7 @@
 #include "Divider.h"
 #include "SymbolCatalogue.h"
 #include "settings/GeneralSettingsTab.h"
+#include "settings/organization/OrganizationSettingsTab.h"
 
 namespace quorvel {
 
@@ -129,7 +130,9 @@ void SettingsView::selectTab(SettingsTab tab) {
 QWidget* SettingsView::buildPage(SettingsTab tab) {
     switch (tab) {
         case SettingsTab::general: return new GeneralSettingsTab(environment_, this);
-        case SettingsTab::organization: return new QWidget(this);
+        case SettingsTab::organization:
+            return new OrganizationSettingsTab(*environment_.promptStore, *environment_.loop, *environment_.clock,
+                                               *environment_.uuids, environment_.fontSize, this);
         case SettingsTab::quickSlots: return new QWidget(this);
         case SettingsTab::debug: return new QWidget(this);
     }

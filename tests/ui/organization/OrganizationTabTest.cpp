@@ -17,6 +17,8 @@
 
 #include "fakes/OrganizationTestbed.h"
 #include "organization/OrganizationTabModel.h"
+#include "settings/SettingsUiTestbed.h"
+#include "settings/SettingsView.h"
 #include "settings/organization/CategorySheet.h"
 #include "settings/organization/OrganizationSettingsTab.h"
 #include "settings/organization/PromptEditorSheet.h"
@@ -312,6 +314,27 @@ TEST_F(OrganizationTabTest, EscapeClosesTheEditorSheetWithoutStoring) {
     EXPECT_FALSE(isOpen("prompt-editor-sheet"));
     EXPECT_FALSE(tab.model().editingPrompt());
     EXPECT_EQ(bed.prompt("Prompt 0").title, "Prompt 0");
+}
+
+TEST(OrganizationInSettingsTest, TheSettingsWindowBuildsTheTabAfreshAtEachVisit) {
+    SettingsUiTestbed bed;
+    SettingsView view(bed.environment());
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    const auto show = [&](const char* button) {
+        QTest::mouseClick(view.findChild<QAbstractButton*>(button), Qt::LeftButton);
+        bed.env.loop.runUntilIdle();
+        return view.findChild<OrganizationSettingsTab*>("organization-tab");
+    };
+    OrganizationSettingsTab* tab = show("organization-settings-tab");
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->table().model()->rowCount(), static_cast<int>(bed.store.prompts.get().size()));
+    tab->model().selectCategory("Work");
+
+    EXPECT_EQ(show("general-settings-tab"), nullptr);
+    tab = show("organization-settings-tab");
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->model().selectedCategory(), std::nullopt);
 }
 
 class OrganizationLargeTabTest : public OrganizationTabTest {

@@ -31,8 +31,14 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QColor tone(const DesignTokens::DynamicColor& color) { return design::color(color); }
 
+// A one-pixel line across the whole width, or (vertical) down the whole height.
 QFrame* divider(Qt::Orientation orientation) {
-    return design::divider(orientation, tone(DesignTokens::separatorColor));
+    QFrame* line = design::divider(orientation, tone(DesignTokens::separatorColor));
+    if (orientation == Qt::Vertical) {
+        line->setMaximumHeight(QWIDGETSIZE_MAX);
+        line->setMinimumHeight(0);
+    }
+    return line;
 }
 
 // A bar of the main area, padded 12 left and right and 6 above and below, on the window
@@ -93,7 +99,7 @@ OrganizationSettingsTab::OrganizationSettingsTab(PromptStore& store, MainLoop& l
       model_(std::make_unique<OrganizationTabModel>(store, loop, clock, uuids)),
       uuids_(uuids),
       fontSize_(fontSize) {
-    setObjectName("organization-settings-tab");
+    setObjectName("organization-tab");
     setFocusPolicy(Qt::ClickFocus);
 
     tableModel_ = new PromptTableModel(*model_, this);
