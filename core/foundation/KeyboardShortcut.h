@@ -66,6 +66,10 @@ public:
     const std::string& id() const { return id_; }
     std::uint16_t keyCode() const { return keyCode_; }
     std::uint64_t modifierFlags() const { return modifierFlags_; }
+    // The same key and modifiers, whatever the ids.
+    bool isSameCombination(const KeyboardShortcut& other) const {
+        return keyCode_ == other.keyCode_ && modifierFlags_ == other.modifierFlags_;
+    }
 
     // Modifier symbols (⌃⌥⇧⌘, in that order) followed by the key's name.
     std::string displayString() const;

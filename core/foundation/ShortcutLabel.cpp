@@ -24,4 +24,12 @@ std::string shortcutLabel(const KeyboardShortcut& shortcut) {
     return shortcutLabel(shortcut.keyCode(), shortcut.modifierFlags());
 }
 
+std::string shortcutLabel(const ShortcutMap& table, ShortcutAction action) {
+    const auto found = table.find(action);
+    if (found != table.end()) return shortcutLabel(found->second);
+    const ShortcutMap& defaults = KeyboardShortcut::defaultShortcuts();
+    const auto fallback = defaults.find(action);
+    return fallback != defaults.end() ? shortcutLabel(fallback->second) : std::string();
+}
+
 }  // namespace quorvel
