@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPushButton>
+#include <memory>
+
+#include "fakes/FakeKeyCapture.h"
+#include "fakes/OnboardingTestbed.h"
+#include "onboarding/OnboardingEnvironment.h"
+#include "onboarding/OnboardingFlow.h"
+#include "shell/ShortcutMatchingPause.h"
+
+namespace quorvel {
+
+// The onboarding's widgets over the core on the fakes.
+struct OnboardingWidgetTestbed : OnboardingTestbed {
+    FakeKeyCapture keyCapture;
+    ShortcutMatchingPause matchingPause;
+
+    OnboardingEnvironment environment() {
+        return OnboardingEnvironment{settings, store,     builtIns,      env.uuids,  env.clock,
+                                     env.loop, workspace, notifications, keyCapture, matchingPause};
+    }
+
+    // A flow whose quick-slot step is passed already, moved on to `step` by the right key.
+    std::shared_ptr<OnboardingFlow> flowAt(int step, std::function<void()> onComplete = {}) {
+        auto flow = std::make_shared<OnboardingFlow>(settings, permissions(), std::move(onComplete));
+        if (step > OnboardingFlow::quickSlot) flow->setQuickSlotSelected(true);
+        for (int moved = 0; moved < step; ++moved) flow->handleKey(OnboardingFlow::Key::right);
+        return flow;
+    }
+};
+
+}  // namespace quorvel

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "OnboardingWidgetTestbed.h"
+#include "onboarding/OnboardingService.h"
+#include "onboarding/OnboardingView.h"
+#include "onboarding/OnboardingWindowWidget.h"
+#include "onboarding/PermissionsPageView.h"
+#include "onboarding/QtOnboardingWindows.h"
+#include "onboarding/WelcomePageView.h"
+
+namespace quorvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+class OnboardingWindowTest : public ::testing::Test {
+protected:
+    // The window showing a flow at `step`; completions are counted.
+    void open(int step) {
+        window = std::make_unique<OnboardingWindowWidget>(bed.environment(), false);
+        window->showFlow(bed.flowAt(step, [this] { ++completions; }));
+        window->show();
+    }
+
+    template <typename Widget = QWidget>
+    Widget* find(const char* name) const {
+        return window->findChild<Widget*>(name);
+    }
+
+    // The visible page's identifier.
+    QString page() const { return window->view()->page()->objectName(); }
+
+    void click(const char* name) {
+        auto* button = find<QPushButton>(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisible()) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        button->click();
+    }
+
+    bool visible(const char* name) const {
+        QWidget* widget = find(name);
+        return widget && widget->isVisible();
+    }
+
+    OnboardingWidgetTestbed bed;
+    std::unique_ptr<OnboardingWindowWidget> window;
+    int completions = 0;
+};
+
+TEST_F(OnboardingWindowTest, TheWindowIsFixedFramelessAboveOthersAndNeverQuitsTheProgram) {
+    open(0);
+    EXPECT_EQ(window->size(), QSize(920, 740));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(window->testAttribute(Qt::WA_QuitOnClose));
+    EXPECT_EQ(find("onboarding-card")->geometry(), QRect(50, 40, 820, 660));
+    EXPECT_FALSE(window->mask().isEmpty()) << "without a compositor the window is cut to the card";
+}
+
+TEST_F(OnboardingWindowTest, ClicksWalkTheFourPages) {
+    open(0);
+    EXPECT_EQ(page(), "welcome-page");
+    EXPECT_FALSE(visible("onboarding-back-button"));
+    click("shortcut-preset-2");
+    EXPECT_TRUE(bed.settings.shortcuts.get()
+                    .at(ShortcutAction::showPalette)
+                    .isSameCombination(KeyboardShortcut(35, kOptionModifier | kCommandModifier)));
+    click("onboarding-primary-button");
+
+    EXPECT_EQ(page(), "permissions-page");
+    EXPECT_TRUE(visible("granted-badge"));
+    click("onboarding-primary-button");
+
+    EXPECT_EQ(page(), "quick-slot-page");
+    EXPECT_FALSE(find<QPushButton>("onboarding-primary-button")->isEnabled());
+    click("recommended-prompt-1");
+    EXPECT_TRUE(visible("quick-slot-success"));
+    EXPECT_EQ(find<QLabel>("quick-slot-preview-title")->text(), "Chain of Thought");
+    click("onboarding-primary-button");
+
+    EXPECT_EQ(page(), "ready-page");
+    EXPECT_FALSE(visible("onboarding-skip-button"));
+    EXPECT_EQ(find<QLabel>("quick-slot-card-description")->text(), "Instantly insert 'Chain of Thought'");
+    EXPECT_EQ(find<QPushButton>("onboarding-primary-button")->text(), "Get Started");
+    click("onboarding-primary-button");
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(bed.settings.hasCompletedOnboarding.get());
+}
+
+TEST_F(OnboardingWindowTest, ReturnFinishesOnceAndTheButtonClaimsNoKey) {
+    open(OnboardingFlow::ready);
+    auto* primary = find<QPushButton>("onboarding-primary-button");
+    EXPECT_FALSE(primary->autoDefault());
+    EXPECT_FALSE(primary->isDefault());
+    EXPECT_EQ(primary->focusPolicy(), Qt::NoFocus);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    primary->click();
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(OnboardingWindowTest, ArrowsMoveBetweenStepsAndATextFieldKeepsReturn) {
+    open(OnboardingFlow::permissions);
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    EXPECT_EQ(page(), "quick-slot-page");
+    click("create-new-prompt-row");
+    auto* title = find<QLineEdit>("new-prompt-title");
+    ASSERT_TRUE(title->isVisible());
+    title->setFocus();
+    QTest::keyClicks(title, "Mine");
+    QTest::keyClick(title, Qt::Key_Return);
+    EXPECT_EQ(page(), "quick-slot-page");
+    QTest::keyClick(window.get(), Qt::Key_Left);
+    EXPECT_EQ(page(), "permissions-page");
+}
+
+TEST_F(OnboardingWindowTest, CreatePromptWaitsForATitleThatIsNotBlank) {
+    open(OnboardingFlow::quickSlot);
+    click("create-new-prompt-row");
+    auto* create = find<QPushButton>("create-prompt-button");
+    QTest::keyClicks(find<QLineEdit>("new-prompt-title"), "   ");
+    QTest::keyClicks(find<QPlainTextEdit>("new-prompt-content"), "Think first.");
+    EXPECT_FALSE(create->isEnabled());
+    QTest::keyClicks(find<QLineEdit>("new-prompt-title"), "Mine/Yours");
+    ASSERT_TRUE(create->isEnabled());
+    create->click();
+    EXPECT_TRUE(visible("quick-slot-error")) << "the library refused the title";
+    EXPECT_FALSE(visible("quick-slot-success"));
+    EXPECT_FALSE(find<QPushButton>("onboarding-primary-button")->isEnabled());
+}
+
+TEST_F(OnboardingWindowTest, GrantAccessWithoutAnX11SessionChecksThenExplains) {
+    bed.setTrusted(false);
+    open(OnboardingFlow::permissions);
+    EXPECT_TRUE(visible("permission-missing-status"));
+    click("grant-access-button");
+    EXPECT_TRUE(visible("permission-checking-indicator"));
+    EXPECT_TRUE(visible("permission-explanation"));
+    bed.env.loop.advance(PermissionsPage::kRecheckDelay);
+    EXPECT_TRUE(visible("grant-access-button"));
+    EXPECT_FALSE(find<QPushButton>("onboarding-primary-button")->isEnabled());
+}
+
+TEST_F(OnboardingWindowTest, TheRecheckAfterLeavingThePageTouchesNoWidget) {
+    bed.setTrusted(false);
+    open(OnboardingFlow::permissions);
+    click("grant-access-button");
+    click("onboarding-back-button");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(find("permissions-page"), nullptr) << "the page is gone";
+    bed.trust.trusted = true;
+    bed.env.loop.advance(PermissionsPage::kRecheckDelay);
+    EXPECT_TRUE(bed.permissions().hasAccessibilityPermission.get());
+}
+
+TEST_F(OnboardingWindowTest, ARefusedPaletteShortcutSaysWhy) {
+    open(OnboardingFlow::welcome);
+    auto* page = find<WelcomePageView>("welcome-page");
+    EXPECT_FALSE(visible("shortcut-refusal"));
+    page->model().writeCustomShortcut(KeyboardShortcut(40, kShiftModifier));
+    EXPECT_TRUE(visible("shortcut-refusal"));
+    EXPECT_TRUE(find<QLabel>("shortcut-refusal")->text().contains("Shift+K"));
+}
+
+TEST_F(OnboardingWindowTest, ClosingTheWindowSkipsTheFlow) {
+    open(OnboardingFlow::permissions);
+    window->close();
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(bed.settings.hasCompletedOnboarding.get());
+}
+
+TEST_F(OnboardingWindowTest, TheServiceFreesTheWindowOnlyAfterTheLastClickReturned) {
+    QtOnboardingWindows windows(bed.environment());
+    OnboardingService service(bed.settings, windows);
+    int calls = 0;
+    service.showOnboarding([&] { ++calls; });
+    QPointer<QWidget> shown;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == "onboarding-window" && widget->isVisible()) shown = widget;
+    }
+    ASSERT_FALSE(shown.isNull());
+    auto* skip = shown->findChild<QPushButton*>("onboarding-skip-button");
+    skip->click();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(shown.isNull()) << "still there while the click is handled";
+    EXPECT_FALSE(shown->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull());
+}
+
+}  // namespace
+}  // namespace quorvel

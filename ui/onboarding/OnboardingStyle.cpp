@@ -1,0 +1,116 @@
+#include "OnboardingStyle.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "Design.h"
+#include "SymbolCatalogue.h"
+
+namespace quorvel::onboarding {
+
+QColor color(const DesignTokens::DynamicColor& color, double alpha) {
+    QColor resolved = design::color(color);
+    return design::withAlpha(resolved, resolved.alphaF() * alpha);
+}
+
+QLabel* text(const QString& content, double points, QColor color, DesignTokens::FontWeight weight,
+             bool centredAndWrapped) {
+    auto* label = new QLabel(content);
+    label->setFont(design::font(points, weight));
+    setTextColor(*label, color);
+    if (centredAndWrapped) {
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setWordWrap(true);
+    }
+    return label;
+}
+
+void setTextColor(QLabel& label, QColor color, const QString& moreStyle) {
+    label.setStyleSheet(QStringLiteral("color: %1; %2").arg(design::styleSheetColor(color), moreStyle));
+}
+
+QLabel* symbol(const QString& name, int side, QColor color) {
+    auto* label = new QLabel;
+    const qreal ratio = label->devicePixelRatioF();
+    QPixmap pixmap = QPixmap::fromImage(symbols::image(name, QSize(side, side) * ratio, color));
+    pixmap.setDevicePixelRatio(ratio);
+    label->setPixmap(pixmap);
+    label->setFixedSize(side, side);
+    return label;
+}
+
+namespace {
+
+class SymbolBadge final : public QWidget {
+public:
+    SymbolBadge(QString name, int side, int symbolSide, qreal radius, QColor fill, QColor tint)
+        : name_(std::move(name)), symbolSide_(symbolSide), radius_(radius), fill_(fill), tint_(tint) {
+        setFixedSize(side, side);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill_);
+        painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
+        QRectF symbolRect(0, 0, symbolSide_, symbolSide_);
+        symbolRect.moveCenter(QRectF(rect()).center());
+        symbols::paint(painter, symbolRect, name_, tint_);
+    }
+
+private:
+    QString name_;
+    int symbolSide_;
+    qreal radius_;
+    QColor fill_;
+    QColor tint_;
+};
+
+}  // namespace
+
+QWidget* symbolBadge(const QString& name, int side, int symbolSide, qreal radius, QColor fill, QColor tint) {
+    return new SymbolBadge(name, side, symbolSide, radius, fill, tint);
+}
+
+QWidget* styledBox(const char* objectName, const QString& background, int radius) {
+    auto* box = new QFrame;
+    box->setObjectName(objectName);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
+                           .arg(QString::fromLatin1(objectName), background)
+                           .arg(radius));
+    return box;
+}
+
+QPushButton* button(const QString& title, const char* objectName) {
+    auto* result = new QPushButton(title);
+    result->setObjectName(objectName);
+    result->setFocusPolicy(Qt::NoFocus);
+    result->setCursor(Qt::PointingHandCursor);
+    return result;
+}
+
+void styleFilled(QPushButton& button, QColor fill, double points) {
+    button.setFont(design::font(points, DesignTokens::FontWeight::medium));
+    button.setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
+                                        " padding: 7px 18px; }"
+                                        "QPushButton:pressed { background: %2; }"
+                                        "QPushButton:disabled { color: rgba(255, 255, 255, 0.7); background: %3; }")
+                             .arg(design::styleSheetColor(fill), design::styleSheetColor(fill.darker(115)),
+                                  design::styleSheetColor(design::withAlpha(fill, 0.4))));
+}
+
+void stylePlain(QPushButton& button, QColor color, double points) {
+    button.setFont(design::font(points));
+    button.setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px; }")
+            .arg(design::styleSheetColor(color)));
+}
+
+}  // namespace quorvel::onboarding

@@ -1,0 +1,203 @@
+#include "PermissionsPageView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "Design.h"
+#include "OnboardingStyle.h"
+#include "SymbolCatalogue.h"
+#include "onboarding/OnboardingFlow.h"
+#include "shell/PermissionManager.h"
+
+namespace quorvel {
+namespace {
+
+using DesignTokens::FontWeight;
+using onboarding::color;
+
+// The permission card's rounded background, outlined in green once granted.
+class CardBackground final : public QWidget {
+public:
+    explicit CardBackground(const PermissionsPage& page) : page_(page) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool granted = page_.isGranted();
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        painter.setBrush(color(DesignTokens::controlBackgroundColor, 0.5));
+        painter.setPen(granted ? QPen(color(DesignTokens::successColor, 0.3), 1.5)
+                               : QPen(color(DesignTokens::separatorColor), 1));
+        painter.drawRoundedRect(box, 12, 12);
+    }
+
+private:
+    const PermissionsPage& page_;
+};
+
+QColor stateColor(bool granted) { return color(granted ? DesignTokens::successColor : DesignTokens::accentColor); }
+
+}  // namespace
+
+PermissionsPageView::PermissionsPageView(OnboardingFlow& flow, MainLoop& loop, QWidget* parent)
+    : QWidget(parent), model_(PermissionManager::shared(), loop, flow.permissionRecheck()) {
+    setObjectName("permissions-page");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addStretch(1);
+    column->addWidget(buildHeader());
+    column->addSpacing(24);
+    column->addWidget(buildCard(), 0, Qt::AlignHCenter);
+    column->addSpacing(28);
+    column->addWidget(buildFooter());
+    column->addStretch(1);
+    modelChanged_ = model_.changed.connect([this] { refresh(); });
+    model_.appear();
+    refresh();
+}
+
+QWidget* PermissionsPageView::buildHeader() {
+    auto* header = new QWidget;
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    shield_ = new QLabel;
+    shield_->setObjectName("permission-shield");
+    column->addWidget(shield_, 0, Qt::AlignHCenter);
+    title_ = onboarding::text(QString(), 20, color(DesignTokens::primaryTextColor), FontWeight::semibold, true);
+    title_->setObjectName("permission-title");
+    column->addWidget(title_);
+    subtitle_ = onboarding::text(QString(), 13, color(DesignTokens::secondaryTextColor), FontWeight::regular, true);
+    column->addWidget(subtitle_);
+    return header;
+}
+
+QWidget* PermissionsPageView::buildCard() {
+    card_ = new CardBackground(model_);
+    card_->setObjectName("permission-card");
+    card_->setFixedSize(280, 160);
+    auto* column = new QVBoxLayout(card_);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(0);
+
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(12);
+    cardIcon_ = new QLabel;
+    cardIcon_->setFixedSize(40, 40);
+    cardIcon_->setAlignment(Qt::AlignCenter);
+    heading->addWidget(cardIcon_);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(
+        onboarding::text(PermissionsPage::kCardTitle, 14, color(DesignTokens::primaryTextColor), FontWeight::semibold));
+    names->addWidget(onboarding::text(PermissionsPage::kCardSubtitle, 11, color(DesignTokens::secondaryTextColor)));
+    heading->addLayout(names, 1);
+    column->addLayout(heading);
+    column->addSpacing(12);
+    QLabel* description =
+        onboarding::text(PermissionsPage::kCardDescription, 11, color(DesignTokens::secondaryTextColor));
+    description->setWordWrap(true);
+    column->addWidget(description);
+    column->addSpacing(4);
+    auto* example = new QHBoxLayout;
+    example->setSpacing(4);
+    example->addWidget(onboarding::symbol("sparkles", 11, color(DesignTokens::orangeColor)));
+    example->addWidget(onboarding::text(PermissionsPage::kCardExample, 10, color(DesignTokens::tertiaryTextColor)), 1);
+    column->addLayout(example);
+    column->addStretch(1);
+
+    grantButton_ = onboarding::button("Grant Access", "grant-access-button");
+    onboarding::styleFilled(*grantButton_, color(DesignTokens::accentColor), 11);
+    grantButton_->setFixedHeight(28);
+    connect(grantButton_, &QPushButton::clicked, this, [this] { model_.grantAccess(); });
+    column->addWidget(grantButton_);
+
+    grantedBadge_ =
+        onboarding::styledBox("granted-badge", design::styleSheetColor(color(DesignTokens::successColor, 0.1)), 6);
+    grantedBadge_->setFixedHeight(28);
+    auto* badge = new QHBoxLayout(grantedBadge_);
+    badge->setContentsMargins(0, 0, 0, 0);
+    badge->setSpacing(6);
+    badge->addStretch(1);
+    badge->addWidget(onboarding::symbol("checkmark.circle.fill", 14, color(DesignTokens::successColor)));
+    badge->addWidget(onboarding::text("Granted", 11, color(DesignTokens::successColor), FontWeight::medium));
+    badge->addStretch(1);
+    column->addWidget(grantedBadge_);
+
+    checking_ = new QProgressBar;
+    checking_->setObjectName("permission-checking-indicator");
+    checking_->setRange(0, 0);
+    checking_->setTextVisible(false);
+    checking_->setFixedHeight(6);
+    column->addWidget(checking_);
+    return card_;
+}
+
+QWidget* PermissionsPageView::buildFooter() {
+    auto* footer = new QWidget;
+    auto* column = new QVBoxLayout(footer);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    QWidget* privacy =
+        onboarding::styledBox("privacy-note", design::styleSheetColor(color(DesignTokens::successColor, 0.1)), 14);
+    auto* privacyRow = new QHBoxLayout(privacy);
+    privacyRow->setContentsMargins(16, 6, 16, 6);
+    privacyRow->setSpacing(8);
+    privacyRow->addWidget(onboarding::symbol("lock.fill", 12, color(DesignTokens::successColor)));
+    privacyRow->addWidget(onboarding::text(PermissionsPage::kPrivacyText, 11, color(DesignTokens::secondaryTextColor)));
+    column->addWidget(privacy, 0, Qt::AlignHCenter);
+
+    grantedStatus_ = new QWidget;
+    grantedStatus_->setObjectName("permission-granted-status");
+    auto* grantedRow = new QHBoxLayout(grantedStatus_);
+    grantedRow->setContentsMargins(0, 0, 0, 0);
+    grantedRow->setSpacing(8);
+    grantedRow->addStretch(1);
+    grantedRow->addWidget(onboarding::symbol("checkmark.circle.fill", 16, color(DesignTokens::successColor)));
+    grantedRow->addWidget(onboarding::text(QString::fromStdString("All set! Click Continue to proceed"), 12,
+                                           color(DesignTokens::successColor), FontWeight::medium));
+    grantedRow->addStretch(1);
+    column->addWidget(grantedStatus_);
+
+    missingStatus_ = onboarding::text(QString(), 11, color(DesignTokens::tertiaryTextColor), FontWeight::regular, true);
+    missingStatus_->setObjectName("permission-missing-status");
+    column->addWidget(missingStatus_);
+    explanation_ = onboarding::text(QString(), 11, color(DesignTokens::orangeColor), FontWeight::regular, true);
+    explanation_->setObjectName("permission-explanation");
+    column->addWidget(explanation_);
+    return footer;
+}
+
+void PermissionsPageView::refresh() {
+    const bool granted = model_.isGranted();
+    const QColor tint = stateColor(granted);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap shield = QPixmap::fromImage(symbols::image("shield.lefthalf.filled", QSize(44, 44) * ratio, tint));
+    shield.setDevicePixelRatio(ratio);
+    shield_->setPixmap(shield);
+    QPixmap icon = QPixmap::fromImage(symbols::image("cursorarrow.rays", QSize(20, 20) * ratio, tint));
+    icon.setDevicePixelRatio(ratio);
+    cardIcon_->setPixmap(icon);
+    cardIcon_->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;")
+                                 .arg(design::styleSheetColor(design::withAlpha(tint, 0.12))));
+    title_->setText(QString::fromStdString(model_.title()));
+    subtitle_->setText(QString::fromStdString(model_.subtitle()));
+    const PermissionsPage::CardState state = model_.cardState();
+    grantButton_->setVisible(state == PermissionsPage::CardState::notGranted);
+    grantedBadge_->setVisible(state == PermissionsPage::CardState::granted);
+    checking_->setVisible(state == PermissionsPage::CardState::checking);
+    grantedStatus_->setVisible(granted);
+    missingStatus_->setText(QString::fromStdString(model_.statusText()));
+    missingStatus_->setVisible(!granted);
+    explanation_->setText(QString::fromStdString(model_.explanation()));
+    explanation_->setVisible(!model_.explanation().empty());
+    card_->update();
+}
+
+}  // namespace quorvel

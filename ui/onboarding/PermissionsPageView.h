@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+#include "onboarding/PermissionsPage.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace quorvel {
+
+class MainLoop;
+class OnboardingFlow;
+
+// The permission step: a shield, the texts of the permission's state, one card with its
+// "Grant Access" button, "Granted" badge or progress while checking, and the status line.
+class PermissionsPageView final : public QWidget {
+public:
+    PermissionsPageView(OnboardingFlow& flow, MainLoop& loop, QWidget* parent = nullptr);
+
+    PermissionsPage& model() { return model_; }
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildCard();
+    QWidget* buildFooter();
+    void refresh();
+
+    PermissionsPage model_;
+    QLabel* shield_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    QWidget* card_ = nullptr;
+    QLabel* cardIcon_ = nullptr;
+    QPushButton* grantButton_ = nullptr;
+    QWidget* grantedBadge_ = nullptr;
+    QProgressBar* checking_ = nullptr;
+    QWidget* grantedStatus_ = nullptr;
+    QLabel* missingStatus_ = nullptr;
+    QLabel* explanation_ = nullptr;
+    Connection modelChanged_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "OnboardingEnvironment.h"
+#include "onboarding/QuickSlotPage.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace quorvel {
+
+class OnboardingFlow;
+
+// The first quick-slot step: slot 1's key and prompt, then either the three recommended
+// prompts and "Create New Prompt", the form for a new prompt, or the line that says the
+// slot is ready.
+class QuickSlotPageView final : public QWidget {
+public:
+    QuickSlotPageView(OnboardingFlow& flow, OnboardingEnvironment environment, QWidget* parent = nullptr);
+
+    QuickSlotPage& model() { return model_; }
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildPreview();
+    QWidget* buildChoices();
+    QWidget* buildCreateForm();
+    QWidget* buildSuccessLine();
+    void refresh();
+
+    QuickSlotPage model_;
+    QLabel* title_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    QLabel* keyCap_ = nullptr;
+    QLabel* previewTitle_ = nullptr;
+    QLabel* previewLine_ = nullptr;
+    QWidget* choices_ = nullptr;
+    QWidget* createForm_ = nullptr;
+    QLineEdit* titleField_ = nullptr;
+    QPlainTextEdit* contentField_ = nullptr;
+    QPushButton* createButton_ = nullptr;
+    QWidget* successLine_ = nullptr;
+    QLabel* successText_ = nullptr;
+    QLabel* error_ = nullptr;
+    QLabel* hint_ = nullptr;
+    Connection modelChanged_;
+};
+
+}  // namespace quorvel
