@@ -40,17 +40,18 @@ Application::Application(const std::filesystem::path& configurationFolder) {
     textInsertionService_ = std::make_unique<TextInsertionService>(
         *promptStore_, TextInsertionService::Ports{*pasteboard_, *workspace_, *keySynthesizer_, *accessibilityTrust_,
                                                    *keystrokeSynthesisFlag_, mainLoop_, clock_, dateText_});
-    coordinator_ =
-        std::make_unique<ServiceCoordinator>(*promptStore_, *settings_, *workspace_, mainLoop_,
-                                             [](const KeyboardShortcut& shortcut) { return shortcutLabel(shortcut); });
-    coordinator_->registerServices(textInsertionService_.get());
+    coordinator_ = std::make_unique<ServiceCoordinator>(
+        *promptStore_, *settings_, ServiceCoordinator::Ports{*workspace_, *pasteboard_, mainLoop_, uuids_, clock_},
+        [](const KeyboardShortcut& shortcut) { return shortcutLabel(shortcut); });
+    coordinator_->registerServices(textInsertionService_.get(), nullptr, nullptr);
     keyboardController_ =
         std::make_unique<KeyboardController>(this, *settings_,
                                              KeyboardController::Ports{*keyMonitors_, *workspace_, *accessibilityTrust_,
                                                                        mainLoop_, clock_, *keystrokeSynthesisFlag_});
     paletteController_ = std::make_unique<PaletteController>(promptStore_.get());
     windowController_ = std::make_unique<WindowController>(this, paletteWindows_, *preferences_, mainLoop_);
-    coordinator_->registerControllers(paletteController_.get(), keyboardController_.get(), windowController_.get());
+    coordinator_->registerControllers(paletteController_.get(), nullptr, keyboardController_.get(),
+                                      windowController_.get());
     // The session ends or the X server goes away: what waits to be saved is saved before the process ends.
     setX11ConnectionLostHandler([this] {
         if (mainLoop_.isMainThread()) saveEverything();

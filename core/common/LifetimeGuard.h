@@ -20,6 +20,16 @@ public:
         };
     }
 
+    // As guard(), for a function with a result: `gone` is the answer once the owner is gone.
+    template <typename Result, typename Function>
+    auto guardOr(Result gone, Function function) const {
+        return [alive = std::weak_ptr<int>(alive_), gone = std::move(gone),
+                function = std::move(function)](auto&&... args) -> Result {
+            if (!alive.lock()) return gone;
+            return function(std::forward<decltype(args)>(args)...);
+        };
+    }
+
 private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "common/NotificationCenter.h"
 #include "fakes/CoordinatorKeyboardDelegate.h"
 #include "fakes/FakeAccessibilityTrust.h"
+#include "fakes/FakeAppWindows.h"
 #include "fakes/FakeAppearance.h"
 #include "fakes/FakeDateText.h"
 #include "fakes/FakeKeyMonitors.h"
@@ -11,6 +15,7 @@
 #include "fakes/FakePaletteWindows.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeWorkspace.h"
+#include "fakes/ShellTestbed.h"
 #include "fakes/TestEnvironment.h"
 #include "foundation/AppSettings.h"
 #include "library/BuiltInPrompts.h"
@@ -21,6 +26,7 @@
 #include "shell/KeyboardControllerDelegate.h"
 #include "shell/KeystrokeSynthesisFlag.h"
 #include "shell/TextInsertionService.h"
+#include "shell/WindowManagementService.h"
 
 namespace quorvel {
 namespace {
@@ -34,8 +40,8 @@ protected:
         store.prompts.set({});
         addPrompt("Greeting", "Hello from slot one", 1);
         addPrompt("Review", "Review this", 3);
-        coordinator.registerControllers(&paletteController, &controller, &windowController);
-        coordinator.registerServices(&insertion);
+        coordinator.registerControllers(&paletteController, nullptr, &controller, &windowController);
+        coordinator.registerServices(&insertion, &windowManagement, nullptr);
         controller.setupGlobalHotkey();
         workspace.bringToFront(workspace.addApp(42, "editor", "Editor"));
         pasteboard.setTextByOtherApplication("user's clipboard");
@@ -77,8 +83,12 @@ protected:
     KeystrokeSynthesisFlag flag{env.loop};
     TextInsertionService insertion{store, {pasteboard, workspace, keys, trust, flag, env.loop, env.clock, dateText}};
     FakePaletteWindows windows;
-    ServiceCoordinator coordinator{store, settings, workspace, env.loop,
-                                   [](const KeyboardShortcut& shortcut) { return shortcut.displayString(); }};
+    FakeAppWindows appWindows;
+    WindowManagementService windowManagement{appWindows, settings};
+    ServiceCoordinator coordinator{
+        store, settings, {workspace, pasteboard, env.loop, env.uuids, env.clock}, [](const KeyboardShortcut& shortcut) {
+            return shortcut.displayString();
+        }};
     PaletteController paletteController{&store};
     WindowController windowController{nullptr, windows, env.preferences, env.loop};
     CoordinatorKeyboardDelegate delegate{coordinator, paletteController};
@@ -202,7 +212,10 @@ TEST_F(PaletteRoadTest, ArrowsMoveTheSelectionAndReturnIsLeftToTheSearchField) {
     EXPECT_FALSE(pressInPalette(kReturn));
     EXPECT_TRUE(pressInPalette(kKeyN, ModifierFlag::command));
     EXPECT_EQ(env.logEntriesContaining("New prompt creation initiated").size(), 1u);
-    EXPECT_TRUE(windows.panel().isVisible());
+    env.loop.advance(1s);
+    EXPECT_FALSE(windows.panel().isVisible()) << "the prompt editor takes the palette's place";
+    ASSERT_EQ(appWindows.editorPanels.size(), 1u);
+    EXPECT_EQ(appWindows.editorPanel().request->prompt.content, "user's clipboard");
 }
 
 TEST_F(PaletteRoadTest, ReturnHidesThePaletteAndPastesTheSelectedPromptIntoTheRememberedApplication) {
@@ -251,6 +264,137 @@ TEST_F(PaletteRoadTest, AfterCleanupThePaletteNoLongerOpens) {
     coordinator.showPalette();
     EXPECT_TRUE(windows.panels.empty());
     EXPECT_FALSE(controller.hasGlobalMonitor()) << "cleanup ends the key monitors";
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// The coordinator as the launched program wires it.
+class WiredCoordinatorTest : public ::testing::Test, protected ShellTestbed {
+protected:
+    WiredCoordinatorTest() {
+        settings.hasCompletedOnboarding.set(true);
+        delegate.applicationDidFinishLaunching();
+        env.loop.advance(2s);
+    }
+
+    std::size_t logged(std::string_view text) { return env.logEntriesContaining(text).size(); }
+    Prompt newPromptTitled(const std::string& title) {
+        Prompt edited = appWindows.editorPanel().request->prompt;
+        edited.title = title;
+        return edited;
+    }
+};
+
+TEST_F(WiredCoordinatorTest, ABurstOfShortcutChangesReloadsTheShortcutsOnceAfterTheLast) {
+    auto& center = NotificationCenter::defaultCenter();
+    for (int each = 0; each < 3; ++each) {
+        center.post(kShortcutsChangedNotification);
+        env.loop.advance(100ms);
+    }
+    env.loop.advance(ServiceCoordinator::kShortcutReloadDelay - 100ms - 1ms);
+    EXPECT_EQ(logged("Performing debounced keyboard shortcut update"), 0u);
+    env.loop.advance(1ms);
+    EXPECT_EQ(logged("Performing debounced keyboard shortcut update"), 1u);
+    env.loop.advance(1s);
+    EXPECT_EQ(logged("Keyboard shortcuts reloaded successfully"), 1u);
+}
+
+TEST_F(WiredCoordinatorTest, AGrantedPermissionReinstallsTheKeyMonitors) {
+    trust.trusted = false;
+    env.loop.advance(PermissionManager::kPollInterval);
+    EXPECT_EQ(logged("Accessibility permission lost, monitors may not work"), 1u);
+
+    const int attempts = monitors.globalAttempts();
+    trust.trusted = true;
+    env.loop.advance(PermissionManager::kPollInterval);
+    EXPECT_EQ(logged("Accessibility permission restored, re-registering monitors"), 1u);
+    EXPECT_GT(monitors.globalAttempts(), attempts);
+}
+
+TEST_F(WiredCoordinatorTest, QuickAddTakesEvenAnEmptyClipboardTextButNeedsText) {
+    pasteboard.setByOtherApplication({});
+    delegate.menuBarDidRequestQuickAdd();
+    EXPECT_TRUE(appWindows.editorPanels.empty());
+    EXPECT_EQ(logged("No text in clipboard for quick add"), 1u);
+
+    pasteboard.setTextByOtherApplication("");
+    delegate.menuBarDidRequestQuickAdd();
+    ASSERT_EQ(appWindows.editorPanels.size(), 1u);
+    const Prompt& prompt = appWindows.editorPanel().request->prompt;
+    EXPECT_EQ(prompt.title, "New Prompt");
+    EXPECT_EQ(prompt.content, "");
+    EXPECT_EQ(prompt.quickSlot, std::nullopt);
+    EXPECT_EQ(prompt.usageCount, 0);
+    EXPECT_TRUE(appWindows.editorPanel().visible);
+}
+
+TEST_F(WiredCoordinatorTest, ARefusedPromptKeepsTheEditorOpenWithTheFirstReasonAndLogsNoSuccess) {
+    pasteboard.setTextByOtherApplication("Summarise {{topic}}");
+    coordinator.createNewPrompt();
+    const auto before = store.prompts.get().size();
+
+    for (const std::string& title : {std::string("Notes: draft"), std::string(101, 'x')}) {
+        SCOPED_TRACE(title);
+        const auto shown = appWindows.editorPanel().save(newPromptTitled(title));
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_FALSE(shown->empty());
+        EXPECT_FALSE(appWindows.editorPanel().dropped);
+        EXPECT_TRUE(appWindows.editorPanel().visible);
+    }
+    EXPECT_EQ(store.prompts.get().size(), before);
+    EXPECT_EQ(logged("New prompt created and saved"), 0u);
+
+    EXPECT_EQ(appWindows.editorPanel().save(newPromptTitled("Summary")), std::nullopt);
+    EXPECT_TRUE(appWindows.editorPanel().dropped);
+    EXPECT_EQ(logged("New prompt created and saved: Summary"), 1u);
+    ASSERT_EQ(store.prompts.get().size(), before + 1);
+    EXPECT_EQ(store.prompts.get().back().content, "Summarise {{topic}}");
+
+    env.loop.advance(ServiceCoordinator::kLibraryChangeDelay);
+    const auto& recent = statusBar.item()->item("Recent Prompts").children;
+    EXPECT_TRUE(std::any_of(recent.begin(), recent.end(), [](const auto& item) { return item.title == "Summary"; }));
+}
+
+TEST_F(WiredCoordinatorTest, TheEditorTakesThePalettesPlaceAndCancelClosesIt) {
+    coordinator.showPalette();
+    ASSERT_TRUE(paletteWindows.panel().isVisible());
+    coordinator.createNewPrompt();
+    env.loop.advance(1s);
+    EXPECT_FALSE(paletteWindows.panel().isVisible());
+    EXPECT_TRUE(appWindows.editorPanel().visible);
+
+    appWindows.editorPanel().cancel();
+    EXPECT_TRUE(appWindows.editorPanel().dropped);
+    EXPECT_EQ(logged("New prompt creation cancelled"), 1u);
+}
+
+TEST_F(WiredCoordinatorTest, TheSettingsItemOpensTheSettingsWindow) {
+    statusBar.item()->choose("Settings...");
+    ASSERT_EQ(appWindows.settingsWindows.size(), 1u);
+    EXPECT_TRUE(appWindows.settingsWindows[0]->visible);
+}
+
+TEST_F(WiredCoordinatorTest, TheCheckMarkFollowsOnlyATextThatWasPasted) {
+    Prompt prompt(env.uuids, env.uuids.newUuid(), "Greeting", "Hello", {}, std::nullopt,
+                  Enhancement::standard(PlacementMode::cursor), false, false, 1, env.clock.now(), env.clock.now(), 0,
+                  {}, 0);
+    ASSERT_TRUE(store.addPrompt(prompt).accepted());
+    workspace.bringToFront(workspace.addApp(42, "editor", "Editor"));
+    keys.onStep = [this](FakeKeySynthesizer::Step) { pasteboard.fetch(); };
+
+    trust.trusted = false;
+    coordinator.selectQuickSlot(1);
+    env.loop.advance(500ms);
+    EXPECT_EQ(statusBar.item()->look.title, "") << "nothing was pasted without the permission";
+
+    trust.trusted = true;
+    coordinator.selectQuickSlot(1);
+    env.loop.advance(500ms);
+    EXPECT_EQ(statusBar.item()->look.title, "\u2713");
 }
 
 }  // namespace

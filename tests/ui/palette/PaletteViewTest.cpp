@@ -57,8 +57,8 @@ protected:
                           env.clock.now(), 0, {}, static_cast<std::int64_t>(store.prompts.get().size()));
             EXPECT_TRUE(store.addPrompt(prompt).accepted());
         }
-        coordinator.registerControllers(&paletteController, &keyboard, &windowController);
-        coordinator.registerServices(&insertion);
+        coordinator.registerControllers(&paletteController, nullptr, &keyboard, &windowController);
+        coordinator.registerServices(&insertion, nullptr, nullptr);
         workspace.bringToFront(workspace.addApp(42, "editor", "Editor"));
         keys.onStep = [this](FakeKeySynthesizer::Step step) {
             if (step == FakeKeySynthesizer::Step::commandV) pasted.push_back(pasteboard.string().value_or(""));
@@ -115,8 +115,10 @@ protected:
     X11SynthesizedKeys synthesized;
     X11KeyMonitors monitors{synthesized};
     QtPaletteWindows windows;
-    ServiceCoordinator coordinator{store, settings, workspace, env.loop,
-                                   [](const KeyboardShortcut& shortcut) { return shortcutLabel(shortcut); }};
+    ServiceCoordinator coordinator{
+        store, settings, {workspace, pasteboard, env.loop, env.uuids, env.clock}, [](const KeyboardShortcut& shortcut) {
+            return shortcutLabel(shortcut);
+        }};
     PaletteController paletteController{&store};
     WindowController windowController{nullptr, windows, env.preferences, env.loop};
     CoordinatorKeyboardDelegate delegate{coordinator, paletteController};
