@@ -198,7 +198,12 @@ void LogService::log(LogLevel level, std::string category, std::string message, 
     if (!isEnabled_) return;
     logs_.push_back(LogEntry{uuids_.newUuid(), clock_.now(), level, std::move(category), std::move(message),
                              sourceFileName(filePath), std::move(function), line});
-    while (logs_.size() > maxLogs) logs_.pop_front();
+    entryAppended.emit(logs_.back());
+    while (logs_.size() > maxLogs) {
+        const LogEntry dropped = std::move(logs_.front());
+        logs_.pop_front();
+        oldestDropped.emit(dropped);
+    }
     logsChanged.emit();
 }
 
@@ -218,6 +223,7 @@ void LogService::endPerformanceTimer(const std::string& name, const std::optiona
 
 void LogService::clearLogs() {
     logs_.clear();
+    cleared.emit();
     const auto where = std::source_location::current();
     log(LogLevel::info, "LogService", "Logs cleared by user", where.file_name(), "clearLogs()", where.line());
 }

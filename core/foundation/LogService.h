@@ -81,6 +81,11 @@ public:
 
     // Emitted after every change of logs().
     Signal<> logsChanged;
+    // The same changes one by one, for views that follow the log entry by entry; each is
+    // emitted once logs() shows it, before logsChanged.
+    Signal<const LogEntry&> entryAppended;  // the new last entry
+    Signal<const LogEntry&> oldestDropped;  // the first entry, already removed
+    Signal<> cleared;
 
 private:
     LogService(const Clock& clock, UuidSource& uuids);

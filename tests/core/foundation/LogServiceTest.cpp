@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,6 +70,34 @@ TEST_F(LogServiceTest, KeepsTheNewest1000Entries) {
     ASSERT_EQ(log.logs().size(), 1000u);
     EXPECT_EQ(log.logs().front().message, "burst 2000");
     EXPECT_EQ(log.logs().back().message, "burst 2999");
+}
+
+// A view that follows the signals one by one ends up with exactly the log's entries.
+TEST_F(LogServiceTest, EntrySignalsReplayEveryChange) {
+    std::deque<std::string> mirror;
+    for (const LogEntry& entry : log.logs()) mirror.push_back(entry.id);
+    Connection appended = log.entryAppended.connect([&](const LogEntry& entry) { mirror.push_back(entry.id); });
+    Connection dropped = log.oldestDropped.connect([&](const LogEntry& entry) {
+        ASSERT_EQ(mirror.front(), entry.id);
+        mirror.pop_front();
+    });
+    Connection cleared = log.cleared.connect([&] {
+        EXPECT_TRUE(log.logs().empty());
+        mirror.clear();
+    });
+    const auto sameAsLog = [&] {
+        std::deque<std::string> ids;
+        for (const LogEntry& entry : log.logs()) ids.push_back(entry.id);
+        return ids == mirror;
+    };
+
+    for (int i = 0; i < 1200; ++i) logInfo("entry " + std::to_string(i), LogCategory::app);
+    env.loop.runUntilIdle();
+    for (int i = 0; i < 10; ++i) log.log(LogLevel::debug, "UI", "direct", "", "", 0);
+    EXPECT_TRUE(sameAsLog());
+    log.clearLogs();
+    EXPECT_EQ(mirror.size(), 1u);
+    EXPECT_TRUE(sameAsLog());
 }
 
 TEST_F(LogServiceTest, PerformanceTimersMeasureFromTheLastStartAndEndOnce) {
