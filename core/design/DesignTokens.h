@@ -54,6 +54,7 @@ inline constexpr DynamicColor successColor{{40, 205, 65}, {50, 215, 75}};
 inline constexpr DynamicColor blueColor = accentColor;
 inline constexpr DynamicColor orangeColor{{255, 149, 0}, {255, 159, 10}};
 inline constexpr DynamicColor redColor{{255, 59, 48}, {255, 69, 58}};
+inline constexpr DynamicColor purpleColor{{175, 82, 222}, {191, 90, 242}};
 
 // The translucent backgrounds. With a compositing manager they are drawn as given; without
 // one, fully opaque.
