@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/ConfiguredPermissions.h"
 #include "fakes/FakeAccessibilityTrust.h"
 #include "fakes/FakeAlerts.h"
 #include "fakes/FakeKeyMonitors.h"
@@ -30,14 +31,6 @@ class NoKeyboardDelegate final : public KeyboardControllerDelegate {
     void keyboardNavigateDown() override {}
     void keyboardNewPrompt() override {}
     void keyboardQuickSlot(int) override {}
-};
-
-// The shared permission manager on the test's ports while it lives.
-struct ConfiguredPermissions {
-    ConfiguredPermissions(AccessibilityTrust& trust, Workspace& workspace, Alerts& alerts, MainLoop& loop) {
-        PermissionManager::configure(&trust, &workspace, &alerts, &loop);
-    }
-    ~ConfiguredPermissions() { PermissionManager::configure(nullptr, nullptr, nullptr, nullptr); }
 };
 
 class DebugViewModelTest : public testing::Test, protected PaletteTestbed {
