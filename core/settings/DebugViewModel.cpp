@@ -117,7 +117,7 @@ void DebugViewModel::printDisplayOrder() {
 }
 
 void DebugViewModel::testCrashReport() {
-    ports_.testCrashReportCapture();
+    if (ports_.testCrashReportCapture) ports_.testCrashReportCapture();
     inform("Crash Reporter Test Sent",
            "A test error has been sent to the crash reporter for verification.\n\n"
            "Look for it among the reported errors where this build sends its crash reports; "

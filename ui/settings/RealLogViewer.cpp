@@ -95,10 +95,6 @@ RealLogViewer::RealLogViewer(LogService& log, QWidget* parent)
     searchRow->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), 13, secondaryTextColor, this));
     searchRow->addWidget(search_);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setStyleSheet(QStringLiteral("color: %1;").arg(design::styleSheetColor(design::color(separatorColor))));
 
     list_ = new LogListView(this);
     list_->setObjectName(QStringLiteral("log-list"));
@@ -121,7 +117,7 @@ RealLogViewer::RealLogViewer(LogService& log, QWidget* parent)
     column->setSpacing(0);
     column->addLayout(header);
     column->addLayout(searchRow);
-    column->addWidget(divider);
+    column->addWidget(design::divider(Qt::Horizontal, design::color(separatorColor)));
     column->addWidget(empty_, 1, Qt::AlignTop);
     column->addWidget(list_, 1);
 
