@@ -109,6 +109,12 @@ SettingsEnvironment Application::settingsEnvironment() {
     environment.shortcutMatchingPause = &keyboardController_->matchingPause();
     environment.softwareUpdateService = [this]() -> SoftwareUpdateService& { return softwareUpdateService(); };
     environment.fontSize = settings_->fontSize();
+    environment.pasteboard = pasteboard_.get();
+    environment.workspace = workspace_.get();
+    environment.systemInfo = systemInfo_.get();
+    environment.sessionProbe = &sessionProbe_;
+    environment.privateFiles = &privateFiles_;
+    environment.keyboardController = keyboardController_.get();
     return environment;
 }
 

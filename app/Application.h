@@ -7,6 +7,7 @@
 #include "FeedUpdater.h"
 #include "JsonFilePreferences.h"
 #include "LinuxSystemInfo.h"
+#include "PrivateFileFolder.h"
 #include "QtAlerts.h"
 #include "QtAnalyticsClient.h"
 #include "QtAppearance.h"
@@ -18,6 +19,7 @@
 #include "X11KeyCapture.h"
 #include "X11KeyMonitors.h"
 #include "X11KeySynthesizer.h"
+#include "X11SessionProbe.h"
 #include "X11SynthesizedKeys.h"
 #include "X11Workspace.h"
 #include "common/IcuDateText.h"
@@ -94,6 +96,9 @@ private:
     std::unique_ptr<X11KeyMonitors> keyMonitors_;
     std::unique_ptr<X11KeySynthesizer> keySynthesizer_;
     std::unique_ptr<X11KeyCapture> keyCapture_;
+    // The Debug tab's session check and its log export.
+    X11SessionProbe sessionProbe_;
+    PrivateFileFolder privateFiles_{PrivateFileFolder::defaultFolder()};
     std::unique_ptr<QtPasteboard> pasteboard_;
     std::unique_ptr<X11Workspace> workspace_;
     std::unique_ptr<X11AccessibilityTrust> accessibilityTrust_;

@@ -95,7 +95,6 @@ RealLogViewer::RealLogViewer(LogService& log, QWidget* parent)
     searchRow->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), 13, secondaryTextColor, this));
     searchRow->addWidget(search_);
 
-
     list_ = new LogListView(this);
     list_->setObjectName(QStringLiteral("log-list"));
     list_->setModel(model_);

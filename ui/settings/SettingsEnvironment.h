@@ -10,12 +10,18 @@ class Alerts;
 class AppSettings;
 class Clock;
 class KeyCapture;
+class KeyboardController;
 class MainLoop;
+class Pasteboard;
 class Preferences;
+class PrivateFiles;
 class PromptStore;
+class SessionProbe;
 class ShortcutMatchingPause;
 class SoftwareUpdateService;
+class SystemInfo;
 class UuidSource;
+class Workspace;
 
 // What the tabs of the settings window work with, handed to SettingsView once when the
 // window is built. Nothing here is owned: the composition root keeps every object alive
@@ -26,7 +32,8 @@ struct SettingsEnvironment {
     MainLoop* loop = nullptr;
     Preferences* preferences = nullptr;
     Alerts* alerts = nullptr;
-    // The Organization tab: the dates and the identifier of a new prompt.
+    // The Organization tab: the dates and the identifier of a new prompt (the clock is
+    // also the Debug tab's).
     const Clock* clock = nullptr;
     UuidSource* uuids = nullptr;
     // The shortcut fields: the keyboard grab while recording, and the pause of the
@@ -37,6 +44,15 @@ struct SettingsEnvironment {
     std::function<SoftwareUpdateService&()> softwareUpdateService;
     // Taken once when the window is built, for the views in it that scale their text.
     FontSize fontSize = FontSize::medium;
+    // The Debug tab: the exports, the reports and the resets.
+    Pasteboard* pasteboard = nullptr;
+    Workspace* workspace = nullptr;
+    const SystemInfo* systemInfo = nullptr;
+    const SessionProbe* sessionProbe = nullptr;
+    PrivateFiles* privateFiles = nullptr;
+    KeyboardController* keyboardController = nullptr;
+    // Hands a test error to the crash reporter; without one the tab offers no test.
+    std::function<void()> testCrashReportCapture;
 };
 
 }  // namespace quorvel

@@ -9,8 +9,10 @@
 #include "Design.h"
 #include "Divider.h"
 #include "SymbolCatalogue.h"
+#include "settings/DebugSettingsTab.h"
 #include "settings/GeneralSettingsTab.h"
 #include "settings/organization/OrganizationSettingsTab.h"
+#include "settings/QuickSlotsSettingsTab.h"
 
 namespace quorvel {
 
@@ -133,8 +135,8 @@ QWidget* SettingsView::buildPage(SettingsTab tab) {
         case SettingsTab::organization:
             return new OrganizationSettingsTab(*environment_.promptStore, *environment_.loop, *environment_.clock,
                                                *environment_.uuids, environment_.fontSize, this);
-        case SettingsTab::quickSlots: return new QWidget(this);
-        case SettingsTab::debug: return new QWidget(this);
+        case SettingsTab::quickSlots: return new QuickSlotsSettingsTab(environment_, this);
+        case SettingsTab::debug: return new DebugSettingsTab(environment_, this);
     }
     return nullptr;
 }

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "fakes/ConfiguredPermissions.h"
+#include "fakes/FakeAccessibilityTrust.h"
+#include "fakes/FakePasteboard.h"
+#include "fakes/FakePrivateFiles.h"
+#include "fakes/FakeSessionProbe.h"
 #include "fakes/SettingsTestbed.h"
 #include "library/BuiltInPrompts.h"
 #include "library/PromptStore.h"
@@ -7,7 +12,8 @@
 
 namespace quorvel {
 
-// The settings window's environment on the fakes of SettingsTestbed, with a library.
+// The settings window's environment on the fakes of SettingsTestbed, with a library (the
+// built-in prompts), a clipboard, the session's capabilities and the export folder.
 struct SettingsUiTestbed : SettingsTestbed {
     BuiltInPrompts builtIns{env.uuids, env.clock};
     PromptStore store{env.loop, env.clock, env.uuids, env.preferences, builtIns};
@@ -24,8 +30,21 @@ struct SettingsUiTestbed : SettingsTestbed {
         environment.keyCapture = &keyCapture;
         environment.shortcutMatchingPause = &matchingPause;
         environment.softwareUpdateService = [this]() -> SoftwareUpdateService& { return updateService; };
+        environment.pasteboard = &pasteboard;
+        environment.workspace = &workspace;
+        environment.systemInfo = &env.systemInfo;
+        environment.sessionProbe = &session;
+        environment.privateFiles = &files;
+        environment.testCrashReportCapture = [this] { ++crashReportTests; };
         return environment;
     }
+
+    FakePasteboard pasteboard{env.loop};
+    FakeSessionProbe session;
+    FakePrivateFiles files;
+    FakeAccessibilityTrust trust;
+    ConfiguredPermissions permissions{trust, workspace, alerts, env.loop};
+    int crashReportTests = 0;
 };
 
 }  // namespace quorvel

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "Screenshot.h"
+#include "SettingsUiTestbed.h"
+#include "settings/DebugSettingsTab.h"
+#include "settings/QuickSlotsSettingsTab.h"
+#include "settings/RealLogViewer.h"
+#include "settings/ShortcutFieldView.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::uint16_t kKeyK = 40, kCommand = 55, kShift = 56;
+
+// The two tabs on the fakes, with a small library.
+class TabsTest : public testing::Test, protected SettingsUiTestbed {
+protected:
+    TabsTest() {
+        store.prompts.set({});
+        for (const char* title : {"Summarize", "Code Review", "Explain"}) {
+            Prompt prompt(env.uuids, env.uuids.newUuid(), title, std::string(title) + " the text below.\nSecond line",
+                          {"writing", "daily"}, std::nullopt, Enhancement::standard(PlacementMode::cursor), false,
+                          false, std::nullopt, env.clock.now(), env.clock.now(), 0, {}, 0);
+            store.addPrompt(prompt);
+        }
+    }
+
+    template <typename Widget>
+    static Widget& find(QWidget& root, const QString& identifier) {
+        auto* widget = root.findChild<Widget*>(identifier);
+        if (!widget) throw std::logic_error("no " + identifier.toStdString());
+        return *widget;
+    }
+    const Prompt& named(const std::string& title) const {
+        for (const Prompt& prompt : store.prompts.get()) {
+            if (prompt.title == title) return prompt;
+        }
+        throw std::logic_error("no prompt " + title);
+    }
+};
+
+TEST_F(TabsTest, ChoosingAPromptInASlotMenuAssignsIt) {
+    QuickSlotsSettingsTab tab(environment());
+    tab.show();
+    QMenu& menu = find<QMenu>(tab, "quick-slot-menu-3");
+    Q_EMIT menu.aboutToShow();
+    QStringList offered;
+    for (QAction* action : menu.actions()) offered << action->text();
+    EXPECT_EQ(offered,
+              (QStringList{"Code Review\tdaily, writing", "Explain\tdaily, writing", "Summarize\tdaily, writing"}));
+    find<QAction>(menu, QString::fromStdString("prompt-" + named("Explain").id())).trigger();
+
+    EXPECT_EQ(named("Explain").quickSlot, 3);
+    QWidget& row = find<QWidget>(tab, "quick-slot-row-3");
+    QStringList texts;
+    for (QLabel* label : row.findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains("Explain"));
+    EXPECT_TRUE(texts.contains("Explain the text below."));
+
+    Q_EMIT menu.aboutToShow();
+    ASSERT_EQ(menu.actions().first()->text(), "Clear Slot");
+    menu.actions().first()->trigger();
+    EXPECT_FALSE(named("Explain").quickSlot);
+}
+
+TEST_F(TabsTest, OneRowRecordsAtATimeAndAChordWithoutCtrlAltOrSuperIsRefused) {
+    QuickSlotsSettingsTab tab(environment());
+    tab.show();
+    QApplication::setActiveWindow(&tab);
+    const auto fieldShown = [&](int slot) {
+        return find<ShortcutFieldView>(tab, QString("quick-slot-shortcut-field-%1").arg(slot)).isVisible();
+    };
+    EXPECT_EQ(find<QPushButton>(tab, "quick-slot-shortcut-3").text(), "Ctrl+Shift+3");
+    find<QPushButton>(tab, "quick-slot-shortcut-3").click();
+    EXPECT_TRUE(fieldShown(3));
+    find<QPushButton>(tab, "quick-slot-shortcut-5").click();
+    EXPECT_FALSE(fieldShown(3));
+    EXPECT_TRUE(fieldShown(5));
+
+    ShortcutFieldView& field = find<ShortcutFieldView>(tab, "quick-slot-shortcut-field-5");
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(10, 11));
+    keyCapture.press(kShift);
+    keyCapture.press(kKeyK);
+    keyCapture.release(kKeyK);
+    keyCapture.release(kShift);
+    EXPECT_TRUE(fieldShown(5));
+    EXPECT_TRUE(find<QLabel>(tab, "quick-slot-hint-5").isVisible());
+    EXPECT_EQ(field.displayedText(), "Ctrl+Shift+5");
+
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(10, 11));
+    for (const std::uint16_t key : {kCommand, kShift, kKeyK}) keyCapture.press(key);
+    keyCapture.release(kKeyK);
+    EXPECT_FALSE(fieldShown(5));
+    EXPECT_EQ(find<QPushButton>(tab, "quick-slot-shortcut-5").text(), "Ctrl+Shift+K");
+}
+
+TEST_F(TabsTest, MenuBarControlsFollowTheTrayIcon) {
+    QuickSlotsSettingsTab tab(environment());
+    QCheckBox& toggle = find<QCheckBox>(tab, "show-quick-slots-in-menu-bar-toggle");
+    QSpinBox& stepper = find<QSpinBox>(tab, "menu-bar-slot-count-stepper");
+    EXPECT_TRUE(toggle.isEnabled());
+    EXPECT_TRUE(stepper.isEnabled());
+    toggle.click();
+    EXPECT_FALSE(settings.showQuickSlotsInMenuBar.get());
+    EXPECT_FALSE(stepper.isEnabled());
+    settings.showMenuBarIcon.set(false);
+    EXPECT_FALSE(toggle.isEnabled());
+
+    settings.showQuickSlotsInMenuBar.set(true);
+    settings.showMenuBarIcon.set(true);
+    stepper.stepDown();
+    EXPECT_EQ(settings.menuBarQuickSlotCount.get(), 4);
+}
+
+TEST_F(TabsTest, DebugTabShowsTheInspectorAndRunsItsActions) {
+    DebugSettingsTab tab(environment());
+    tab.show();
+    QWidget& inspector = find<QWidget>(tab, "display-order-inspector");
+    EXPECT_FALSE(inspector.isVisible());
+    find<QCheckBox>(tab, "technical-info-toggle").click();
+    EXPECT_TRUE(settings.showTechnicalInfo.get());
+    EXPECT_TRUE(inspector.isVisible());
+    EXPECT_EQ(find<QListWidget>(tab, "display-order-list").count(), 3);
+    EXPECT_EQ(find<QLabel>(tab, "library-count-label").text(), "Current prompts: 3");
+
+    find<QPushButton>(tab, "export-debug-info-button").click();
+    EXPECT_TRUE(pasteboard.string()->starts_with("Quorvel Debug Information\n"));
+    find<QPushButton>(tab, "view-logs-button").click();
+    ASSERT_TRUE(tab.logViewer());
+    EXPECT_TRUE(tab.logViewer()->isVisible());
+
+    alerts.answer = 0;
+    find<QPushButton>(tab, "clear-prompts-button").click();
+    EXPECT_EQ(find<QLabel>(tab, "library-count-label").text(), "Current prompts: 0");
+    EXPECT_EQ(find<QListWidget>(tab, "display-order-list").count(), 0);
+}
+
+TEST_F(TabsTest, SystemInformationShowsEachCapabilityAsChecked) {
+    session.capabilities = {true, true, false};
+    DebugSettingsTab tab(environment());
+    EXPECT_EQ(find<QLabel>(tab, "permission-XTEST").accessibleDescription(), "granted");
+    EXPECT_EQ(find<QLabel>(tab, "permission-XInput 2").accessibleDescription(), "missing");
+    EXPECT_EQ(find<QLabel>(tab, "os-version-label").text(), "Debian GNU/Linux 12 (bookworm)");
+}
+
+TEST_F(TabsTest, Screenshots) {
+    store.updatePrompt([&] {
+        Prompt slotted = named("Code Review");
+        slotted.quickSlot = 1;
+        return slotted;
+    }());
+    settings.showTechnicalInfo.set(true);
+    // Tall enough to show each whole page without scrolling.
+    const auto page = [](QWidget* tab, int height) {
+        auto frame = std::make_unique<QWidget>();
+        frame->setFixedSize(900, height);
+        tab->setParent(frame.get());
+        tab->setGeometry(frame->rect());
+        return frame;
+    };
+    const QStringList quickSlots = saveScreenshots("settings-quick-slots-tab", [&] {
+        auto* tab = new QuickSlotsSettingsTab(environment());
+        tab->model().startEditing(4);
+        return page(tab, 1000);
+    });
+    const QStringList debug =
+        saveScreenshots("settings-debug-tab", [&] { return page(new DebugSettingsTab(environment()), 1500); });
+    for (const QString& file : quickSlots + debug) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+}
+
+}  // namespace
+}  // namespace quorvel
