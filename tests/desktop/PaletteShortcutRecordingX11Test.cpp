@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -80,8 +81,13 @@ TEST(PaletteShortcutRecordingX11Test, ARecordedPaletteShortcutWorksAtOnceInOther
     SettingsView view(environment);
     view.setWindowTitle("Quorvel Settings");
     view.show();
+    // The window manager activates a new window once it is mapped: the editor takes the
+    // focus only after that, or the activation would take it back.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
 
     ASSERT_TRUE(editor.focus());
+    // Keys typed while our own window is active are not global shortcuts.
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeWindow() == nullptr; }, 5s));
     xdotool({"key", "ctrl+shift+period"});
     ASSERT_TRUE(waitUntil([&] { return openings.count == 1; }, 5s)) << "the default shortcut opens the palette";
 
