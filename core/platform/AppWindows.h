@@ -14,7 +14,7 @@ namespace quorvel {
 
 // How a hosted window is built: title, content size, whether the user may resize it
 // and whether it floats above ordinary windows. It is centred on the screen.
-struct WindowSpec {
+struct WindowParameters {
     std::string title;
     Size size;
     bool resizable = false;
@@ -61,8 +61,8 @@ class AppWindows {
 public:
     virtual ~AppWindows() = default;
 
-    virtual std::unique_ptr<HostedWindow> createSettingsWindow(const WindowSpec& spec) = 0;
-    virtual std::unique_ptr<EditorPanel> createEditorPanel(const WindowSpec& spec) = 0;
+    virtual std::unique_ptr<HostedWindow> createSettingsWindow(const WindowParameters& parameters) = 0;
+    virtual std::unique_ptr<EditorPanel> createEditorPanel(const WindowParameters& parameters) = 0;
 };
 
 }  // namespace quorvel

@@ -12,9 +12,9 @@ namespace quorvel {
 // What one settings window or editor panel was asked to do. It outlives the program's
 // handle, so a test can look at a panel the program has dropped (`dropped`).
 struct FakeWindowState {
-    explicit FakeWindowState(WindowSpec spec) : spec(std::move(spec)) {}
+    explicit FakeWindowState(WindowParameters parameters) : parameters(std::move(parameters)) {}
 
-    WindowSpec spec;
+    WindowParameters parameters;
     bool visible = false;
     bool dropped = false;
     int frontCount = 0;
@@ -60,12 +60,12 @@ private:
 // Keeps the state of every window it built.
 class FakeAppWindows final : public AppWindows {
 public:
-    std::unique_ptr<HostedWindow> createSettingsWindow(const WindowSpec& spec) override {
-        settingsWindows.push_back(std::make_unique<FakeWindowState>(spec));
+    std::unique_ptr<HostedWindow> createSettingsWindow(const WindowParameters& parameters) override {
+        settingsWindows.push_back(std::make_unique<FakeWindowState>(parameters));
         return std::make_unique<FakeWindowHandle>(*settingsWindows.back());
     }
-    std::unique_ptr<EditorPanel> createEditorPanel(const WindowSpec& spec) override {
-        editorPanels.push_back(std::make_unique<FakeWindowState>(spec));
+    std::unique_ptr<EditorPanel> createEditorPanel(const WindowParameters& parameters) override {
+        editorPanels.push_back(std::make_unique<FakeWindowState>(parameters));
         return std::make_unique<FakeWindowHandle>(*editorPanels.back());
     }
 

@@ -37,9 +37,9 @@ TEST_F(WindowManagementServiceTest, TheSettingsWindowIsBuiltOnceAtItsFixedSizeAn
 
     ASSERT_EQ(windows.settingsWindows.size(), 1u);
     const auto& window = *windows.settingsWindows[0];
-    EXPECT_EQ(window.spec.title, "Quorvel Settings");
-    EXPECT_EQ(window.spec.size, (Size{900, 650}));
-    EXPECT_FALSE(window.spec.resizable);
+    EXPECT_EQ(window.parameters.title, "Quorvel Settings");
+    EXPECT_EQ(window.parameters.size, (Size{900, 650}));
+    EXPECT_FALSE(window.parameters.resizable);
     EXPECT_TRUE(window.visible);
     EXPECT_EQ(window.frontCount, 2);
     EXPECT_EQ(env.logEntriesContaining("Settings window created").size(), 1u);
@@ -57,10 +57,10 @@ TEST_F(WindowManagementServiceTest, TheEditorPanelIsSizedForTheFontSize) {
         settings.fontSizeString.set(fontSize);
         showEditor("New Prompt");
         const auto& panel = windows.editorPanel();
-        EXPECT_EQ(panel.spec.size, size);
-        EXPECT_EQ(panel.spec.title, "Edit Prompt");
-        EXPECT_TRUE(panel.spec.resizable);
-        EXPECT_TRUE(panel.spec.floating);
+        EXPECT_EQ(panel.parameters.size, size);
+        EXPECT_EQ(panel.parameters.title, "Edit Prompt");
+        EXPECT_TRUE(panel.parameters.resizable);
+        EXPECT_TRUE(panel.parameters.floating);
         EXPECT_EQ(panel.request->fontSize, settings.fontSize());
         service->closePromptEditor();
         EXPECT_TRUE(panel.dropped);
@@ -73,7 +73,7 @@ TEST_F(WindowManagementServiceTest, APanelClosedWithItsTitleBarButtonIsReusedAtI
     settings.fontSizeString.set("Large");
     showEditor("Second");
     ASSERT_EQ(windows.editorPanels.size(), 1u);
-    EXPECT_EQ(windows.editorPanel().spec.size, (Size{500, 550}));
+    EXPECT_EQ(windows.editorPanel().parameters.size, (Size{500, 550}));
     EXPECT_EQ(windows.editorPanel().request->prompt.title, "Second");
     EXPECT_TRUE(windows.editorPanel().visible);
 }
