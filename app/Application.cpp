@@ -3,9 +3,12 @@
 #include <QApplication>
 
 #include "X11Session.h"
+#include "common/NotificationCenter.h"
+#include "editor/PromptEditorView.h"
 #include "foundation/AnalyticsService.h"
 #include "foundation/LogService.h"
 #include "foundation/ShortcutLabel.h"
+#include "settings/SettingsView.h"
 #include "shell/PermissionManager.h"
 
 namespace quorvel {
@@ -36,22 +39,40 @@ Application::Application(const std::filesystem::path& configurationFolder) {
 
     PermissionManager::configure(accessibilityTrust_.get(), workspace_.get(), alerts_.get(), &mainLoop_);
     PermissionManager::shared();
+    appWindows_ = std::make_unique<QtAppWindows>(
+        [this](FontSize fontSize) { return makeSettingsContent(fontSize); },
+        [this](PromptEditorRequest request) { return makeEditor(std::move(request)); });
     keystrokeSynthesisFlag_ = std::make_unique<KeystrokeSynthesisFlag>(mainLoop_);
     textInsertionService_ = std::make_unique<TextInsertionService>(
         *promptStore_, TextInsertionService::Ports{*pasteboard_, *workspace_, *keySynthesizer_, *accessibilityTrust_,
                                                    *keystrokeSynthesisFlag_, mainLoop_, clock_, dateText_});
+    windowManagementService_ = std::make_unique<WindowManagementService>(*appWindows_, *settings_);
     coordinator_ = std::make_unique<ServiceCoordinator>(
         *promptStore_, *settings_, ServiceCoordinator::Ports{*workspace_, *pasteboard_, mainLoop_, uuids_, clock_},
         [](const KeyboardShortcut& shortcut) { return shortcutLabel(shortcut); });
-    coordinator_->registerServices(textInsertionService_.get(), nullptr, nullptr);
+    diagnosticService_ = std::make_unique<DiagnosticService>();
+    appSetupService_ = std::make_unique<AppSetupService>();
+    paletteController_ = std::make_unique<PaletteController>(promptStore_.get());
+    menuBarController_ = std::make_unique<MenuBarController>(
+        nullptr, *promptStore_, *settings_,
+        MenuBarController::Ports{statusBar_, *preferences_, mainLoop_, [] { QApplication::quit(); }});
     keyboardController_ =
-        std::make_unique<KeyboardController>(this, *settings_,
+        std::make_unique<KeyboardController>(nullptr, *settings_,
                                              KeyboardController::Ports{*keyMonitors_, *workspace_, *accessibilityTrust_,
                                                                        mainLoop_, clock_, *keystrokeSynthesisFlag_});
-    paletteController_ = std::make_unique<PaletteController>(promptStore_.get());
-    windowController_ = std::make_unique<WindowController>(this, paletteWindows_, *preferences_, mainLoop_);
-    coordinator_->registerControllers(paletteController_.get(), nullptr, keyboardController_.get(),
-                                      windowController_.get());
+    windowController_ = std::make_unique<WindowController>(nullptr, paletteWindows_, *preferences_, mainLoop_);
+    onboardingWindows_ = std::make_unique<QtOnboardingWindows>(OnboardingEnvironment{
+        *settings_, *promptStore_, *builtInPrompts_, uuids_, clock_, mainLoop_, *workspace_,
+        NotificationCenter::defaultCenter(), *keyCapture_, keyboardController_->matchingPause()});
+    onboardingService_ = std::make_unique<OnboardingService>(*settings_, *onboardingWindows_);
+    delegate_ = std::make_unique<AppDelegate>(
+        AppDelegate::Parts{*promptStore_, *settings_, *coordinator_, *diagnosticService_, *appSetupService_,
+                           *textInsertionService_, *windowManagementService_, PermissionManager::shared(),
+                           *paletteController_, *menuBarController_, *keyboardController_, *windowController_,
+                           onboardingService_.get()},
+        AppDelegate::Ports{crashReporter_, *accessibilityTrust_, *workspace_, mainLoop_,
+                           QUORVEL_CRASH_REPORT_ENDPOINT});
+    listenForSettingsRequests(configurationFolder);
     // The session ends or the X server goes away: what waits to be saved is saved before the process ends.
     setX11ConnectionLostHandler([this] {
         if (mainLoop_.isMainThread()) saveEverything();
@@ -66,19 +87,33 @@ Application::~Application() {
 }
 
 int Application::run() {
-    logInfo("Application launched", LogCategory::app);
-    AnalyticsService::shared().initialize();
-    settings_->applyTheme();
-    keyboardController_->setupGlobalHotkey();
+    delegate_->applicationDidFinishLaunching();
     const int status = QApplication::exec();
     const bool saved = shutDown();
     if (status != 0) return status;
     return saved ? 0 : kUnsavedChangesStatus;
 }
 
-void Application::keyboardQuickSlot(int slot) {
-    logInfo("AppDelegate: Quick slot " + std::to_string(slot) + " keyboard shortcut triggered", LogCategory::keyboard);
-    coordinator_->selectQuickSlot(slot);
+void Application::listenForSettingsRequests(const std::filesystem::path& configurationFolder) {
+    settingsRequests_ = std::make_unique<SettingsRequestServer>(settingsRequest::socketPath(configurationFolder),
+                                                                [this] { coordinator_->showSettings(); });
+    if (!settingsRequests_->isListening()) {
+        logWarning("A second launch cannot open the settings: " + settingsRequests_->error(), LogCategory::app);
+    }
+}
+
+std::unique_ptr<QWidget> Application::makeSettingsContent(FontSize fontSize) {
+    SettingsEnvironment environment = settingsEnvironment();
+    environment.fontSize = fontSize;
+    return std::make_unique<SettingsView>(std::move(environment));
+}
+
+QtAppWindows::Editor Application::makeEditor(PromptEditorRequest request) {
+    auto editor = std::make_unique<PromptEditorView>(std::move(request.prompt), std::move(request.categories),
+                                                     request.fontSize, uuids_, std::move(request.onSave),
+                                                     std::move(request.onCancel));
+    PromptEditorViewModel& model = editor->model();
+    return QtAppWindows::Editor{std::move(editor), [&model] { return model.hasUnsavedChanges(); }};
 }
 
 SoftwareUpdateService& Application::softwareUpdateService() {
@@ -115,13 +150,13 @@ SettingsEnvironment Application::settingsEnvironment() {
     environment.sessionProbe = &sessionProbe_;
     environment.privateFiles = &privateFiles_;
     environment.keyboardController = keyboardController_.get();
+    environment.testCrashReportCapture = [this] { delegate_->testCrashReportCapture(); };
     return environment;
 }
 
 bool Application::shutDown() {
     finishPasting();
-    AnalyticsService::shared().shutdown();
-    coordinator_->cleanup();
+    delegate_->applicationWillTerminate();
     // The final batch must leave before the process ends; a dead network only delays exit briefly.
     analyticsClient_->waitForDeliveries(std::chrono::seconds(3));
     return saveEverything();

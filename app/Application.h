@@ -13,7 +13,9 @@
 #include "QtAppearance.h"
 #include "QtHttpClient.h"
 #include "QtMainLoop.h"
+#include "QtCrashReporter.h"
 #include "QtPasteboard.h"
+#include "SettingsRequestChannel.h"
 #include "UnixSignalWatcher.h"
 #include "X11AccessibilityTrust.h"
 #include "X11KeyCapture.h"
@@ -26,25 +28,32 @@
 #include "common/RandomUuidSource.h"
 #include "common/SystemClock.h"
 #include "foundation/AppSettings.h"
+#include "foundation/DiagnosticService.h"
 #include "library/BuiltInPrompts.h"
 #include "library/PromptStore.h"
+#include "onboarding/OnboardingService.h"
+#include "onboarding/QtOnboardingWindows.h"
 #include "palette/PaletteController.h"
 #include "palette/QtPaletteWindows.h"
 #include "palette/WindowController.h"
 #include "settings/SettingsEnvironment.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppSetupService.h"
 #include "shell/KeyboardController.h"
-#include "shell/KeyboardControllerDelegate.h"
 #include "shell/KeystrokeSynthesisFlag.h"
+#include "shell/MenuBarController.h"
+#include "shell/QtAppWindows.h"
+#include "shell/QtStatusBar.h"
 #include "shell/ServiceCoordinator.h"
 #include "shell/SoftwareUpdateService.h"
 #include "shell/TextInsertionService.h"
+#include "shell/WindowManagementService.h"
 
 namespace quorvel {
 
-// The composition root: owns every long-lived object of the running program and
-// wires the core to the Linux adapters. It also receives what the key monitors and the
-// palette window reported and hands it to the coordinator.
-class Application final : public KeyboardControllerDelegate, public WindowControllerDelegate {
+// The composition root: owns every long-lived object of the running program and wires
+// the core to the Linux adapters; the application delegate runs the program's life.
+class Application final {
 public:
     // Settings and the library are kept in `configurationFolder`.
     explicit Application(const std::filesystem::path& configurationFolder);
@@ -55,17 +64,6 @@ public:
     int run();
     static constexpr int kUnsavedChangesStatus = 1;
 
-    void keyboardShowPalette() override { coordinator_->showPalette(); }
-    bool keyboardIsPaletteVisible() override { return coordinator_->isPaletteVisible(); }
-    void keyboardHidePalette() override { coordinator_->hidePalette(); }
-    void keyboardNavigateUp() override { paletteController_->navigateUp(); }
-    void keyboardNavigateDown() override { paletteController_->navigateDown(); }
-    void keyboardNewPrompt() override { coordinator_->createNewPrompt(); }
-    void keyboardQuickSlot(int slot) override;
-
-    void windowControllerDidMovePalette() override {}
-    void windowControllerShouldHidePalette() override { coordinator_->hidePalette(); }
-
     // Created on first use, by the General settings tab: no update check runs before.
     SoftwareUpdateService& softwareUpdateService();
     // What the settings window's tabs work with.
@@ -73,6 +71,11 @@ public:
 
 private:
     static constexpr std::chrono::milliseconds kClipboardHandOverLimit{1000};
+
+    // The windows' contents: the settings view, and the prompt editor for one request.
+    std::unique_ptr<QWidget> makeSettingsContent(FontSize fontSize);
+    QtAppWindows::Editor makeEditor(PromptEditorRequest request);
+    void listenForSettingsRequests(const std::filesystem::path& configurationFolder);
 
     // Both false when something could not be saved.
     bool shutDown();
@@ -105,13 +108,26 @@ private:
     std::unique_ptr<QtAlerts> alerts_;
     IcuDateText dateText_;
     std::unique_ptr<KeystrokeSynthesisFlag> keystrokeSynthesisFlag_;
-    std::unique_ptr<TextInsertionService> textInsertionService_;
+    QtCrashReporter crashReporter_;
+    QtStatusBar statusBar_;
+    std::unique_ptr<QtAppWindows> appWindows_;
     QtPaletteWindows paletteWindows_;
-    std::unique_ptr<PaletteController> paletteController_;
-    // Its panels show views of the library, the selection and the settings: it goes first.
-    std::unique_ptr<WindowController> windowController_;
+    std::unique_ptr<QtOnboardingWindows> onboardingWindows_;
+    // Services, then controllers, then the delegate that wires and runs them.
+    std::unique_ptr<TextInsertionService> textInsertionService_;
+    std::unique_ptr<WindowManagementService> windowManagementService_;
     std::unique_ptr<ServiceCoordinator> coordinator_;
+    std::unique_ptr<DiagnosticService> diagnosticService_;
+    std::unique_ptr<AppSetupService> appSetupService_;
+    std::unique_ptr<OnboardingService> onboardingService_;
+    std::unique_ptr<PaletteController> paletteController_;
+    std::unique_ptr<MenuBarController> menuBarController_;
     std::unique_ptr<KeyboardController> keyboardController_;
+    // Its panels show views of the library, the selection and the settings.
+    std::unique_ptr<WindowController> windowController_;
+    std::unique_ptr<AppDelegate> delegate_;
+    // A second `quorvel` asks through it for the settings window.
+    std::unique_ptr<SettingsRequestServer> settingsRequests_;
     std::unique_ptr<FeedUpdater> updater_;
     std::unique_ptr<SoftwareUpdateService> softwareUpdateService_;
 };

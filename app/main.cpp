@@ -7,9 +7,12 @@
 #include "Application.h"
 #include "ConfigurationFolder.h"
 #include "InstanceLock.h"
+#include "SettingsRequestChannel.h"
 #include "X11Session.h"
 
 namespace {
+
+constexpr std::chrono::milliseconds kSettingsRequestTimeout{3000};
 
 // The configuration folder, created when missing; none (after saying why) when there is
 // no place for the settings. The current folder is never taken for one.
@@ -29,12 +32,21 @@ std::optional<std::filesystem::path> prepareConfigurationFolder() {
 }
 
 // False (after saying so) when a Quorvel already runs with this configuration: a second
-// one would paste every quick slot twice and count every use twice.
+// one would paste every quick slot twice and count every use twice. The running one is
+// asked to open its settings window instead, as its tray icon may not be shown.
 bool isOnlyInstance(const quorvel::InstanceLock& lock, const std::filesystem::path& folder) {
     switch (lock.state()) {
         case quorvel::InstanceLock::State::acquired: return true;
         case quorvel::InstanceLock::State::heldElsewhere:
-            std::fprintf(stderr, "quorvel: Quorvel is already running with the configuration in %s\n", folder.c_str());
+            if (quorvel::settingsRequest::send(quorvel::settingsRequest::socketPath(folder), kSettingsRequestTimeout)) {
+                std::fprintf(stderr,
+                             "quorvel: Quorvel is already running with the configuration in %s; its settings window "
+                             "is open now\n",
+                             folder.c_str());
+            } else {
+                std::fprintf(stderr, "quorvel: Quorvel is already running with the configuration in %s\n",
+                             folder.c_str());
+            }
             return false;
         case quorvel::InstanceLock::State::failed:
             std::fprintf(stderr, "quorvel: cannot make sure Quorvel runs only once (%s); starting anyway\n",

@@ -15,6 +15,7 @@ constexpr QEvent::Type kQtExpose = QEvent::Expose;
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "X11Display.h"
 #include "X11Ewmh.h"
 
 namespace quorvel {
@@ -64,6 +65,29 @@ void requestActivation(Display* display, Window window, unsigned long userTime) 
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
+// The window manager names `window` as the active window.
+bool isActive(Display* display, Window window) {
+    const std::vector<unsigned long> active =
+        ewmh::cardinalProperty(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return !active.empty() && active.front() == window;
+}
+
+// The X server's time now: the time stamp of a property change on a window of a connection
+// of our own (Qt's connection hands its events to Qt). 0 when the server cannot be reached.
+unsigned long currentServerTime() {
+    X11Display connection;
+    Display* display = connection.get();
+    if (!display) return 0;
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, window, PropertyChangeMask);
+    XChangeProperty(display, window, atom(display, "_QUORVEL_SERVER_TIME"), XA_CARDINAL, 32, PropModeAppend, nullptr,
+                    0);
+    XEvent event{};
+    XWindowEvent(display, window, PropertyChangeMask, &event);
+    XDestroyWindow(display, window);
+    return event.xproperty.time;
+}
+
 // Asks for the focus once the window is on screen: a window manager ignores activation
 // requests for windows it has not taken on yet, and the input focus can only go to a
 // viewable window. Qt reports the window exposed after the server mapped it.
@@ -80,7 +104,9 @@ public:
 
     void activateNow() {
         Display* display = qtDisplay();
-        requestActivation(display, window_.winId(), userTime_);
+        // Most window managers focus a window they map for a recent user action; asking
+        // again later could take the focus back from a window the user went to meanwhile.
+        if (!isActive(display, window_.winId())) requestActivation(display, window_.winId(), userTime_);
         XFlush(display);
         window_.removeEventFilter(this);
         deleteLater();
@@ -158,6 +184,12 @@ void showAndActivate(QWidget& window, unsigned long userTime) {
     setUserTime(display, topLevel.winId(), userTime);
     XFlush(display);
     if (topLevel.windowHandle()->isExposed()) pending->activateNow();
+}
+
+void showAndActivateNow(QWidget& window) {
+    // The time of the request, not of the moment the window is mapped: should the user
+    // activate another window meanwhile, the window manager keeps that one in front.
+    showAndActivate(window, currentServerTime());
 }
 
 bool compositorRunning() {

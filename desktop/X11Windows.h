@@ -19,6 +19,13 @@ void recordGlobalKeyPressTime(unsigned long serverTime);
 // own activation runs, with the time of the last event Qt saw.
 void showAndActivate(QWidget& window, unsigned long userTime = lastGlobalKeyPressTime());
 
+// Shows `window` and gives it the keyboard focus as the answer to something the user did
+// in this program (a menu item, a key in one of its windows) or to a second launch: it
+// asks for activation with the X server's time of this call, which is newer than the
+// input that led to it. Used for the windows that are hidden and shown again (settings,
+// prompt editor).
+void showAndActivateNow(QWidget& window);
+
 // True while a compositing manager runs (an owner of the _NET_WM_CM_Sn selection).
 bool compositorRunning();
 

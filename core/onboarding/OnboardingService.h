@@ -5,6 +5,7 @@
 
 #include "common/LifetimeGuard.h"
 #include "platform/OnboardingWindows.h"
+#include "shell/OnboardingPresenter.h"
 
 namespace quorvel {
 
@@ -15,14 +16,14 @@ class OnboardingFlow;
 // showOnboarding while onboarding has not been completed and continues in the callback,
 // which runs once, after the flow was finished or skipped and its window closed.
 // Main thread only.
-class OnboardingService {
+class OnboardingService final : public OnboardingPresenter {
 public:
     OnboardingService(AppSettings& settings, OnboardingWindows& windows);
     OnboardingService(const OnboardingService&) = delete;
     OnboardingService& operator=(const OnboardingService&) = delete;
 
     // Shows a fresh flow at its first step, in the window already held or a new one.
-    void showOnboarding(std::function<void()> onComplete);
+    void showOnboarding(std::function<void()> onComplete) override;
     // Closes and drops the window, then calls `onComplete`.
     void completeOnboarding(const std::function<void()>& onComplete);
 

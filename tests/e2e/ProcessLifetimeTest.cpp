@@ -40,7 +40,7 @@ TEST_F(ProcessLifetimeTest, SecondLaunchWithTheSameConfigurationSaysSoInOneLineA
     EXPECT_EQ(second.waitForExit(), 0);
     const QByteArray said = second.output();
     EXPECT_EQ(said, "quorvel: Quorvel is already running with the configuration in " +
-                        first.configurationFolder().toUtf8() + "\n");
+                        first.configurationFolder().toUtf8() + "; its settings window is open now\n");
     EXPECT_TRUE(first.isRunning());
 
     // Another configuration folder is another instance of its own.

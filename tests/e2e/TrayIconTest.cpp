@@ -1,0 +1,97 @@
+// The tray icon under a real tray host: trayer, an XEmbed system tray, on the test
+// server. Its quick-slot item pastes into the application in front.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "E2eHarness.h"
+#include "X11Display.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace quorvel::e2e {
+namespace {
+
+constexpr const char* kLibrary = R"([{
+  "id": "9C2D1E4F-7A3B-4C5D-8E6F-1A2B3C4D5E6F",
+  "title": "Tray slot",
+  "content": "pasted from the tray",
+  "tags": [],
+  "defaultEnhancement": {"placement": "Cursor", "newlineAfter": false, "blankLineAfter": false,
+                         "newlineBefore": false, "blankLineBefore": false, "wrapPrefix": "", "wrapSuffix": "",
+                         "codeFenceLanguage": "", "transforms": [], "headerLevel": 1, "timestampFormat": ""},
+  "variables": [],
+  "isFavorite": false,
+  "isArchived": false,
+  "quickSlot": 1,
+  "createdDate": 787000000.0,
+  "lastUsedDate": 787000000.0,
+  "usageCount": 0,
+  "perAppEnhancements": {},
+  "displayOrder": 0
+}])";
+
+// A window of the quorvel process embedded in the tray, 0 while there is none.
+unsigned long embeddedIcon(const X11Display& display, unsigned long window, bool insideTray = false) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display.get(), window, &root, &parent, &children, &count)) return 0;
+    unsigned long found = 0;
+    for (unsigned int each = 0; each < count && !found; ++each) {
+        XClassHint hint{};
+        if (XGetClassHint(display.get(), children[each], &hint)) {
+            const std::string name = hint.res_name ? hint.res_name : "";
+            const bool tray = name == "trayer" || name == "panel";
+            if (insideTray && name == "quorvel") found = children[each];
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+            if (!found) found = embeddedIcon(display, children[each], insideTray || tray);
+        } else {
+            found = embeddedIcon(display, children[each], insideTray);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+class TrayIconTest : public QuorvelWithEditorTest {
+protected:
+    TrayIconTest() : QuorvelWithEditorTest(kLibrary) {}
+
+    void SetUp() override {
+        const QString trayer = QStandardPaths::findExecutable("trayer");
+        if (trayer.isEmpty()) GTEST_SKIP() << "trayer is not installed";
+        tray_.start(trayer, {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"});
+        ASSERT_TRUE(tray_.waitForStarted());
+        Display* x = display_.get();
+        const Atom selection = XInternAtom(x, ("_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(x))).c_str(), False);
+        ASSERT_TRUE(waitUntil([&] { return XGetSelectionOwner(x, selection) != None; }, 10s));
+        QuorvelWithEditorTest::SetUp();
+    }
+    void TearDown() override {
+        if (tray_.state() == QProcess::NotRunning) return;
+        QuorvelWithEditorTest::TearDown();
+        tray_.terminate();
+        tray_.waitForFinished();
+    }
+
+    X11Display display_;
+    QProcess tray_;
+};
+
+TEST_F(TrayIconTest, TheIconAppearsInTheTrayAndItsQuickSlotItemPastesIntoTheEditor) {
+    unsigned long icon = 0;
+    ASSERT_TRUE(waitUntil([&] { return (icon = embeddedIcon(display_, DefaultRootWindow(display_.get()))) != 0; }, 10s));
+
+    xdotool({"mousemove", "--window", QString::number(icon), "4", "4", "click", "1"});
+    // The menu opens with nothing chosen: the first item is the quick slot's prompt.
+    ASSERT_TRUE(waitUntil(
+        [] { return !runCommand("xdotool", {"search", "--onlyvisible", "--class", "quorvel"}).output.isEmpty(); }, 5s));
+    xdotool({"key", "Down", "Return"});
+    EXPECT_TRUE(waitUntil([&] { return editor.text() == "pasted from the tray"; }, 10s)) << editor.text().toStdString();
+}
+
+}  // namespace
+}  // namespace quorvel::e2e

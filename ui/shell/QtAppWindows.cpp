@@ -1,0 +1,103 @@
+#include "shell/QtAppWindows.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "X11Windows.h"
+
+namespace quorvel {
+namespace {
+
+// A top-level window made from its parameters: titled, sized, centred on the primary screen.
+std::unique_ptr<QWidget> makeWindow(const WindowParameters& parameters, Qt::WindowFlags flags, const char* identifier) {
+    auto window = std::make_unique<QWidget>(nullptr, flags);
+    window->setObjectName(identifier);
+    window->setWindowTitle(QString::fromStdString(parameters.title));
+    const QSize size(qRound(parameters.size.width), qRound(parameters.size.height));
+    if (parameters.resizable) {
+        window->resize(size);
+    } else {
+        window->setFixedSize(size);
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        window->move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    return window;
+}
+
+// The program's handle on one window: closing hides it, dropping the handle deletes it
+// once the event being handled (a click on its own Cancel button, say) is over.
+class QtHostedWindow final : public HostedWindow {
+public:
+    explicit QtHostedWindow(std::unique_ptr<QWidget> window) : window_(window.release()) {}
+    ~QtHostedWindow() override {
+        if (!window_) return;
+        window_->hide();
+        window_->deleteLater();
+    }
+
+    void bringToFront() override { showAndActivateNow(*window_); }
+    void close() override { window_->hide(); }
+    bool isVisible() const override { return window_->isVisible(); }
+
+    QWidget& widget() const { return *window_; }
+
+private:
+    QPointer<QWidget> window_;
+};
+
+class QtEditorPanel final : public EditorPanel {
+public:
+    QtEditorPanel(std::unique_ptr<QWidget> window, QtAppWindows::EditorContent& content)
+        : window_(std::move(window)), content_(content) {}
+
+    void bringToFront() override { window_.bringToFront(); }
+    void close() override { window_.close(); }
+    bool isVisible() const override { return window_.isVisible(); }
+
+    void showEditor(PromptEditorRequest request) override {
+        QtAppWindows::Editor editor = content_(std::move(request));
+        if (editor_) {
+            // Its Save or Cancel may be running: out of sight now, deleted after the event.
+            editor_->hide();
+            window_.widget().layout()->removeWidget(editor_);
+            editor_->deleteLater();
+        }
+        editor_ = editor.widget.release();
+        hasUnsavedChanges_ = std::move(editor.hasUnsavedChanges);
+        window_.widget().layout()->addWidget(editor_);
+    }
+    bool hasUnsavedChanges() const override { return editor_ && hasUnsavedChanges_ && hasUnsavedChanges_(); }
+
+private:
+    QtHostedWindow window_;
+    QtAppWindows::EditorContent& content_;
+    QPointer<QWidget> editor_;
+    std::function<bool()> hasUnsavedChanges_;
+};
+
+}  // namespace
+
+QtAppWindows::QtAppWindows(SettingsContent settingsContent, EditorContent editorContent)
+    : settingsContent_(std::move(settingsContent)), editorContent_(std::move(editorContent)) {}
+
+std::unique_ptr<HostedWindow> QtAppWindows::createSettingsWindow(const WindowParameters& parameters) {
+    auto window = makeWindow(parameters, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                       Qt::WindowMinimizeButtonHint, "settings-window");
+    window->layout()->addWidget(settingsContent_(parameters.fontSize).release());
+    settingsWindow_ = window.get();
+    return std::make_unique<QtHostedWindow>(std::move(window));
+}
+
+std::unique_ptr<EditorPanel> QtAppWindows::createEditorPanel(const WindowParameters& parameters) {
+    Qt::WindowFlags flags = Qt::Tool;
+    if (parameters.floating) flags |= Qt::WindowStaysOnTopHint;
+    auto window = makeWindow(parameters, flags, "editor-panel");
+    editorPanel_ = window.get();
+    return std::make_unique<QtEditorPanel>(std::move(window), editorContent_);
+}
+
+}  // namespace quorvel
