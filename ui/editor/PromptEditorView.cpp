@@ -290,6 +290,8 @@ void PromptEditorView::showEvent(QShowEvent* event) {
     if (focusedOnce_) return;
     focusedOnce_ = true;
     titleField_->setFocus(Qt::OtherFocusReason);
+    // Typing replaces the title a new prompt starts with.
+    titleField_->selectAll();
 }
 
 void PromptEditorView::resizeEvent(QResizeEvent* event) {

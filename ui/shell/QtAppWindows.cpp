@@ -69,6 +69,8 @@ public:
         editor_ = editor.widget.release();
         hasUnsavedChanges_ = std::move(editor.hasUnsavedChanges);
         window_.widget().layout()->addWidget(editor_);
+        // The editor knows the size it needs at this font size; the window takes it.
+        window_.widget().adjustSize();
     }
     bool hasUnsavedChanges() const override { return editor_ && hasUnsavedChanges_ && hasUnsavedChanges_(); }
 

@@ -72,9 +72,11 @@ protected:
     int cancels = 0;
 };
 
-TEST_F(PromptEditorViewTest, TheTitleFieldHasTheFocusWhenTheEditorOpens) {
-    open(makePrompt(env, "", ""));
+TEST_F(PromptEditorViewTest, TheTitleFieldHasTheFocusWhenTheEditorOpensAndTypingReplacesTheTitle) {
+    open(makePrompt(env, "New Prompt", ""));
     EXPECT_TRUE(waitUntil([&] { return titleField().hasFocus(); }, 2s));
+    QTest::keyClicks(&titleField(), "Review");
+    EXPECT_EQ(titleField().text(), "Review");
 }
 
 TEST_F(PromptEditorViewTest, SaveAndCtrlReturnActOnlyWithATitleBeyondWhiteSpace) {

@@ -29,6 +29,7 @@ protected:
                          [this](PromptEditorRequest shown) {
                              auto editor = std::make_unique<QLineEdit>(QString::fromStdString(shown.prompt.title));
                              editor->setObjectName("editor");
+                             editor->setFixedSize(500, 640);  // taller than the panel was made
                              return QtAppWindows::Editor{std::move(editor), [this] { return changed; }};
                          }};
 };
@@ -60,6 +61,7 @@ TEST_F(AppWindowsTest, TheEditorPanelFloatsHoldsOneEditorAndIsDeletedWhenDropped
     const auto editors = widget->findChildren<QLineEdit*>("editor");
     ASSERT_EQ(editors.size(), 1);
     EXPECT_EQ(editors[0]->text(), "Second");
+    EXPECT_GE(widget->height(), 640) << "the panel fits the editor";
     EXPECT_FALSE(panel->hasUnsavedChanges());
     changed = true;
     EXPECT_TRUE(panel->hasUnsavedChanges());
