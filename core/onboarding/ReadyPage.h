@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/Signal.h"
+#include "foundation/ContactAddress.h"
 #include "library/Prompt.h"
 
 namespace quorvel {
@@ -17,7 +18,6 @@ class Workspace;
 // the shortcut table and follows their changes. Main thread only.
 class ReadyPage {
 public:
-    static constexpr const char* kContactAddress = "https://github.com/quorvel";
     static constexpr const char* kContactText = "Questions or ideas? Say hello to @quorvel";
 
     ReadyPage(PromptStore& store, AppSettings& settings, Workspace& workspace);

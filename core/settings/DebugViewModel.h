@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/ContactAddress.h"
+
 namespace quorvel {
 
 class Alerts;
@@ -27,7 +29,6 @@ class Workspace;
 // to the shared objects, and every confirmation and report is a modal alert. Main thread only.
 class DebugViewModel {
 public:
-    static constexpr const char* kContactAddress = "https://github.com/quorvel";
     static constexpr const char* kFeedbackFootnote =
         "Questions, ideas or something not working? Tell the developer, @quorvel on GitHub.";
     static constexpr const char* kFeedbackButton = "Contact @quorvel on GitHub";

@@ -75,7 +75,7 @@ TEST_F(ReadyPageTest, ChangesOfTheLibraryAndTheShortcutsRedrawThePage) {
 
 TEST_F(ReadyPageTest, TheContactLinkOpensTheContactPage) {
     page.openDeveloperContact();
-    EXPECT_EQ(bed.workspace.openedUrls, (std::vector<std::string>{ReadyPage::kContactAddress}));
+    EXPECT_EQ(bed.workspace.openedUrls, (std::vector<std::string>{kContactAddress}));
 }
 
 }  // namespace

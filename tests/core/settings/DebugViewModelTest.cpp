@@ -332,7 +332,7 @@ TEST_F(DebugViewModelTest, SmallActionsReachTheirServices) {
     EXPECT_EQ(crashReportTests, 1);
     EXPECT_EQ(alerts.shown.back().buttonTitles, std::vector<std::string>{"OK"});
     model.openFeedbackPage();
-    EXPECT_EQ(workspace.openedUrls, std::vector<std::string>{DebugViewModel::kContactAddress});
+    EXPECT_EQ(workspace.openedUrls, std::vector<std::string>{kContactAddress});
     logError("boom", LogCategory::ui);
     env.loop.runUntilIdle();
     model.clearLogs();
