@@ -149,6 +149,17 @@ bool PrivateXServer::start() {
     return true;
 }
 
+std::string quickSlotOneLibrary(const std::string& id, const std::string& title, const std::string& content) {
+    return R"([{"id": ")" + id + R"(", "title": ")" + title + R"(", "content": ")" + content + R"(",
+  "tags": [],
+  "defaultEnhancement": {"placement": "Cursor", "newlineAfter": false, "blankLineAfter": false,
+                         "newlineBefore": false, "blankLineBefore": false, "wrapPrefix": "", "wrapSuffix": "",
+                         "codeFenceLanguage": "", "transforms": [], "headerLevel": 1, "timestampFormat": ""},
+  "variables": [], "isFavorite": false, "isArchived": false, "quickSlot": 1,
+  "createdDate": 787000000.0, "lastUsedDate": 787000000.0, "usageCount": 0,
+  "perAppEnhancements": {}, "displayOrder": 0}])";
+}
+
 QString quorvelBinary() { return QUORVEL_BINARY; }
 
 QuorvelProcess::QuorvelProcess() { process_.setProcessChannelMode(QProcess::MergedChannels); }

@@ -125,6 +125,9 @@ private:
     QProcess process_;
 };
 
+// A stored library of one prompt, in quick slot 1, pasted as it is written.
+std::string quickSlotOneLibrary(const std::string& id, const std::string& title, const std::string& content);
+
 // The real program with a seeded library, and the target editor in front of it. On a
 // failure the program's output and the keys the editor received are printed.
 class QuorvelWithEditorTest : public testing::Test {

@@ -7,28 +7,11 @@
 namespace quorvel::e2e {
 namespace {
 
-constexpr const char* kLibrary = R"([{
-  "id": "0B4E7C52-3A67-4D2B-9C1E-5F2A8D9E6B10",
-  "title": "Slot one",
-  "content": "pasted once",
-  "tags": [],
-  "defaultEnhancement": {"placement": "Cursor", "newlineAfter": false, "blankLineAfter": false,
-                         "newlineBefore": false, "blankLineBefore": false, "wrapPrefix": "", "wrapSuffix": "",
-                         "codeFenceLanguage": "", "transforms": [], "headerLevel": 1, "timestampFormat": ""},
-  "variables": [],
-  "isFavorite": false,
-  "isArchived": false,
-  "quickSlot": 1,
-  "createdDate": 787000000.0,
-  "lastUsedDate": 787000000.0,
-  "usageCount": 0,
-  "perAppEnhancements": {},
-  "displayOrder": 0
-}])";
-
 class SecondLaunchTest : public QuorvelWithEditorTest {
 protected:
-    SecondLaunchTest() : QuorvelWithEditorTest(kLibrary) {}
+    SecondLaunchTest()
+        : QuorvelWithEditorTest(
+              quickSlotOneLibrary("0B4E7C52-3A67-4D2B-9C1E-5F2A8D9E6B10", "Slot one", "pasted once")) {}
 
     // The settings window of the running program, 0 while there is none.
     static unsigned long settingsWindow() {

@@ -14,25 +14,6 @@
 namespace quorvel::e2e {
 namespace {
 
-constexpr const char* kLibrary = R"([{
-  "id": "9C2D1E4F-7A3B-4C5D-8E6F-1A2B3C4D5E6F",
-  "title": "Tray slot",
-  "content": "pasted from the tray",
-  "tags": [],
-  "defaultEnhancement": {"placement": "Cursor", "newlineAfter": false, "blankLineAfter": false,
-                         "newlineBefore": false, "blankLineBefore": false, "wrapPrefix": "", "wrapSuffix": "",
-                         "codeFenceLanguage": "", "transforms": [], "headerLevel": 1, "timestampFormat": ""},
-  "variables": [],
-  "isFavorite": false,
-  "isArchived": false,
-  "quickSlot": 1,
-  "createdDate": 787000000.0,
-  "lastUsedDate": 787000000.0,
-  "usageCount": 0,
-  "perAppEnhancements": {},
-  "displayOrder": 0
-}])";
-
 // A window of the quorvel process embedded in the tray, 0 while there is none.
 unsigned long embeddedIcon(const X11Display& display, unsigned long window, bool insideTray = false) {
     Window root = 0, parent = 0, *children = nullptr;
@@ -58,7 +39,9 @@ unsigned long embeddedIcon(const X11Display& display, unsigned long window, bool
 
 class TrayIconTest : public QuorvelWithEditorTest {
 protected:
-    TrayIconTest() : QuorvelWithEditorTest(kLibrary) {}
+    TrayIconTest()
+        : QuorvelWithEditorTest(
+              quickSlotOneLibrary("9C2D1E4F-7A3B-4C5D-8E6F-1A2B3C4D5E6F", "Tray slot", "pasted from the tray")) {}
 
     void SetUp() override {
         const QString trayer = QStandardPaths::findExecutable("trayer");
@@ -83,12 +66,16 @@ protected:
 
 TEST_F(TrayIconTest, TheIconAppearsInTheTrayAndItsQuickSlotItemPastesIntoTheEditor) {
     unsigned long icon = 0;
-    ASSERT_TRUE(waitUntil([&] { return (icon = embeddedIcon(display_, DefaultRootWindow(display_.get()))) != 0; }, 10s));
+    ASSERT_TRUE(
+        waitUntil([&] { return (icon = embeddedIcon(display_, DefaultRootWindow(display_.get()))) != 0; }, 10s));
 
     xdotool({"mousemove", "--window", QString::number(icon), "4", "4", "click", "1"});
     // The menu opens with nothing chosen: the first item is the quick slot's prompt.
     ASSERT_TRUE(waitUntil(
-        [] { return !runCommand("xdotool", {"search", "--onlyvisible", "--class", "quorvel"}).output.isEmpty(); }, 5s));
+        [] {
+            return !runCommand("xdotool", {"search", "--onlyvisible", "--class", "quorvel"}).output.isEmpty();
+        },
+        5s));
     xdotool({"key", "Down", "Return"});
     EXPECT_TRUE(waitUntil([&] { return editor.text() == "pasted from the tray"; }, 10s)) << editor.text().toStdString();
 }
