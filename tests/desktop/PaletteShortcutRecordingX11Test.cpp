@@ -70,15 +70,13 @@ TEST(PaletteShortcutRecordingX11Test, ARecordedPaletteShortcutWorksAtOnceInOther
     SoftwareUpdateService updates{nullptr, {loop, clock, dateText, preferences, workspace, systemInfo}};
     FakeAlerts alerts;
     X11KeyCapture capture;
-    SettingsEnvironment environment;
-    environment.settings = &settings;
-    environment.loop = &loop;
-    environment.preferences = &preferences;
-    environment.alerts = &alerts;
-    environment.keyCapture = &capture;
-    environment.shortcutMatchingPause = &keyboard.matchingPause();
-    environment.softwareUpdateService = [&]() -> SoftwareUpdateService& { return updates; };
-    SettingsView view(environment);
+    SettingsView view({.settings = &settings,
+                       .loop = &loop,
+                       .preferences = &preferences,
+                       .alerts = &alerts,
+                       .keyCapture = &capture,
+                       .shortcutMatchingPause = &keyboard.matchingPause(),
+                       .softwareUpdateService = [&]() -> SoftwareUpdateService& { return updates; }});
     view.setWindowTitle("Quorvel Settings");
     view.show();
     // The window manager activates a new window once it is mapped: the editor takes the

@@ -41,7 +41,7 @@ struct SettingsEnvironment {
     KeyCapture* keyCapture = nullptr;
     ShortcutMatchingPause* shortcutMatchingPause = nullptr;
     // The update service comes into being on first use: the General tab's first showing.
-    std::function<SoftwareUpdateService&()> softwareUpdateService;
+    std::function<SoftwareUpdateService&()> softwareUpdateService{};
     // Taken once when the window is built, for the views in it that scale their text.
     FontSize fontSize = FontSize::medium;
     // The Debug tab: the exports, the reports and the resets.
@@ -52,7 +52,7 @@ struct SettingsEnvironment {
     PrivateFiles* privateFiles = nullptr;
     KeyboardController* keyboardController = nullptr;
     // Hands a test error to the crash reporter; without one the tab offers no test.
-    std::function<void()> testCrashReportCapture;
+    std::function<void()> testCrashReportCapture{};
 };
 
 }  // namespace quorvel

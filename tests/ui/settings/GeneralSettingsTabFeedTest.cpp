@@ -48,15 +48,13 @@ TEST(GeneralSettingsTabFeedTest, CheckForUpdatesFindsTheSignedReleaseAndInstallO
     FakeAlerts alerts;
     FakeKeyCapture capture;
     ShortcutMatchingPause pause;
-    SettingsEnvironment environment;
-    environment.settings = &settings;
-    environment.loop = &loop;
-    environment.preferences = &preferences;
-    environment.alerts = &alerts;
-    environment.keyCapture = &capture;
-    environment.shortcutMatchingPause = &pause;
-    environment.softwareUpdateService = [&]() -> SoftwareUpdateService& { return service; };
-    GeneralSettingsTab tab(environment);
+    GeneralSettingsTab tab({.settings = &settings,
+                            .loop = &loop,
+                            .preferences = &preferences,
+                            .alerts = &alerts,
+                            .keyCapture = &capture,
+                            .shortcutMatchingPause = &pause,
+                            .softwareUpdateService = [&]() -> SoftwareUpdateService& { return service; }});
     tab.setAttribute(Qt::WA_DontShowOnScreen);
     tab.show();
 
