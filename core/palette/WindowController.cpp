@@ -21,6 +21,7 @@ WindowController::WindowController(WindowControllerDelegate* delegate, PaletteWi
 WindowController::~WindowController() {
     // The panel goes before the view it shows.
     panel_.reset();
+    retired_.clear();
 }
 
 void WindowController::createPaletteWindow(std::unique_ptr<PaletteViewModel> view, AppSettings& appSettings) {
@@ -28,7 +29,7 @@ void WindowController::createPaletteWindow(std::unique_ptr<PaletteViewModel> vie
     cancelAnimation();
     moved_.disconnect();
     resignedKey_.disconnect();
-    panel_.reset();
+    retireCurrentPanel();
     view_ = std::move(view);
     const PaletteWindows::PanelStyle style{
         appSettings.fontSize(), themeModeFromRawValue(appSettings.themeMode.get()).value_or(ThemeMode::automatic)};
@@ -36,6 +37,14 @@ void WindowController::createPaletteWindow(std::unique_ptr<PaletteViewModel> vie
     moved_ = panel_->moved.connect([this](Point topLeft) { windowDidMove(topLeft); });
     resignedKey_ = panel_->resignedKey.connect([this] { windowDidResignKey(); });
     logSuccess("Palette window created", LogCategory::window);
+}
+
+void WindowController::retireCurrentPanel() {
+    if (!panel_) return;
+    // Taking a window down costs the X server and us a few milliseconds, which the new
+    // panel must not wait for: the old one goes once the new one has faded in.
+    retired_.push_back(Retired{std::move(view_), std::move(panel_)});
+    retiring_ = loop_.postAfter(kShowDuration, [this] { retired_.clear(); });
 }
 
 void WindowController::showPalette(AppSettings& appSettings) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "common/LifetimeGuard.h"
 #include "common/Signal.h"
@@ -45,7 +46,8 @@ public:
 
     void setDelegate(WindowControllerDelegate* delegate) { delegate_ = delegate; }
 
-    // Replaces the panel (and the view it showed) by a new, hidden one showing `view`.
+    // Replaces the panel (and the view it showed) by a new, hidden one showing `view`;
+    // the old ones are destroyed kShowDuration later.
     void createPaletteWindow(std::unique_ptr<PaletteViewModel> view, AppSettings& appSettings);
     // Positions the panel when it is (nearly) transparent, gives it the focus and fades it in.
     void showPalette(AppSettings& appSettings);
@@ -64,6 +66,7 @@ private:
     void windowDidMove(Point topLeft);
     void windowDidResignKey();
     void cancelAnimation();
+    void retireCurrentPanel();
     void startAnimation(Animation kind, Milliseconds duration);
 
     WindowControllerDelegate* delegate_;
@@ -74,6 +77,13 @@ private:
     // The view outlives the panel that shows it.
     std::unique_ptr<PaletteViewModel> view_;
     std::unique_ptr<PalettePanel> panel_;
+    // Hidden panels replaced by a newer one, with their views, released a moment later.
+    struct Retired {
+        std::unique_ptr<PaletteViewModel> view;
+        std::unique_ptr<PalettePanel> panel;  // destroyed first
+    };
+    std::vector<Retired> retired_;
+    TimerHandle retiring_;
     Connection moved_;
     Connection resignedKey_;
     TimerHandle animation_;

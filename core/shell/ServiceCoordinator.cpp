@@ -134,7 +134,9 @@ void ServiceCoordinator::showPalette() {
     paletteController_->lastSelectionSource = PaletteController::SelectionSource::programmatic;
     paletteController_->selectedIndex.set(0);
     paletteController_->isVisible.set(true);
-    promptStore_.searchText.set("");
+    // The new palette has just filtered the library: clearing a text that is empty already
+    // would filter it again for nothing.
+    if (!promptStore_.searchText.get().empty()) promptStore_.searchText.set("");
     windowController_->showPalette(appSettings_);
     if (keyboardController_) keyboardController_->startPaletteMonitoring();
 }

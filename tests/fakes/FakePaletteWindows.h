@@ -13,7 +13,9 @@ namespace quorvel {
 // the test plays the user: focus changes and drags.
 class FakePalettePanel final : public PalettePanel {
 public:
-    explicit FakePalettePanel(Size size) : size_(size) {}
+    FakePalettePanel(Size size, std::shared_ptr<int> destroyedCount)
+        : size_(size), destroyedCount_(std::move(destroyedCount)) {}
+    ~FakePalettePanel() override { ++*destroyedCount_; }
 
     Size size() const override { return size_; }
     Point position() const override { return position_; }
@@ -52,6 +54,7 @@ public:
 
 private:
     Size size_;
+    std::shared_ptr<int> destroyedCount_;
     Point position_;
     bool visible_ = false;
     bool key_ = false;
@@ -64,7 +67,7 @@ private:
 class FakePaletteWindows final : public PaletteWindows {
 public:
     std::unique_ptr<PalettePanel> createPanel(PaletteViewModel& view, const PanelStyle& style) override {
-        auto panel = std::make_unique<FakePalettePanel>(paletteSize(style.fontSize));
+        auto panel = std::make_unique<FakePalettePanel>(paletteSize(style.fontSize), destroyedCount_);
         panels.push_back(panel.get());
         views.push_back(&view);
         styles.push_back(style);
@@ -76,6 +79,7 @@ public:
 
     // The newest panel; the earlier ones may be destroyed.
     FakePalettePanel& panel() const { return *panels.back(); }
+    int destroyedPanels() const { return *destroyedCount_; }
 
     std::vector<Screen> screenList{Screen{{0, 0, 1920, 1080}, {0, 40, 1920, 1040}}};
     Point pointer{100, 100};
@@ -83,6 +87,10 @@ public:
     std::vector<FakePalettePanel*> panels;
     std::vector<PaletteViewModel*> views;
     std::vector<PanelStyle> styles;
+
+private:
+    // Shared with the panels, which may outlive this object.
+    std::shared_ptr<int> destroyedCount_ = std::make_shared<int>(0);
 };
 
 }  // namespace quorvel

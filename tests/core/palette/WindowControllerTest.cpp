@@ -74,6 +74,28 @@ TEST_F(WindowControllerTest, ShowFadesInOverAFrameAndHideFadesOutThenOrdersOut) 
     EXPECT_EQ(windowController.currentAnimation(), Animation::none);
 }
 
+TEST_F(WindowControllerTest, AReplacedPanelGoesOnlyOnceTheNewOneHasFadedIn) {
+    createPanel();
+    windowController.showPalette(settings);
+    windowController.hidePalette(false);
+    createPanel();
+    windowController.showPalette(settings);
+    env.loop.advance(WindowController::kShowDuration - 1ms);
+    EXPECT_EQ(windows.destroyedPanels(), 0);
+    env.loop.advance(1ms);
+    EXPECT_EQ(windows.destroyedPanels(), 1);
+    EXPECT_TRUE(windows.panel().isVisible());
+}
+
+TEST_F(WindowControllerTest, AReplacedPanelStillWaitingGoesWithTheController) {
+    auto controller = std::make_unique<WindowController>(&delegate, windows, env.preferences, env.loop);
+    controller->createPaletteWindow(makeModel(), settings);
+    controller->createPaletteWindow(makeModel(), settings);
+    controller.reset();
+    EXPECT_EQ(windows.destroyedPanels(), 2);
+    env.loop.advance(1s);  // the release that was due runs no more
+}
+
 TEST_F(WindowControllerTest, AShowDuringAHideCancelsThePendingOrderOut) {
     for (const bool compositing : {true, false}) {
         windows.compositing = compositing;

@@ -173,6 +173,12 @@ TEST_F(PaletteRoadTest, TheShortcutShowsAFreshPaletteAndRemembersTheApplicationI
     EXPECT_EQ(capturedNames(), std::vector<std::string>{"palette_opened"});
 }
 
+TEST_F(PaletteRoadTest, AnOpeningWithNoSearchTextLeftOverFiltersTheLibraryOnce) {
+    const std::size_t before = env.logEntriesContaining("filterPrompts called").size();
+    openPalette();
+    EXPECT_EQ(env.logEntriesContaining("filterPrompts called").size(), before + 1);
+}
+
 TEST_F(PaletteRoadTest, TheShortcutAgainOrEscapeHidesIt) {
     openPalette();
     EXPECT_TRUE(pressInPalette(kPeriod, kCommandShift));
