@@ -1,6 +1,7 @@
-// What one keystroke in the palette costs on screen: the search text changes, the list
-// is filtered and ordered, the list view lays out its rows again and the panel is painted,
-// offscreen, over generated libraries of 1,000 and 10,000 prompts.
+// What the palette costs on screen, offscreen, over generated libraries: opening it (a
+// new model and panel, shown and painted once, as every opening builds them), and one
+// keystroke (the search text changes, the list is filtered and ordered, the list view lays
+// out its rows again and the panel is painted).
 #include <benchmark/benchmark.h>
 
 #include <QListView>
@@ -18,11 +19,17 @@
 namespace quorvel {
 namespace {
 
-// A shown palette over a library of `count` prompts.
+// A library of `count` prompts, and a palette over it opened on request.
 struct OpenPalette : PaletteTestbed {
     explicit OpenPalette(std::size_t count) {
         store.prompts.set(generateLibrary(env, count));
         env.loop.runUntilIdle();
+        open();
+    }
+
+    // Builds a new model and panel, as an opening does, and shows them.
+    void open() {
+        panel.reset();
         model = makeModel({[](const Prompt&) {}, [] {}, [] {}},
                           [](const KeyboardShortcut& shortcut) { return shortcutLabel(shortcut); });
         const Size size = paletteSize(FontSize::medium);
@@ -35,6 +42,20 @@ struct OpenPalette : PaletteTestbed {
     std::unique_ptr<PaletteViewModel> model;
     std::unique_ptr<PalettePanelWidget> panel;
 };
+
+// One opening per iteration: the model filters the library, the panel and its widgets are
+// built, shown and painted once; the panel of the previous opening goes first.
+void BM_PaletteOpening(benchmark::State& state) {
+    OpenPalette palette(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        palette.open();
+        QPixmap frame = palette.panel->grab();
+        benchmark::DoNotOptimize(frame);
+        palette.env.loop.runUntilIdle();
+    }
+}
+
+BENCHMARK(BM_PaletteOpening)->Arg(25)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Typing "pro" and deleting back, one keystroke per iteration: each one filters, resets
 // the list model, lays the list out and paints the whole panel, as the next frame would.

@@ -1,6 +1,7 @@
 // Measures the palette on a real X server, the way the end-to-end tests drive it: how long
 // from the palette shortcut to the panel holding the keyboard focus, and from Return to the
-// prompt's text in the target editor. Prints the medians of repeated runs.
+// prompt's text in the target editor. Prints the medians of repeated runs, and the
+// fastest and slowest run: a slow one shows work that stood in the way only now and then.
 //
 //   QUORVEL_TEST_DISPLAY=:N palette_timings [runs]
 //
@@ -91,15 +92,19 @@ double millisecondsUntil(const QElapsedTimer& clock, Condition condition) {
     return -1;
 }
 
-// The median of the runs that finished (a run that timed out counts -1 and is left out).
-double median(std::vector<double> values) {
+// "median (fastest-slowest)" of the runs that finished (a run that timed out counts -1 and
+// is left out).
+std::string spread(std::vector<double> values) {
     std::erase_if(values, [](double value) { return value < 0; });
+    if (values.empty()) return "none finished";
     std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f ms (%.1f-%.1f)", values[values.size() / 2], values.front(), values.back());
+    return text;
 }
 
 // Opens the palette `runs` times and inserts with Return `runs` times over a library of
-// `count` prompts; prints both medians.
+// `count` prompts; prints both spreads.
 bool measure(int count, int runs) {
     QuorvelProcess quorvel;
     quorvel.seedPreferences(libraryJson(count));
@@ -146,8 +151,8 @@ bool measure(int count, int runs) {
         QThread::msleep(300);  // the clipboard comes back
     }
     XCloseDisplay(display);
-    std::printf("%6d prompts: opening %.1f ms, Return to text %.1f ms (medians of %d)\n", count, median(openings),
-                median(insertions), runs);
+    std::printf("%6d prompts: opening %s, Return to text %s (medians of %d runs)\n", count, spread(openings).c_str(),
+                spread(insertions).c_str(), runs);
     return quorvel.stop() == 0;
 }
 
