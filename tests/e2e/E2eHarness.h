@@ -93,7 +93,8 @@ private:
 // The path of the quorvel program built with the tests.
 QString quorvelBinary();
 
-// The real quorvel program with a configuration directory of its own.
+// The real quorvel program with a configuration directory of its own, empty (a first
+// launch) until seedPreferences writes into it.
 class QuorvelProcess {
 public:
     QuorvelProcess();
@@ -106,7 +107,7 @@ public:
     void shareConfigurationWith(const QuorvelProcess& other) { configHomePath_ = other.configHomePath_; }
     bool start();
     // Waits until the program has saved its preferences once: its event loop runs and it
-    // handles signals. Needs freshly seeded preferences (they hold no analytics identifier yet).
+    // handles signals. Needs freshly seeded preferences or none (no analytics identifier yet).
     bool waitUntilRunning();
     // Asks the program to quit (SIGTERM) and waits for it; answers its exit status.
     int stop();

@@ -8,6 +8,7 @@
 #include "fakes/FakeKeyMonitors.h"
 #include "fakes/FakeKeySynthesizer.h"
 #include "fakes/FakeOnboardingPresenter.h"
+#include "fakes/FakeOnboardingWindows.h"
 #include "fakes/FakePaletteWindows.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeStatusBar.h"
@@ -18,6 +19,7 @@
 #include "foundation/DiagnosticService.h"
 #include "library/BuiltInPrompts.h"
 #include "library/PromptStore.h"
+#include "onboarding/OnboardingService.h"
 #include "palette/PaletteController.h"
 #include "palette/WindowController.h"
 #include "shell/AppDelegate.h"
@@ -34,8 +36,14 @@ namespace quorvel {
 
 // The whole program on the fakes, built in the composition root's order: the models,
 // the services, the controllers and the application delegate, not launched yet.
-// Shortcut labels are the log's symbol form.
+// Shortcut labels are the log's symbol form. The onboarding is the recording presenter,
+// or the real service on fake windows.
 struct ShellTestbed {
+    enum class Onboarding { recorded, service };
+    explicit ShellTestbed(Onboarding kind = Onboarding::recorded)
+        : onboardingPresenter(kind == Onboarding::service ? static_cast<OnboardingPresenter*>(&onboardingService)
+                                                          : &onboarding) {}
+
     // The shared permission manager runs on the fakes while the testbed lives.
     struct PermissionScope {
         PermissionScope(FakeAccessibilityTrust& trust, FakeWorkspace& workspace, FakeAlerts& alerts, MainLoop& loop) {
@@ -60,9 +68,12 @@ struct ShellTestbed {
     FakeStatusBar statusBar;
     FakeAppWindows appWindows;
     FakeOnboardingPresenter onboarding;
+    FakeOnboardingWindows onboardingWindows;
     RecordingCrashReporter crashReporter;
     int quitCount = 0;
     PermissionScope permissionScope{trust, workspace, alerts, env.loop};
+    OnboardingService onboardingService{settings, onboardingWindows};
+    OnboardingPresenter* onboardingPresenter;
 
     KeystrokeSynthesisFlag flag{env.loop};
     TextInsertionService insertion{store, {pasteboard, workspace, keys, trust, flag, env.loop, env.clock, dateText}};
@@ -80,7 +91,7 @@ struct ShellTestbed {
     WindowController windowController{nullptr, paletteWindows, env.preferences, env.loop};
     AppDelegate delegate{
         {store, settings, coordinator, diagnostics, setup, insertion, windowManagement, PermissionManager::shared(),
-         paletteController, menuBar, keyboard, windowController, &onboarding},
+         paletteController, menuBar, keyboard, windowController, onboardingPresenter},
         {crashReporter, trust, workspace, env.loop, "https://crash.quorvel.test/1"}};
 };
 

@@ -1,0 +1,174 @@
+// The first launch end to end: the real program with an empty configuration shows the
+// onboarding, xdotool walks it with clicks, the palette opens afterwards, the chosen quick
+// slot pastes into another application, and the next launch goes straight to work.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPoint>
+#include <algorithm>
+#include <iostream>
+
+#include <X11/Xlib.h>
+
+#include "E2eHarness.h"
+#include "onboarding/OnboardingWindowWidget.h"
+#include "ui/onboarding/OnboardingWidgetTestbed.h"
+
+namespace quorvel::e2e {
+namespace {
+
+constexpr const char* kOnboardingTitle = "^Welcome to Quorvel$";
+constexpr const char* kChainOfThoughtTitle = "Chain of Thought";
+constexpr const char* kChainOfThought =
+    "Show your work step-by-step. Make each logical step explicit and verify conclusions as you go.";
+constexpr auto kWithin = 10s;
+
+// The first visible window whose name matches; 0 for none.
+unsigned long visibleWindow(const char* name) {
+    const CommandResult result = runCommand("xdotool", {"search", "--onlyvisible", "--name", name});
+    if (result.exitCode != 0) return 0;
+    return result.output.trimmed().split('\n').first().toULong();
+}
+
+// Where a control of the onboarding window lies on a step, in the window's coordinates:
+// the same widgets laid out in this process, on the same display and fonts, never mapped.
+QPoint controlCentre(int step, const char* name) {
+    OnboardingWidgetTestbed bed;
+    OnboardingWindowWidget window(bed.environment(), false);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.showFlow(bed.flowAt(step));
+    window.show();
+    const QWidget* control = window.findChild<QWidget*>(name);
+    if (!control || !control->isVisible()) return {};
+    return control->mapTo(&window, control->rect().center());
+}
+
+// Waits until the program has handled every event sent to its window so far. It answers
+// the window manager's ping (_NET_WM_PING) from its event loop, after the events before
+// it; the second ping also lets the work those events posted (layouts of a new page) run.
+bool waitUntilHandled(unsigned long window) {
+    static long token = 0;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const Window root = DefaultRootWindow(display);
+    // The answer goes to the root window, to every client that listens there.
+    XSelectInput(display, root, SubstructureNotifyMask);
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    bool answered = true;
+    for (int round = 0; round < 2 && answered; ++round) {
+        XEvent request{};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = window;
+        request.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        request.xclient.format = 32;
+        request.xclient.data.l[0] = static_cast<long>(ping);
+        request.xclient.data.l[1] = ++token;
+        request.xclient.data.l[2] = static_cast<long>(window);
+        XSendEvent(display, window, False, NoEventMask, &request);
+        XFlush(display);
+        answered = waitUntil(
+            [&] {
+                while (XPending(display) > 0) {
+                    XEvent event;
+                    XNextEvent(display, &event);
+                    if (event.type == ClientMessage && event.xclient.window == root &&
+                        event.xclient.data.l[0] == static_cast<long>(ping) && event.xclient.data.l[1] == token) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kWithin);
+    }
+    XCloseDisplay(display);
+    return answered;
+}
+
+class OnboardingTest : public testing::Test {
+protected:
+    void TearDown() override {
+        if (quorvel.isRunning()) EXPECT_EQ(quorvel.stop(), 0) << "quorvel did not quit cleanly";
+        if (HasFailure()) std::cerr << "--- quorvel output:\n" << quorvel.output().toStdString() << "\n";
+    }
+
+    QJsonObject storedPreferences() const {
+        QFile file(quorvel.configurationFolder() + "/preferences.json");
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+    // Byte data is stored as {"data": "<base64>"}.
+    QByteArray storedBytes(const char* key) const {
+        return QByteArray::fromBase64(storedPreferences()[key].toObject()["data"].toString().toLatin1());
+    }
+    bool slotOneHoldsChainOfThought() const {
+        const QJsonArray prompts = QJsonDocument::fromJson(storedBytes("com.quorvel.prompts")).array();
+        return std::any_of(prompts.begin(), prompts.end(), [](const QJsonValue& prompt) {
+            return prompt["title"].toString() == kChainOfThoughtTitle && prompt["quickSlot"].toInt() == 1;
+        });
+    }
+
+    void click(unsigned long window, QPoint point) {
+        xdotool({"mousemove", "--window", QString::number(window), QString::number(point.x()),
+                 QString::number(point.y()), "click", "1"});
+        ASSERT_TRUE(waitUntilHandled(window));
+    }
+
+    QuorvelProcess quorvel;
+    TargetEditor editor;
+};
+
+TEST_F(OnboardingTest, AFirstLaunchWalksTheOnboardingAndTheNextLaunchGoesStraightToWork) {
+    const QPoint preset = controlCentre(OnboardingFlow::welcome, "shortcut-preset-2");
+    const QPoint recommended = controlCentre(OnboardingFlow::quickSlot, "recommended-prompt-1");
+    QPoint primary[OnboardingFlow::kTotalSteps];
+    for (int step = 0; step < OnboardingFlow::kTotalSteps; ++step) {
+        primary[step] = controlCentre(step, "onboarding-primary-button");
+        ASSERT_FALSE(primary[step].isNull());
+    }
+    ASSERT_FALSE(preset.isNull() || recommended.isNull());
+
+    ASSERT_TRUE(editor.start());
+    ASSERT_TRUE(quorvel.start());  // no preferences: a first launch
+    ASSERT_TRUE(quorvel.waitUntilRunning());
+    unsigned long onboarding = 0;
+    ASSERT_TRUE(waitUntil([&] { return (onboarding = visibleWindow(kOnboardingTitle)) != 0; }, kWithin));
+    ASSERT_TRUE(waitUntilHandled(onboarding));
+    EXPECT_EQ(activeWindow(), onboarding) << "the onboarding window has the focus";
+
+    const QByteArray defaultShortcuts = storedBytes("keyboardShortcutsData");
+    click(onboarding, preset);  // Ctrl+Alt+P opens the palette
+    EXPECT_TRUE(waitUntil([&] { return storedBytes("keyboardShortcutsData") != defaultShortcuts; }, kWithin));
+    click(onboarding, primary[OnboardingFlow::welcome]);
+    click(onboarding, primary[OnboardingFlow::permissions]);  // granted on this X server
+    click(onboarding, recommended);
+    ASSERT_TRUE(waitUntil([&] { return slotOneHoldsChainOfThought(); }, kWithin)) << "slot 1 holds the prompt";
+    click(onboarding, primary[OnboardingFlow::quickSlot]);
+    click(onboarding, primary[OnboardingFlow::ready]);  // Get Started
+
+    EXPECT_TRUE(waitUntil([] { return visibleWindow(kOnboardingTitle) == 0; }, kWithin));
+    EXPECT_TRUE(waitUntil([&] { return storedPreferences()["hasCompletedOnboarding"].toBool(); }, kWithin));
+    ASSERT_TRUE(waitUntil([] { return visibleWindow(kPaletteTitle) != 0; }, kWithin))
+        << "the palette opens after Get Started";
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(waitUntil([] { return visibleWindow(kPaletteTitle) == 0; }, kWithin));
+    ASSERT_TRUE(editor.focus());
+    xdotool({"key", "ctrl+shift+1"});
+    EXPECT_TRUE(waitUntil([&] { return editor.text() == kChainOfThought; }, kWithin)) << editor.text().toStdString();
+    ASSERT_EQ(quorvel.stop(), 0);
+
+    // Started again: the launch is counted and the shortcuts are installed in the same
+    // step of the start-up, so the chosen palette shortcut works once the count is saved.
+    ASSERT_TRUE(quorvel.start());
+    ASSERT_TRUE(waitUntil([&] { return storedPreferences()["launchCount"].toInt() == 2; }, kWithin));
+    ASSERT_TRUE(editor.focus());
+    xdotool({"key", "ctrl+alt+p"});
+    EXPECT_TRUE(waitUntil([] { return visibleWindow(kPaletteTitle) != 0; }, kWithin))
+        << "the palette shortcut chosen on the welcome page";
+    EXPECT_EQ(visibleWindow(kOnboardingTitle), 0u) << "no onboarding on the next launch";
+}
+
+}  // namespace
+}  // namespace quorvel::e2e
