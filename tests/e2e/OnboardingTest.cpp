@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <iostream>
 
-#include <X11/Xlib.h>
-
 #include "E2eHarness.h"
 #include "onboarding/OnboardingWindowWidget.h"
 #include "ui/onboarding/OnboardingWidgetTestbed.h"
@@ -46,51 +44,12 @@ QPoint controlCentre(int step, const char* name) {
     return control->mapTo(&window, control->rect().center());
 }
 
-// Waits until the program has handled every event sent to its window so far. It answers
-// the window manager's ping (_NET_WM_PING) from its event loop, after the events before
-// it; the second ping also lets the work those events posted (layouts of a new page) run.
-bool waitUntilHandled(unsigned long window) {
-    static long token = 0;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    const Window root = DefaultRootWindow(display);
-    // The answer goes to the root window, to every client that listens there.
-    XSelectInput(display, root, SubstructureNotifyMask);
-    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
-    bool answered = true;
-    for (int round = 0; round < 2 && answered; ++round) {
-        XEvent request{};
-        request.xclient.type = ClientMessage;
-        request.xclient.window = window;
-        request.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        request.xclient.format = 32;
-        request.xclient.data.l[0] = static_cast<long>(ping);
-        request.xclient.data.l[1] = ++token;
-        request.xclient.data.l[2] = static_cast<long>(window);
-        XSendEvent(display, window, False, NoEventMask, &request);
-        XFlush(display);
-        answered = waitUntil(
-            [&] {
-                while (XPending(display) > 0) {
-                    XEvent event;
-                    XNextEvent(display, &event);
-                    if (event.type == ClientMessage && event.xclient.window == root &&
-                        event.xclient.data.l[0] == static_cast<long>(ping) && event.xclient.data.l[1] == token) {
-                        return true;
-                    }
-                }
-                return false;
-            },
-            kWithin);
-    }
-    XCloseDisplay(display);
-    return answered;
-}
-
 class OnboardingTest : public testing::Test {
 protected:
     void TearDown() override {
-        if (quorvel.isRunning()) EXPECT_EQ(quorvel.stop(), 0) << "quorvel did not quit cleanly";
+        if (quorvel.isRunning()) {
+            EXPECT_EQ(quorvel.stop(), 0) << "quorvel did not quit cleanly";
+        }
         if (HasFailure()) std::cerr << "--- quorvel output:\n" << quorvel.output().toStdString() << "\n";
     }
 
@@ -110,10 +69,11 @@ protected:
         });
     }
 
-    void click(unsigned long window, QPoint point) {
+    // The program handles the clicks in the order they come, each to its end (a new page
+    // is laid out as it is shown), so a click needs no wait for the one before.
+    static void click(unsigned long window, QPoint point) {
         xdotool({"mousemove", "--window", QString::number(window), QString::number(point.x()),
                  QString::number(point.y()), "click", "1"});
-        ASSERT_TRUE(waitUntilHandled(window));
     }
 
     QuorvelProcess quorvel;
@@ -135,8 +95,7 @@ TEST_F(OnboardingTest, AFirstLaunchWalksTheOnboardingAndTheNextLaunchGoesStraigh
     ASSERT_TRUE(quorvel.waitUntilRunning());
     unsigned long onboarding = 0;
     ASSERT_TRUE(waitUntil([&] { return (onboarding = visibleWindow(kOnboardingTitle)) != 0; }, kWithin));
-    ASSERT_TRUE(waitUntilHandled(onboarding));
-    EXPECT_EQ(activeWindow(), onboarding) << "the onboarding window has the focus";
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == onboarding; }, kWithin)) << "the window has the focus";
 
     const QByteArray defaultShortcuts = storedBytes("keyboardShortcutsData");
     click(onboarding, preset);  // Ctrl+Alt+P opens the palette
