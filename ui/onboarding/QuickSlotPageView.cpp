@@ -161,7 +161,11 @@ QWidget* QuickSlotPageView::buildChoices() {
         onboarding::text(qt(model_.slotShortcutLabel()), 11, color(DesignTokens::tertiaryTextColor, 0.5));
     QPushButton* create =
         choiceRow("create-new-prompt-row", plusMark(), "Create New Prompt", "Write your own custom prompt", shortcut);
-    connect(create, &QPushButton::clicked, this, [this] { model_.openCreateForm(); });
+    connect(create, &QPushButton::clicked, this, [this] {
+        model_.openCreateForm();
+        // The buttons take no focus: without this, what the user types next goes nowhere.
+        titleField_->setFocus(Qt::OtherFocusReason);
+    });
     column->addWidget(create);
     return choices_;
 }
@@ -238,6 +242,8 @@ void QuickSlotPageView::refresh() {
     const QuickSlotPage::State state = model_.state();
     choices_->setVisible(state == QuickSlotPage::State::choosing);
     createForm_->setVisible(state == QuickSlotPage::State::creating);
+    // A hidden field would keep the keys, Return among them: they go to the window again.
+    if (!createForm_->isVisible() && createForm_->isAncestorOf(window()->focusWidget())) window()->setFocus();
     successLine_->setVisible(state == QuickSlotPage::State::chosen);
     successText_->setText(qt(model_.successText()));
     if (titleField_->text() != qt(model_.newPromptTitle())) titleField_->setText(qt(model_.newPromptTitle()));

@@ -117,7 +117,7 @@ TEST_F(OnboardingWindowTest, ArrowsMoveBetweenStepsAndATextFieldKeepsReturn) {
     click("create-new-prompt-row");
     auto* title = find<QLineEdit>("new-prompt-title");
     ASSERT_TRUE(title->isVisible());
-    title->setFocus();
+    EXPECT_EQ(window->focusWidget(), title) << "typing goes to the title at once";
     QTest::keyClicks(title, "Mine");
     QTest::keyClick(title, Qt::Key_Return);
     EXPECT_EQ(page(), "quick-slot-page");
@@ -138,6 +138,19 @@ TEST_F(OnboardingWindowTest, CreatePromptWaitsForATitleThatIsNotBlank) {
     EXPECT_TRUE(visible("quick-slot-error")) << "the library refused the title";
     EXPECT_FALSE(visible("quick-slot-success"));
     EXPECT_FALSE(find<QPushButton>("onboarding-primary-button")->isEnabled());
+}
+
+TEST_F(OnboardingWindowTest, AfterCreatingThePromptReturnMovesOn) {
+    open(OnboardingFlow::quickSlot);
+    click("create-new-prompt-row");
+    QTest::keyClicks(find<QLineEdit>("new-prompt-title"), "Mine");
+    QTest::keyClicks(find<QPlainTextEdit>("new-prompt-content"), "Be brief.");
+    click("create-prompt-button");
+    ASSERT_TRUE(visible("quick-slot-success"));
+    // Where the window would deliver the key: its focus widget, else itself.
+    QWidget* focus = window->focusWidget();
+    QTest::keyClick(focus ? focus : window.get(), Qt::Key_Return);
+    EXPECT_EQ(page(), "ready-page");
 }
 
 TEST_F(OnboardingWindowTest, GrantAccessWithoutAnX11SessionChecksThenExplains) {
