@@ -58,6 +58,11 @@ QString windowName(unsigned long window) {
     return QString::fromUtf8(xdotool({"getwindowname", QString::number(window)})).trimmed();
 }
 
+unsigned long settingsWindow() {
+    const CommandResult found = runCommand("xdotool", {"search", "--onlyvisible", "--name", "^Quorvel Settings$"});
+    return found.output.trimmed().split('\n').first().toULong();
+}
+
 bool keyboardIsFree() {
     Display* other = XOpenDisplay(nullptr);
     if (!other) return false;
@@ -91,8 +96,8 @@ void TargetEditor::quit() {
 
 bool TargetEditor::start(int windowCount) {
     if (!stateDirectory_.isValid()) return false;
-    process_.start(QUORVEL_TARGET_EDITOR, {stateDirectory_.path(), QString::number(pasteDelay_.count()),
-                                           QString::number(windowCount)});
+    process_.start(QUORVEL_TARGET_EDITOR,
+                   {stateDirectory_.path(), QString::number(pasteDelay_.count()), QString::number(windowCount)});
     if (!process_.waitForStarted()) return false;
     const bool shown = waitUntil([&] { return readState("window", windowCount).toULong() != 0; }, kStartTimeout);
     windowIds_.clear();

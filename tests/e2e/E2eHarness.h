@@ -33,6 +33,8 @@ unsigned long activeWindow();
 // The title of a window; empty for none.
 QString windowName(unsigned long window);
 inline constexpr const char* kPaletteTitle = "Quorvel Palette";
+// The shown settings window of the program; 0 while there is none.
+unsigned long settingsWindow();
 
 // Whether a client of its own can take the keyboard now: a grab left behind would refuse
 // it, and lock the keyboard of the whole desktop.

@@ -12,12 +12,6 @@ protected:
     SecondLaunchTest()
         : QuorvelWithEditorTest(
               quickSlotOneLibrary("0B4E7C52-3A67-4D2B-9C1E-5F2A8D9E6B10", "Slot one", "pasted once")) {}
-
-    // The settings window of the running program, 0 while there is none.
-    static unsigned long settingsWindow() {
-        const CommandResult found = runCommand("xdotool", {"search", "--onlyvisible", "--name", "^Quorvel Settings$"});
-        return found.output.trimmed().split('\n').first().toULong();
-    }
 };
 
 TEST_F(SecondLaunchTest, TheRunningProgramOpensItsSettingsWithTheFocusAndKeepsPastingOncePerQuickSlot) {

@@ -1,5 +1,6 @@
 #include "settings/ShortcutFieldView.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -21,7 +22,8 @@ constexpr double kCornerRadius = 6;
 
 ShortcutFieldView::ShortcutFieldView(ShortcutRecorder::Ports ports, ShortcutRecorder::Report write, QWidget* parent)
     : QWidget(parent), recorder_(ports, std::move(write)) {
-    setFocusPolicy(Qt::ClickFocus);
+    // Reached with Tab too, so that keyboard users can record.
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName("Shortcut");
     recorderChanged_ = recorder_.changed.connect([this] { recorderChanged(); });
@@ -55,8 +57,12 @@ void ShortcutFieldView::paintEvent(QPaintEvent*) {
     const ShortcutRecorder::Content content = recorder_.content();
     const bool recording = content == ShortcutRecorder::Content::pressKeys;
 
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(design::color(recording ? accentColor : separatorColor), 1));
+    // A wider accent frame shows where the keyboard focus went with Tab.
+    const bool showsFocus = hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange) && !recording;
+    const double frameWidth = showsFocus ? 2 : 1;
+    const double inset = frameWidth / 2;
+    const QRectF frame = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    painter.setPen(QPen(design::color(recording || showsFocus ? accentColor : separatorColor), frameWidth));
     painter.setBrush(design::color(controlBackgroundColor));
     painter.drawRoundedRect(frame, kCornerRadius, kCornerRadius);
 
@@ -83,6 +89,14 @@ void ShortcutFieldView::mousePressEvent(QMouseEvent* event) {
     // The keyboard grab goes to the window with the focus: ours, so that it keeps it.
     setFocus(Qt::MouseFocusReason);
     recorder_.mouseDown(event->position().x(), width());
+}
+
+void ShortcutFieldView::keyPressEvent(QKeyEvent* event) {
+    const bool startsRecording =
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
+    if (!startsRecording || recorder_.recordingState() != RecordingState::idle) return QWidget::keyPressEvent(event);
+    recorder_.startRecording();
 }
 
 void ShortcutFieldView::focusOutEvent(QFocusEvent* event) {

@@ -11,8 +11,9 @@
 namespace quorvel {
 
 // The shortcut field of the settings tabs and the welcome page: shows a combination,
-// records a new one when clicked (every key of the session goes to the recorder
-// meanwhile) and reports it to `write`, the page's binding. The field stores nothing.
+// records a new one when clicked, or when Space or Return is pressed while it has the
+// keyboard focus (every key of the session goes to the recorder meanwhile), and reports
+// it to `write`, the page's binding. The field stores nothing.
 //
 // The recording ends as soon as the field can no longer be typed into: when it loses
 // the focus (its window too), is hidden (its window closed) or destroyed, besides the
@@ -33,6 +34,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

@@ -64,6 +64,27 @@ TEST(ShortcutFieldViewTest, ARecordedCombinationIsShownAndWrittenOnce) {
     EXPECT_FALSE(w.recording());
 }
 
+TEST(ShortcutFieldViewTest, KeyboardUsersReachTheFieldWithTabAndStartRecordingWithSpaceOrReturn) {
+    for (const Qt::Key start : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(start);
+        FieldWindow w;
+        w.other->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(w.other, Qt::Key_Tab);
+        ASSERT_TRUE(w.field->hasFocus());
+
+        QTest::keyClick(w.field, start, Qt::ControlModifier);
+        EXPECT_FALSE(w.recording());
+        QTest::keyClick(w.field, start);
+        EXPECT_EQ(w.field->displayedText(), "Press keys...");
+        w.bed.keyCapture.press(kCommand);
+        w.bed.keyCapture.press(kKeyK);
+        w.bed.keyCapture.release(kKeyK);
+
+        EXPECT_EQ(w.writes, std::vector<std::string>{"Ctrl+K"});
+        EXPECT_FALSE(w.recording());
+    }
+}
+
 // Every key of the desktop goes to the field while it records: it must stop as soon as
 // the user can no longer see or type into it.
 TEST(ShortcutFieldViewTest, RecordingEndsWheneverTheFieldCanNoLongerBeTypedInto) {

@@ -1,0 +1,150 @@
+// The settings window of the real program, worked from the keyboard with xdotool: a
+// palette shortcut recorded in the General tab and a prompt chosen for a quick slot in
+// the Quick Slots tab both work at once in another application.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <functional>
+
+#include "E2eHarness.h"
+
+namespace quorvel::e2e {
+namespace {
+
+// In the order the quick-slot menu lists them (by title); no slot is taken.
+constexpr const char* kLibrary = R"([
+  {"id": "1C3B6F2A-4D5E-4F60-8A71-92B3C4D5E6F7", "title": "Alpha notes", "content": "alpha pasted",
+   "tags": [], "defaultEnhancement": {"placement": "Cursor", "newlineAfter": false, "blankLineAfter": false,
+   "newlineBefore": false, "blankLineBefore": false, "wrapPrefix": "", "wrapSuffix": "", "codeFenceLanguage": "",
+   "transforms": [], "headerLevel": 1, "timestampFormat": ""}, "variables": [], "isFavorite": false,
+   "isArchived": false, "createdDate": 787000000.0, "lastUsedDate": 787000000.0, "usageCount": 0,
+   "perAppEnhancements": {}, "displayOrder": 0},
+  {"id": "2D4C7A3B-5E6F-4A71-9B82-A3C4D5E6F708", "title": "Bravo reply", "content": "bravo pasted",
+   "tags": [], "defaultEnhancement": {"placement": "Cursor", "newlineAfter": false, "blankLineAfter": false,
+   "newlineBefore": false, "blankLineBefore": false, "wrapPrefix": "", "wrapSuffix": "", "codeFenceLanguage": "",
+   "transforms": [], "headerLevel": 1, "timestampFormat": ""}, "variables": [], "isFavorite": false,
+   "isArchived": false, "createdDate": 787000000.0, "lastUsedDate": 787000000.0, "usageCount": 0,
+   "perAppEnhancements": {}, "displayOrder": 1}
+])";
+
+constexpr const char* kDefaultPaletteChord = "ctrl+shift+period";
+// Until a key monitor for a chord is installed a press goes unnoticed, so presses are
+// repeated a few times, each given this long to show its effect.
+constexpr auto kHandledWithin = 3s;
+constexpr int kPressAttempts = 5;
+constexpr auto kPasteWithin = 10s;
+
+bool paletteIsActive() { return windowName(activeWindow()) == kPaletteTitle; }
+
+// Presses keys one after the other, into the window that has the keyboard.
+void press(const QStringList& keys) { xdotool(QStringList{"key", "--delay", "40"} + keys); }
+
+// Repeats `chord` until `handled` holds; false when it never did.
+bool pressUntil(const QString& chord, const std::function<bool()>& handled) {
+    for (int attempt = 0; attempt < kPressAttempts; ++attempt) {
+        press({chord});
+        if (waitUntil(handled, kHandledWithin)) return true;
+    }
+    return false;
+}
+
+class SettingsWindowTest : public QuorvelWithEditorTest {
+protected:
+    SettingsWindowTest() : QuorvelWithEditorTest(kLibrary) {}
+
+    void SetUp() override {
+        QuorvelWithEditorTest::SetUp();
+        ASSERT_TRUE(quorvel.waitUntilRunning());
+    }
+
+    // Opens the settings window of the running program as a second launch does: it
+    // comes up in front with the keyboard.
+    void openSettings() {
+        QuorvelProcess second;
+        second.shareConfigurationWith(quorvel);
+        ASSERT_TRUE(second.start());
+        ASSERT_EQ(second.waitForExit(), 0);
+        ASSERT_TRUE(waitUntil([] { return settingsWindow() != 0 && activeWindow() == settingsWindow(); }, 10s));
+    }
+
+    // The shortcut table as the preferences file holds it.
+    QByteArray storedShortcuts() const {
+        QFile file(quorvel.configurationFolder() + "/preferences.json");
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        const QJsonObject preferences = QJsonDocument::fromJson(file.readAll()).object();
+        return preferences["keyboardShortcutsData"].toObject()["data"].toString().toUtf8();
+    }
+
+    // Clicks a button of the settings window's tab bar (0 General, 1 Organization, 2 Quick
+    // Slots, 3 Debug), which selects its tab and takes the keyboard focus. The bar's
+    // buttons are 80 x 50, 12 apart, centred in the 900-wide window, 10 below its top.
+    static void clickTabButton(int index) {
+        constexpr int kWindowWidth = 900, kButtonWidth = 80, kButtonGap = 12, kButtonCount = 4, kCentreY = 10 + 50 / 2;
+        constexpr int kFirstLeft = (kWindowWidth - kButtonCount * kButtonWidth - (kButtonCount - 1) * kButtonGap) / 2;
+        const int centreX = kFirstLeft + index * (kButtonWidth + kButtonGap) + kButtonWidth / 2;
+        xdotool({"mousemove", "--window", QString::number(settingsWindow()), QString::number(centreX),
+                 QString::number(kCentreY), "click", "1"});
+    }
+
+    bool editorIsActive() const { return activeWindow() == editor.windowId(); }
+
+    // Hides the palette again and waits until the editor is back in front.
+    void closePalette() {
+        press({"Escape"});
+        ASSERT_TRUE(waitUntil([&] { return editorIsActive(); }, kHandledWithin));
+    }
+};
+
+TEST_F(SettingsWindowTest, APaletteShortcutRecordedInTheGeneralTabReplacesTheOldOneInOtherApplications) {
+    ASSERT_TRUE(pressUntil(kDefaultPaletteChord, paletteIsActive)) << "the default shortcut never opened the palette";
+    closePalette();
+
+    openSettings();
+    const QByteArray before = storedShortcuts();
+    // From the General tab's button, past the page itself, the shortcut field is the first
+    // control. Space starts the recording.
+    clickTabButton(0);
+    press({"Tab", "Tab", "space"});
+    // A chord typed before the recording took the keyboard goes to the settings window, and
+    // nothing comes of it: typed again.
+    ASSERT_TRUE(pressUntil("ctrl+alt+p", [&] { return storedShortcuts() != before; }))
+        << "the recorded shortcut was never stored";
+    EXPECT_TRUE(keyboardIsFree());
+
+    // Other applications get their keys again.
+    ASSERT_TRUE(editor.focus());
+    xdotool({"type", "--delay", "20", "abc"});
+    EXPECT_TRUE(waitUntil([&] { return editor.text() == "abc"; }, kPasteWithin)) << editor.text().toStdString();
+
+    ASSERT_TRUE(pressUntil("ctrl+alt+p", paletteIsActive)) << "the new shortcut never opened the palette";
+    closePalette();
+    // The old chord first, then the new one once: had the old one opened the palette, the
+    // new one would hide it, and the search would be typed into the editor instead.
+    press({kDefaultPaletteChord, "ctrl+alt+p"});
+    ASSERT_TRUE(waitUntil(paletteIsActive, kHandledWithin));
+    xdotool({"type", "--delay", "20", "bravo"});
+    press({"Return"});
+    EXPECT_TRUE(waitUntil([&] { return editor.text() == "abcbravo pasted"; }, kPasteWithin))
+        << editor.text().toStdString();
+}
+
+TEST_F(SettingsWindowTest, APromptChosenForSlotThreeInTheQuickSlotsTabPastesWithItsChord) {
+    openSettings();
+    clickTabButton(2);
+    // Past the page itself and the two rows above it (a prompt menu and a shortcut each),
+    // Space opens the third slot's prompt menu, where Bravo reply is the second entry.
+    press({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space"});
+    press({"Down", "Down", "Return"});
+    ASSERT_TRUE(waitUntil([] { return activeWindow() == settingsWindow(); }, kHandledWithin));
+
+    ASSERT_TRUE(editor.focus());
+    EXPECT_TRUE(pressUntil("ctrl+shift+3", [&] { return !editor.text().isEmpty(); }))
+        << "the slot's chord never pasted";
+    EXPECT_TRUE(waitUntil([&] { return editor.text() == "bravo pasted"; }, kPasteWithin))
+        << editor.text().toStdString();
+}
+
+}  // namespace
+}  // namespace quorvel::e2e
