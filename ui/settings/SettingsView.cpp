@@ -11,8 +11,8 @@
 #include "SymbolCatalogue.h"
 #include "settings/DebugSettingsTab.h"
 #include "settings/GeneralSettingsTab.h"
-#include "settings/organization/OrganizationSettingsTab.h"
 #include "settings/QuickSlotsSettingsTab.h"
+#include "settings/organization/OrganizationSettingsTab.h"
 
 namespace quorvel {
 
@@ -49,6 +49,12 @@ protected:
             painter.setPen(Qt::NoPen);
             painter.setBrush(design::withAlpha(Qt::gray, 0.2));
             painter.drawRoundedRect(QRectF(rect()), kSelectionRadius, kSelectionRadius);
+        }
+        // Where the keyboard focus went with Tab or the arrow keys.
+        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            painter.setPen(QPen(design::color(accentColor), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kSelectionRadius, kSelectionRadius);
         }
         const QFont titleFont = design::font(kTitlePoints);
         const int symbolSide = symbols::sizeForText(kSymbolPoints);

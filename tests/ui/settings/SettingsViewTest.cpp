@@ -86,6 +86,26 @@ TEST(SettingsViewTest, AClickAnywhereInAButtonBuildsItsTabAfreshAndDropsTheOneLe
     EXPECT_EQ(settings.view->selectedTab(), SettingsTab::general);
 }
 
+TEST(SettingsViewTest, TheArrowKeysMoveAlongTheTabButtonsChoosingEachTab) {
+    SettingsWindow settings;
+    // Shown for real (offscreen), so that it can become the active window.
+    settings.window.hide();
+    settings.window.setAttribute(Qt::WA_DontShowOnScreen, false);
+    settings.window.show();
+    settings.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&settings.window));
+    settings.button("general-settings-tab").setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(settings.view->selectedTab(), SettingsTab::quickSlots);
+    EXPECT_EQ(QApplication::focusWidget(), &settings.button("quickslots-settings-tab"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(settings.view->selectedTab(), SettingsTab::organization);
+    EXPECT_EQ(settings.checkedButtons(), std::vector<std::string>{"organization-settings-tab"});
+}
+
 TEST(SettingsViewTest, TheWindowKeepsItsTabAfterCloseAndReopen) {
     SettingsWindow settings;
     QTest::mouseClick(&settings.button("quickslots-settings-tab"), Qt::LeftButton);
