@@ -26,7 +26,10 @@ Application::Application(const std::filesystem::path& configurationFolder) {
                                                      QUORVEL_ANALYTICS_HOST, QUORVEL_ANALYTICS_PROJECT_KEY});
     // The library comes first: it loads, and may install the built-in prompts, before anything reads it.
     builtInPrompts_ = std::make_unique<BuiltInPrompts>(uuids_, clock_);
-    promptStore_ = std::make_unique<PromptStore>(mainLoop_, clock_, uuids_, *preferences_, *builtInPrompts_);
+    libraryFile_ = std::make_unique<DiskLibraryFile>(
+        mainLoop_, configurationFolder / DiskLibraryFile::fileName);
+    promptStore_ =
+        std::make_unique<PromptStore>(mainLoop_, clock_, uuids_, *preferences_, *libraryFile_, *builtInPrompts_);
     appearance_ = std::make_unique<QtAppearance>();
     settings_ = std::make_unique<AppSettings>(*preferences_, mainLoop_, *appearance_);
     keyMonitors_ = std::make_unique<X11KeyMonitors>(synthesizedKeys_);
@@ -164,9 +167,10 @@ bool Application::shutDown() {
 
 bool Application::saveEverything() {
     // An edit of the last half second is still waiting for the debounced save.
-    promptStore_->flushPendingSave();
+    const bool librarySaved = promptStore_->flushPendingSave();
     // A failed final save has been reported; the exit status says so too.
-    return preferences_->flush();
+    const bool preferencesSaved = preferences_->flush();
+    return librarySaved && preferencesSaved;
 }
 
 void Application::finishPasting() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "DiskLibraryFile.h"
 #include "FeedUpdater.h"
 #include "JsonFilePreferences.h"
 #include "LinuxSystemInfo.h"
@@ -86,6 +87,7 @@ private:
     RandomUuidSource uuids_;
     QtMainLoop mainLoop_;
     std::unique_ptr<JsonFilePreferences> preferences_;
+    std::unique_ptr<DiskLibraryFile> libraryFile_;
     std::unique_ptr<UnixSignalWatcher> signalWatcher_;
     std::unique_ptr<QtHttpClient> httpClient_;
     std::unique_ptr<LinuxSystemInfo> systemInfo_;

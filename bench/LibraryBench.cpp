@@ -1,6 +1,6 @@
 // Speed of what the palette does on every keystroke (filter and order the library) and
-// of loading and saving the library, over generated libraries of 25 to 100,000 prompts,
-// in English and with accented, CJK and emoji text.
+// over generated libraries of 25 to 100,000 prompts, in English and with accented, CJK and
+// emoji text.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -11,7 +11,6 @@
 
 #include "GeneratedLibrary.h"
 #include "fakes/TestEnvironment.h"
-#include "library/PromptPersistenceService.h"
 #include "library/PromptSearchService.h"
 
 namespace quorvel {
@@ -87,33 +86,6 @@ BENCHMARK(BM_FilterThreeLettersAccented) LIBRARY_SIZES;
 BENCHMARK(BM_FilterThreeLettersCjk) LIBRARY_SIZES;
 BENCHMARK(BM_FilterThreeLettersEmoji) LIBRARY_SIZES;
 BENCHMARK(BM_FilterThreeLettersAccentedFirstSearch) LIBRARY_SIZES;
-
-// Reading the stored library back: JSON parsing and strict decoding of every prompt.
-void BM_LoadLibrary(benchmark::State& state) {
-    TestEnvironment& env = environment();
-    PromptPersistenceService persistence(env.preferences, env.clock, env.uuids);
-    persistence.savePrompts(library(static_cast<std::size_t>(state.range(0))));
-    for (auto _ : state) {
-        auto loaded = persistence.loadPrompts();
-        benchmark::DoNotOptimize(loaded);
-        env.loop.runUntilIdle();
-    }
-    state.SetComplexityN(state.range(0));
-}
-
-void BM_SaveLibrary(benchmark::State& state) {
-    TestEnvironment& env = environment();
-    PromptPersistenceService persistence(env.preferences, env.clock, env.uuids);
-    const auto& prompts = library(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) {
-        persistence.savePrompts(prompts);
-        env.loop.runUntilIdle();
-    }
-    state.SetComplexityN(state.range(0));
-}
-
-BENCHMARK(BM_LoadLibrary) LIBRARY_SIZES;
-BENCHMARK(BM_SaveLibrary) LIBRARY_SIZES;
 
 }  // namespace
 }  // namespace quorvel

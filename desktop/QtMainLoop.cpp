@@ -1,5 +1,6 @@
 #include "QtMainLoop.h"
 
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -19,6 +20,12 @@ TimerHandle QtMainLoop::repeatEvery(Milliseconds interval, Task task) {
 
 bool QtMainLoop::isMainThread() const { return QThread::currentThread() == context_.thread(); }
 
+int QtMainLoop::runningTimerCount() const {
+    int running = 0;
+    for (const QTimer* timer : context_.findChildren<QTimer*>()) running += timer->isActive() ? 1 : 0;
+    return running;
+}
+
 TimerHandle QtMainLoop::startTimer(Milliseconds interval, bool repeating, Task task) {
     auto state = std::make_shared<TimerState>();
     auto* timer = new QTimer(&context_);
@@ -35,6 +42,12 @@ TimerHandle QtMainLoop::startTimer(Milliseconds interval, bool repeating, Task t
         }
         task();
     });
+    // A cancelled timer stops at once instead of waking the loop until it would have fired.
+    state->stop = [timer = QPointer<QTimer>(timer)] {
+        if (!timer) return;
+        timer->stop();
+        timer->deleteLater();
+    };
     timer->start(static_cast<int>(interval.count()));
     return TimerHandle(state);
 }

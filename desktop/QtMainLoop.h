@@ -17,6 +17,9 @@ public:
     TimerHandle repeatEvery(Milliseconds interval, Task task) override;
     bool isMainThread() const override;
 
+    // QTimers still counting down; a cancelled timer is stopped at once.
+    int runningTimerCount() const;
+
 private:
     TimerHandle startTimer(Milliseconds interval, bool repeating, Task task);
 

@@ -17,28 +17,13 @@ namespace {
 
 std::string key(std::string_view name) { return std::string(name); }
 
-// "2026-01-01T00:00:00Z".
-std::string utcText(Date date) {
-    using namespace std::chrono;
-    const auto seconds = static_cast<std::int64_t>(std::floor(date.secondsSince1970()));
-    const sys_seconds moment{std::chrono::seconds{seconds}};
-    const sys_days day = floor<days>(moment);
-    const year_month_day calendarDay{day};
-    const hh_mm_ss<std::chrono::seconds> time{moment - day};
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02lld:%02lld:%02lldZ", static_cast<int>(calendarDay.year()),
-                  static_cast<unsigned>(calendarDay.month()), static_cast<unsigned>(calendarDay.day()),
-                  static_cast<long long>(time.hours().count()), static_cast<long long>(time.minutes().count()),
-                  static_cast<long long>(time.seconds().count()));
-    return text;
-}
-
 std::string bytesAsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 }  // namespace
 
-PromptPersistenceService::PromptPersistenceService(Preferences& preferences, const Clock& clock, UuidSource& uuids)
-    : preferences_(preferences), clock_(clock), uuids_(uuids) {}
+PromptPersistenceService::PromptPersistenceService(Preferences& preferences, LibraryFile& libraryFile,
+                                                   UuidSource& uuids)
+    : preferences_(preferences), libraryFile_(libraryFile), uuids_(uuids) {}
 
 EncodedLibrary PromptPersistenceService::encodePrompts(const std::vector<Prompt>& prompts) {
     EncodedLibrary encoded;
@@ -81,59 +66,68 @@ DecodedLibrary PromptPersistenceService::decodePrompts(std::string_view text) {
     return decoded;
 }
 
-void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts) {
-    const EncodedLibrary encoded = encodePrompts(prompts);
-    for (const std::string& reason : encoded.leftOut) {
-        reportDataProblem(
-            "Left a prompt out of the saved library in the preferences (" + std::string(promptsKey) + "): " + reason,
-            LogCategory::prompt);
+void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts, std::function<void(bool)> done) {
+    if (!canSave_) {
+        saveRefused_ = true;
+        logWarning("Not saving the prompt library: what is stored at " + libraryFile_.location() +
+                       " could not be read or kept aside",
+                   LogCategory::prompt);
+        if (done) done(false);
+        return;
     }
-    preferences_.set(key(promptsKey), Bytes(encoded.text.begin(), encoded.text.end()));
-    logDebug("Saved " + std::to_string(prompts.size() - encoded.leftOut.size()) + " prompts to storage",
-             LogCategory::prompt);
+    // The worker encodes a copy of its own, so the list may change meanwhile.
+    auto snapshot = std::make_shared<const std::vector<Prompt>>(prompts);
+    libraryFile_.write(
+        [snapshot, location = libraryFile_.location()] {
+            EncodedLibrary encoded = encodePrompts(*snapshot);
+            for (const std::string& reason : encoded.leftOut) {
+                reportDataProblem("Left a prompt out of the library saved to " + location + ": " + reason,
+                                  LogCategory::prompt);
+            }
+            return std::move(encoded.text);
+        },
+        lifetime_.guard(
+            [this, count = prompts.size(), done = std::move(done)](const std::optional<std::string>& failure) {
+                saveEnded(count, failure);
+                if (done) done(!failure);
+            }));
 }
 
+void PromptPersistenceService::saveEnded(std::size_t count, const std::optional<std::string>& failure) {
+    if (failure) {
+        reportDataProblem("Could not save the prompt library to " + libraryFile_.location() + ": " + *failure,
+                          LogCategory::prompt);
+        return;
+    }
+    logDebug("Saved " + std::to_string(count) + " prompts to storage", LogCategory::prompt);
+    if (movingFromPreferences_) {
+        movingFromPreferences_ = false;
+        preferences_.remove(key(promptsKey));
+        logInfo("Moved the prompt library from the preferences to " + libraryFile_.location(), LogCategory::prompt);
+    }
+}
+
+bool PromptPersistenceService::waitForWrites() { return libraryFile_.waitForWrites() && !saveRefused_; }
+
 std::vector<Prompt> PromptPersistenceService::loadPrompts() {
-    const auto stored = preferences_.value(key(promptsKey));
-    const Bytes* bytes = stored ? std::get_if<Bytes>(&*stored) : nullptr;
-    if (bytes == nullptr) {
-        if (stored) {
-            const std::string backupKey = keepBackup(*stored);
-            reportDataProblem("The prompt library in the preferences (" + std::string(promptsKey) +
-                                  ") is not data; kept it under " + backupKey + " and started afresh",
+    const LibraryFile::Contents contents = libraryFile_.read();
+    std::optional<std::vector<Prompt>> loaded;
+    switch (contents.state) {
+        case LibraryFile::Contents::State::missing: loaded = loadFromPreferences(); break;
+        case LibraryFile::Contents::State::unreadable:
+            canSave_ = false;
+            reportDataProblem("Could not read the prompt library at " + libraryFile_.location() + " (" +
+                                  contents.error + "); left it as it is, and changes to prompts will not be saved",
                               LogCategory::prompt);
-        }
-        logDebug("No saved prompts found", LogCategory::prompt);
-        return {};
+            break;
+        case LibraryFile::Contents::State::read:
+            loaded = readLibrary(contents.bytes, "at " + libraryFile_.location());
+            canSave_ = !copyFailed_;
+            break;
     }
+    if (!loaded) return {};
 
-    const std::string text = bytesAsText(*bytes);
-    DecodedLibrary decoded = decodePrompts(text);
-    if (decoded.unreadable) {
-        logError("Failed to load prompts: " + decoded.problems.front(), LogCategory::prompt);
-        const std::string backupKey = keepBackup(*stored);
-        reportDataProblem("Could not read the prompt library in the preferences (" + std::string(promptsKey) + ": " +
-                              decoded.problems.front() + "); kept it under " + backupKey + " and started afresh",
-                          LogCategory::prompt);
-        return {};
-    }
-    if (!decoded.problems.empty()) {
-        const std::string backupKey = keepBackup(*stored);
-        for (const std::string& problem : decoded.problems) {
-            logError("Failed to load a prompt: " + problem, LogCategory::prompt);
-        }
-        reportDataProblem("Set aside " + std::to_string(decoded.problems.size()) +
-                              " prompt(s) of the library in the preferences (" + std::string(promptsKey) +
-                              ") that could not be read (" + decoded.problems.front() +
-                              "); the library as stored is kept under " + backupKey,
-                          LogCategory::prompt);
-    } else if (!isValidUtf8(text)) {
-        const std::string backupKey = keepBackup(*stored);
-        logWarning("Repaired invalid UTF-8 in the stored prompt library; kept the original under " + backupKey,
-                   LogCategory::prompt);
-    }
-
-    std::vector<Prompt> prompts = std::move(decoded.prompts);
+    std::vector<Prompt> prompts = std::move(*loaded);
     giveDuplicatesNewIds(prompts);
     const bool allOrdersZero = !prompts.empty() && std::all_of(prompts.begin(), prompts.end(),
                                                                [](const Prompt& p) { return p.displayOrder == 0; });
@@ -148,6 +142,56 @@ std::vector<Prompt> PromptPersistenceService::loadPrompts() {
     return prompts;
 }
 
+std::optional<std::vector<Prompt>> PromptPersistenceService::loadFromPreferences() {
+    const auto stored = preferences_.value(key(promptsKey));
+    if (!stored) {
+        logDebug("No saved prompts found", LogCategory::prompt);
+        return std::nullopt;
+    }
+    const Bytes* bytes = std::get_if<Bytes>(&*stored);
+    if (bytes == nullptr) {
+        reportDataProblem("The prompt library in the preferences (" + key(promptsKey) +
+                              ") is not data; left it there and started afresh",
+                          LogCategory::prompt);
+        return std::nullopt;
+    }
+    auto prompts = readLibrary(bytesAsText(*bytes), "in the preferences (" + key(promptsKey) + ")");
+    // Without a copy of what could not be read, the entry stays where it is.
+    movingFromPreferences_ = !copyFailed_;
+    return prompts;
+}
+
+std::optional<std::vector<Prompt>> PromptPersistenceService::readLibrary(const std::string& bytes,
+                                                                         const std::string& where) {
+    DecodedLibrary decoded = decodePrompts(bytes);
+    if (decoded.unreadable) {
+        logError("Failed to load prompts: " + decoded.problems.front(), LogCategory::prompt);
+        reportDataProblem("Could not read the prompt library " + where + " (" + decoded.problems.front() + "); " +
+                              keepCopy(bytes) + "; started afresh",
+                          LogCategory::prompt);
+        return std::nullopt;
+    }
+    if (!decoded.problems.empty()) {
+        for (const std::string& problem : decoded.problems) {
+            logError("Failed to load a prompt: " + problem, LogCategory::prompt);
+        }
+        reportDataProblem("Set aside " + std::to_string(decoded.problems.size()) + " prompt(s) of the library " +
+                              where + " that could not be read (" + decoded.problems.front() + "); " + keepCopy(bytes),
+                          LogCategory::prompt);
+    } else if (!isValidUtf8(bytes)) {
+        logWarning("Repaired invalid UTF-8 in the prompt library " + where + "; " + keepCopy(bytes),
+                   LogCategory::prompt);
+    }
+    return std::move(decoded.prompts);
+}
+
+std::string PromptPersistenceService::keepCopy(const std::string& bytes) {
+    std::string error;
+    if (const auto copy = libraryFile_.keepCopy(bytes, error)) return "kept the library as stored in " + *copy;
+    copyFailed_ = true;
+    return "could not keep a copy of it (" + error + "), so changes to prompts will not be saved over it";
+}
+
 void PromptPersistenceService::giveDuplicatesNewIds(std::vector<Prompt>& prompts) {
     std::unordered_set<std::string> seen;
     seen.reserve(prompts.size());
@@ -160,19 +204,6 @@ void PromptPersistenceService::giveDuplicatesNewIds(std::vector<Prompt>& prompts
         prompt = prompt.withId(std::move(newId));
         seen.insert(prompt.id());
     }
-}
-
-std::string PromptPersistenceService::keepBackup(const PreferenceValue& value) {
-    const std::string base = std::string(backupKeyPrefix) + utcText(clock_.now());
-    std::string candidate = base;
-    for (int suffix = 2;; ++suffix) {
-        const auto existing = preferences_.value(candidate);
-        if (!existing) break;
-        if (*existing == value) return candidate;
-        candidate = base + "-" + std::to_string(suffix);
-    }
-    preferences_.set(candidate, value);
-    return candidate;
 }
 
 void PromptPersistenceService::savePreferences(PlacementMode selectedPlacement, const std::string& currentAppIdentifier,

@@ -1,15 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/LifetimeGuard.h"
 #include "library/PaletteSortMode.h"
 #include "library/PlacementMode.h"
 #include "library/Prompt.h"
-#include "platform/Clock.h"
+#include "platform/LibraryFile.h"
 #include "platform/Preferences.h"
 #include "platform/UuidSource.h"
 
@@ -37,33 +39,40 @@ struct EncodedLibrary {
     std::vector<std::string> leftOut;
 };
 
-// Reads and writes the prompt library, its category names and the store's preferences
-// in the preferences database. Keeps no state of its own. Main thread only.
+// Reads and writes the prompt library (in a file of its own, see LibraryFile), its
+// category names and the store's preferences (in the preferences database). Main thread only.
+//
+// Nothing stored is lost: stored library data that cannot be read whole is copied aside
+// before anything can replace it; where no copy can be made, the library is not saved in
+// this run. A library stored by earlier versions in the preferences moves into the file;
+// its preferences entry is removed once the file has been written.
 class PromptPersistenceService {
 public:
+    // Where earlier versions kept the library: compact JSON bytes in the preferences.
     static constexpr std::string_view promptsKey = "com.quorvel.prompts";
     static constexpr std::string_view categoriesKey = "com.quorvel.prompts.categories";
     static constexpr std::string_view defaultsVersionKey = "com.quorvel.prompts.defaultsVersion";
     static constexpr std::string_view defaultPlacementKey = "com.quorvel.preferences.defaultPlacement";
     static constexpr std::string_view lastAppKey = "com.quorvel.preferences.lastApp";
     static constexpr std::string_view paletteSortModeKey = "com.quorvel.preferences.paletteSortMode";
-    // Stored library data that could not be read is copied under this prefix followed by
-    // the UTC time ("com.quorvel.prompts.backup.2026-01-01T00:00:00Z") before anything
-    // can replace it.
-    static constexpr std::string_view backupKeyPrefix = "com.quorvel.prompts.backup.";
 
-    PromptPersistenceService(Preferences& preferences, const Clock& clock, UuidSource& uuids);
+    PromptPersistenceService(Preferences& preferences, LibraryFile& libraryFile, UuidSource& uuids);
 
-    // Stores the list as compact JSON bytes. A prompt that could not be read back (a date
-    // that is not a finite number, an id that is no UUID) is left out and reported; the
-    // others are saved.
-    void savePrompts(const std::vector<Prompt>& prompts);
-    // The stored list; empty when nothing is stored or none of it can be read. Stored data
-    // that cannot be read whole (or held invalid UTF-8, which is repaired) is first copied
-    // under a backup key, so a later savePrompts loses nothing: prompts that can be read
-    // are kept, the others set aside and reported. A later prompt with the id of an earlier
-    // one gets a new id. A list whose display orders are all 0 is renumbered 0, 1, 2, ...
-    // and saved.
+    // Queues a write of the list as compact JSON; the list is encoded and written away
+    // from the main thread, after the writes queued before. A prompt that could not be
+    // read back (a date that is not a finite number, an id that is no UUID) is left out
+    // and reported. A failed write is reported; `done` is told on the main loop whether
+    // the list was written.
+    void savePrompts(const std::vector<Prompt>& prompts, std::function<void(bool written)> done = {});
+    // Blocks until every queued write has ended: true when the last list saved is on disk.
+    bool waitForWrites();
+    // False when stored data could not be read or kept aside: saving would lose it.
+    bool canSave() const { return canSave_; }
+
+    // The stored list; empty when nothing is stored or none of it can be read. Prompts
+    // that can be read are kept, the others set aside and reported. A later prompt with
+    // the id of an earlier one gets a new id. A list whose display orders are all 0 is
+    // renumbered 0, 1, 2, ... and saved.
     std::vector<Prompt> loadPrompts();
 
     void savePreferences(PlacementMode selectedPlacement, const std::string& currentAppIdentifier,
@@ -85,14 +94,24 @@ public:
     static DecodedLibrary decodePrompts(std::string_view text);
 
 private:
-    // Copies `value` under a new backup key (unless the same value is already there) and
-    // returns that key.
-    std::string keepBackup(const PreferenceValue& value);
+    std::optional<std::vector<Prompt>> loadFromPreferences();
+    // The prompts of stored bytes, or none when nothing could be read; `where` names the place for messages.
+    std::optional<std::vector<Prompt>> readLibrary(const std::string& bytes, const std::string& where);
+    // Copies the stored bytes aside, before anything can replace them; says where, for messages.
+    std::string keepCopy(const std::string& bytes);
     void giveDuplicatesNewIds(std::vector<Prompt>& prompts);
+    void saveEnded(std::size_t count, const std::optional<std::string>& failure);
 
     Preferences& preferences_;
-    const Clock& clock_;
+    LibraryFile& libraryFile_;
     UuidSource& uuids_;
+    bool canSave_ = true;
+    bool copyFailed_ = false;
+    // A save was asked for that canSave_ refused.
+    bool saveRefused_ = false;
+    // The library was read from the preferences: its entry goes once the file is written.
+    bool movingFromPreferences_ = false;
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace quorvel

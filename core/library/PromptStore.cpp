@@ -21,7 +21,7 @@ std::string versionText() { return std::to_string(PromptStore::kDefaultsVersion)
 }  // namespace
 
 PromptStore::PromptStore(MainLoop& loop, const Clock& clock, UuidSource& uuids, Preferences& preferences,
-                         BuiltInPrompts& builtInPrompts)
+                         LibraryFile& libraryFile, BuiltInPrompts& builtInPrompts)
     : prompts(objectWillChange),
       searchText(objectWillChange),
       selectedPlacement(objectWillChange, PlacementMode::cursor),
@@ -31,8 +31,9 @@ PromptStore::PromptStore(MainLoop& loop, const Clock& clock, UuidSource& uuids, 
       uuids_(uuids),
       builtInPrompts_(builtInPrompts),
       searchService_(clock, preferences),
-      persistenceService_(preferences, clock, uuids),
-      saveDebouncer_(loop, kSaveDelay, [this] { persistenceService_.savePrompts(prompts.get()); }) {
+      persistenceService_(preferences, libraryFile, uuids),
+      loop_(loop),
+      saveDebouncer_(loop, kSaveDelay, [this] { save(); }) {
     logDebug("Initializing store...", kLogCategory);
     prompts.set(persistenceService_.loadPrompts());
     loadPreferences();
@@ -244,14 +245,45 @@ void PromptStore::clearAllPrompts() {
     logWarning("Clearing all prompts", kLogCategory);
     AnalyticsService::shared().track(AnalyticsEvent::promptsClearedAll, {{"previous_count", previousCount}});
     prompts.set({});
-    persistenceService_.savePrompts(prompts.get());
+    save();
     logSuccess("All prompts cleared", kLogCategory);
 }
 
-void PromptStore::flushPendingSave() { saveDebouncer_.flush(); }
+bool PromptStore::flushPendingSave() {
+    if (saveDebouncer_.isPending() || retry_.isActive()) {
+        saveDebouncer_.cancel();
+        save();
+    }
+    if (persistenceService_.waitForWrites()) return true;
+    // The last write failed, and its retry may not be scheduled yet: one more try, now.
+    if (!persistenceService_.canSave()) return false;
+    save();
+    return persistenceService_.waitForWrites();
+}
+
+void PromptStore::save() {
+    retry_.cancel();
+    const std::uint64_t number = ++savesQueued_;
+    persistenceService_.savePrompts(prompts.get(),
+                                    lifetime_.guard([this, number](bool written) { saveEnded(number, written); }));
+}
+
+void PromptStore::saveEnded(std::uint64_t number, bool written) {
+    // A later save is on its way with a newer list: it decides what happens next.
+    if (number != savesQueued_) return;
+    if (written) {
+        retryDelay_ = kFirstRetryDelay;
+        return;
+    }
+    if (!persistenceService_.canSave()) return;
+    logInfo("Trying to save the prompt library again in " + std::to_string(retryDelay_.count() / 1000) + " s",
+            kLogCategory);
+    retry_ = loop_.postAfter(retryDelay_, [this] { save(); });
+    retryDelay_ = std::min(retryDelay_ * 2, kLongestRetryDelay);
+}
 
 void PromptStore::saveWithDefaultsVersion() {
-    persistenceService_.savePrompts(prompts.get());
+    save();
     persistenceService_.saveDefaultsVersion(kDefaultsVersion);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/Debouncer.h"
+#include "common/LifetimeGuard.h"
 #include "common/Published.h"
 #include "common/Signal.h"
 #include "library/BuiltInPrompts.h"
@@ -21,6 +22,7 @@
 #include "library/PromptSearchService.h"
 #include "library/PromptValidationService.h"
 #include "platform/Clock.h"
+#include "platform/LibraryFile.h"
 #include "platform/MainLoop.h"
 #include "platform/Preferences.h"
 #include "platform/UuidSource.h"
@@ -45,15 +47,18 @@ struct PromptChangeResult {
 
 // The prompt library while the program runs: the one object every view and service reads
 // and changes prompts through. Loads the library when built, installs or upgrades the
-// built-in prompts, and saves the whole library half a second after its last change.
-// Main thread only.
+// built-in prompts, and saves the whole library half a second after its last change. A
+// save that fails is tried again, one second later, then ever less often, at least once
+// a minute. Main thread only.
 class PromptStore {
 public:
     static constexpr std::int64_t kDefaultsVersion = BuiltInPrompts::version;
     static constexpr Milliseconds kSaveDelay{500};
+    static constexpr Milliseconds kFirstRetryDelay{1000};
+    static constexpr Milliseconds kLongestRetryDelay{60000};
 
     PromptStore(MainLoop& loop, const Clock& clock, UuidSource& uuids, Preferences& preferences,
-                BuiltInPrompts& builtInPrompts);
+                LibraryFile& libraryFile, BuiltInPrompts& builtInPrompts);
     ~PromptStore();
     PromptStore(const PromptStore&) = delete;
     PromptStore& operator=(const PromptStore&) = delete;
@@ -109,11 +114,15 @@ public:
     void forceReloadDefaults();
     void clearAllPrompts();
 
-    // Writes a pending debounced save now; the composition root calls it at quit so that
-    // nothing edited in the last half second is lost.
-    void flushPendingSave();
+    // Writes a pending debounced save (or a failed one) now and waits for the library's
+    // writes to end; the composition root calls it at quit so that nothing edited in the
+    // last half second is lost. False when the library on disk is not the current one.
+    bool flushPendingSave();
 
 private:
+    // Queues a write of the current list; a failed one is tried again later.
+    void save();
+    void saveEnded(std::uint64_t number, bool written);
     // Saves the prompts and the built-in set's version in the same turn of the main loop,
     // so they reach storage together.
     void saveWithDefaultsVersion();
@@ -132,8 +141,13 @@ private:
     PromptPersistenceService persistenceService_;
     PromptValidationService validationService_;
     std::unique_ptr<CategoryManager> categoryManager_;
+    MainLoop& loop_;
     Debouncer saveDebouncer_;
     Connection saveOnChange_;
+    std::uint64_t savesQueued_ = 0;
+    Milliseconds retryDelay_ = kFirstRetryDelay;
+    TimerHandle retry_;
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace quorvel

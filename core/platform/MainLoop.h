@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace quorvel {
 
@@ -13,6 +14,8 @@ using Milliseconds = std::chrono::milliseconds;
 // state is no longer active.
 struct TimerState {
     std::atomic<bool> active{true};
+    // Set by a loop whose timers hold resources: run when the handle cancels the timer.
+    std::function<void()> stop;
 };
 
 // Owns a scheduled timer: destroying or reassigning the handle cancels it, so a
@@ -34,7 +37,10 @@ public:
     ~TimerHandle() { cancel(); }
 
     void cancel() {
-        if (state_) state_->active = false;
+        if (state_) {
+            state_->active = false;
+            if (state_->stop) std::exchange(state_->stop, nullptr)();
+        }
         state_.reset();
     }
     // True while the timer can still fire: a one-shot timer stops being active once it ran.

@@ -42,5 +42,16 @@ TEST(QtMainLoopTest, CancelledTimerNeverRunsAndRepeatingTimerRepeats) {
     EXPECT_EQ(cancelledRuns, 0);
 }
 
+TEST(QtMainLoopTest, ACancelledTimerStopsItsQTimer) {
+    QtMainLoop loop;
+    auto oneShot = loop.postAfter(1h, [] {});
+    auto repeating = loop.repeatEvery(1h, [] {});
+    EXPECT_EQ(loop.runningTimerCount(), 2);
+    oneShot.cancel();
+    EXPECT_EQ(loop.runningTimerCount(), 1);
+    repeating = TimerHandle();
+    EXPECT_EQ(loop.runningTimerCount(), 0);
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -21,7 +21,7 @@ struct PaletteTestbed {
     FakeAppearance appearance;
     AppSettings settings{env.preferences, env.loop, appearance};
     BuiltInPrompts builtIns{env.uuids, env.clock};
-    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, builtIns};
+    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, env.libraryFile, builtIns};
     PaletteController controller{&store};
 
     // A palette model with these actions, shortcuts spelled by `label`.

@@ -5,6 +5,7 @@
 #include "fakes/FakeMainLoop.h"
 #include "fakes/FakeUuidSource.h"
 #include "fakes/FixedSystemInfo.h"
+#include "fakes/InMemoryLibraryFile.h"
 #include "fakes/InMemoryPreferences.h"
 #include "fakes/RecordingAnalyticsClient.h"
 #include "foundation/AnalyticsService.h"
@@ -13,13 +14,14 @@
 namespace quorvel {
 
 // The usual fixture of a core test: virtual clock and loop, identifiers, an empty
-// preferences store, and the process-wide log and analytics service bound to them for
+// preferences store and library file, and the process-wide log and analytics service bound to them for
 // the test's lifetime (analytics events go to `analyticsClient`).
 struct TestEnvironment {
     FakeClock clock;
     FakeMainLoop loop{&clock};
     FakeUuidSource uuids;
     InMemoryPreferences preferences{loop};
+    InMemoryLibraryFile libraryFile{loop};
     RecordingAnalyticsClient analyticsClient;
     FakeHttpClient http;
     FixedSystemInfo systemInfo;

@@ -31,7 +31,7 @@ protected:
     }
 
     TestEnvironment env;
-    PromptPersistenceService persistence{env.preferences, env.clock, env.uuids};
+    PromptPersistenceService persistence{env.preferences, env.libraryFile, env.uuids};
     PromptValidationService validation;
     std::unique_ptr<CategoryManager> manager_;
 };

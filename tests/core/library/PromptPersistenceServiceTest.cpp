@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "core/library/LibraryTestSupport.h"
@@ -13,7 +14,7 @@ namespace quorvel {
 namespace {
 
 const std::string kPromptsKey(PromptPersistenceService::promptsKey);
-const std::string kBackupKey = std::string(PromptPersistenceService::backupKeyPrefix) + "2026-01-01T00:00:00Z";
+const std::string kFirstCopy = "memory:prompts.json.unreadable-1";
 
 class PromptPersistenceServiceTest : public testing::Test {
 protected:
@@ -25,28 +26,35 @@ protected:
         }
         return prompts;
     }
-    void storeText(const std::string& text) { env.preferences.set(kPromptsKey, Bytes(text.begin(), text.end())); }
-    std::string storedText() {
-        const auto bytes = env.preferences.data(kPromptsKey);
-        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    // The library as earlier versions kept it: bytes in the preferences.
+    void storeInPreferences(const std::string& text) {
+        env.preferences.set(kPromptsKey, Bytes(text.begin(), text.end()));
     }
+    std::string fileText() { return env.libraryFile.bytes.value_or("<no file>"); }
     static std::vector<std::int64_t> orders(const std::vector<Prompt>& prompts) {
         std::vector<std::int64_t> result;
         for (const Prompt& prompt : prompts) result.push_back(prompt.displayOrder);
         return result;
     }
+    static std::string spoiledLibrary(TestEnvironment& env) {
+        Json array = Json::array({makePrompt(env, "Bad", "x").toJson(), makePrompt(env, "Worse", "y").toJson()});
+        array[0].erase("displayOrder");
+        array[1]["quickSlot"] = "1";
+        return dumpJson(array);
+    }
 
     TestEnvironment env;
-    PromptPersistenceService persistence{env.preferences, env.clock, env.uuids};
+    PromptPersistenceService persistence{env.preferences, env.libraryFile, env.uuids};
 };
 
-TEST_F(PromptPersistenceServiceTest, SavedPromptsLoadBackEqualAsCompactJsonBytes) {
+TEST_F(PromptPersistenceServiceTest, SavedPromptsLoadBackEqualFromCompactJsonInTheirOwnFile) {
     const auto prompts = promptsWithOrders({4, 1});
     persistence.savePrompts(prompts);
-    const std::string text = storedText();
+    const std::string text = fileText();
     EXPECT_EQ(text.front(), '[');
     EXPECT_EQ(text.find('\n'), std::string::npos);
     EXPECT_EQ(persistence.loadPrompts(), prompts);
+    EXPECT_FALSE(env.preferences.contains(kPromptsKey)) << "the library is no longer kept in the preferences";
     EXPECT_EQ(env.logEntriesContaining("Saved 2 prompts to storage").size(), 1u);
     const auto loaded = env.logEntriesContaining("Loaded 2 prompts from storage");
     ASSERT_EQ(loaded.size(), 1u);
@@ -57,7 +65,7 @@ TEST_F(PromptPersistenceServiceTest, SavedPromptsLoadBackEqualAsCompactJsonBytes
 TEST_F(PromptPersistenceServiceTest, NothingStoredAndAnEmptyArrayAreToldApart) {
     EXPECT_TRUE(persistence.loadPrompts().empty());
     EXPECT_EQ(env.logEntriesContaining("No saved prompts found").size(), 1u);
-    storeText("[]");
+    env.libraryFile.bytes = "[]";
     EXPECT_TRUE(persistence.loadPrompts().empty());
     EXPECT_EQ(env.logEntriesContaining("Loaded 0 prompts from storage").size(), 1u);
     EXPECT_EQ(env.logEntriesContaining("No saved prompts found").size(), 1u);
@@ -76,7 +84,7 @@ TEST_F(PromptPersistenceServiceTest, DisplayOrdersAllZeroAreRenumberedAndSaved) 
     };
     for (const auto& testCase : cases) {
         TestEnvironment local;
-        PromptPersistenceService service(local.preferences, local.clock, local.uuids);
+        PromptPersistenceService service(local.preferences, local.libraryFile, local.uuids);
         std::vector<Prompt> prompts;
         for (const std::int64_t order : testCase.stored) {
             prompts.push_back(makePrompt(local, "P", "x"));
@@ -93,41 +101,122 @@ TEST_F(PromptPersistenceServiceTest, DisplayOrdersAllZeroAreRenumberedAndSaved) 
     }
 }
 
-TEST_F(PromptPersistenceServiceTest, UndecodableLibraryIsKeptAsABackupAndTheBuiltInsStartAfresh) {
-    const std::vector<std::string> unreadable = {
-        "[{\"id\":",
-        "{\"prompts\":[]}",
-        "null",
-        // Not one prompt can be read.
-        [&] {
-            Json array = Json::array({makePrompt(env, "Bad", "x").toJson(), makePrompt(env, "Worse", "y").toJson()});
-            array[0].erase("displayOrder");
-            array[1]["quickSlot"] = "1";
-            return dumpJson(array);
-        }(),
-    };
-    for (const std::string& text : unreadable) {
-        TestEnvironment local;
-        PrintedDataProblems printed;
-        PromptPersistenceService service(local.preferences, local.clock, local.uuids);
-        const std::string stored = text;
-        local.preferences.set(kPromptsKey, Bytes(stored.begin(), stored.end()));
+TEST_F(PromptPersistenceServiceTest, ALibraryInThePreferencesMovesIntoTheFileOnceTheFileIsWritten) {
+    const auto prompts = promptsWithOrders({1, 2});
+    storeInPreferences(PromptPersistenceService::encodePrompts(prompts).text);
+    env.libraryFile.writeFailure = "No space left on device";
 
-        EXPECT_TRUE(service.loadPrompts().empty()) << text;
-        ASSERT_EQ(local.logEntriesContaining("Failed to load prompts: ").size(), 1u) << text;
-        ASSERT_EQ(printed.lines.size(), 1u) << text;
-        EXPECT_TRUE(printed.contains("Could not read the prompt library in the preferences (com.quorvel.prompts: "))
-            << printed.lines[0];
-        EXPECT_TRUE(printed.contains("kept it under " + kBackupKey)) << printed.lines[0];
-        EXPECT_EQ(local.preferences.data(kBackupKey), Bytes(stored.begin(), stored.end()));
-        EXPECT_EQ(local.preferences.data(kPromptsKey), Bytes(stored.begin(), stored.end())) << "left untouched";
+    EXPECT_EQ(persistence.loadPrompts(), prompts);
+    persistence.savePrompts(prompts);
+    env.loop.runUntilIdle();
+    EXPECT_TRUE(env.preferences.contains(kPromptsKey)) << "kept while the file could not be written";
 
-        // What the store does next: install the built-in prompts over the unreadable list.
-        BuiltInPrompts builtIns(local.uuids, local.clock);
-        service.savePrompts(builtIns.prompts());
-        EXPECT_EQ(service.loadPrompts(), builtIns.prompts());
-        EXPECT_EQ(local.preferences.data(kBackupKey), Bytes(stored.begin(), stored.end())) << "backup survives";
+    env.libraryFile.writeFailure.reset();
+    persistence.savePrompts(prompts);
+    env.loop.runUntilIdle();
+    EXPECT_FALSE(env.preferences.contains(kPromptsKey));
+    EXPECT_EQ(fileText(), PromptPersistenceService::encodePrompts(prompts).text);
+    EXPECT_EQ(env.logEntriesContaining("Moved the prompt library from the preferences to memory:prompts.json").size(),
+              1u);
+    EXPECT_EQ(persistence.loadPrompts(), prompts);
+}
+
+TEST_F(PromptPersistenceServiceTest, AFileOverridesWhatIsLeftInThePreferences) {
+    const auto inFile = promptsWithOrders({1});
+    env.libraryFile.bytes = PromptPersistenceService::encodePrompts(inFile).text;
+    storeInPreferences(PromptPersistenceService::encodePrompts(promptsWithOrders({1, 2})).text);
+    EXPECT_EQ(persistence.loadPrompts(), inFile);
+}
+
+TEST_F(PromptPersistenceServiceTest, UndecodableLibraryIsCopiedAsStoredAndTheBuiltInsStartAfresh) {
+    const std::vector<std::string> unreadable = {"[{\"id\":", "{\"prompts\":[]}", "null", spoiledLibrary(env)};
+    for (const bool inPreferences : {false, true}) {
+        for (const std::string& text : unreadable) {
+            TestEnvironment local;
+            PrintedDataProblems printed;
+            PromptPersistenceService service(local.preferences, local.libraryFile, local.uuids);
+            if (inPreferences) {
+                local.preferences.set(kPromptsKey, Bytes(text.begin(), text.end()));
+            } else {
+                local.libraryFile.bytes = text;
+            }
+
+            EXPECT_TRUE(service.loadPrompts().empty()) << text;
+            ASSERT_EQ(local.logEntriesContaining("Failed to load prompts: ").size(), 1u) << text;
+            ASSERT_EQ(printed.lines.size(), 1u) << text;
+            EXPECT_TRUE(printed.contains(inPreferences ? "Could not read the prompt library in the preferences "
+                                                         "(com.quorvel.prompts) ("
+                                                       : "Could not read the prompt library at memory:prompts.json ("))
+                << printed.lines[0];
+            EXPECT_TRUE(printed.contains("kept the library as stored in " + kFirstCopy)) << printed.lines[0];
+            EXPECT_EQ(local.libraryFile.copies, (std::map<std::string, std::string>{{kFirstCopy, text}}));
+
+            // What the store does next: install the built-in prompts over the unreadable list.
+            BuiltInPrompts builtIns(local.uuids, local.clock);
+            service.savePrompts(builtIns.prompts());
+            local.loop.runUntilIdle();
+            EXPECT_EQ(service.loadPrompts(), builtIns.prompts());
+            EXPECT_EQ(local.libraryFile.copies.at(kFirstCopy), text) << "the copy survives";
+            EXPECT_FALSE(local.preferences.contains(kPromptsKey));
+        }
     }
+}
+
+TEST_F(PromptPersistenceServiceTest, WithoutACopyOfWhatCouldNotBeReadNothingIsWrittenOverIt) {
+    const std::string text = spoiledLibrary(env);
+    env.libraryFile.bytes = text;
+    env.libraryFile.copyFailure = "Permission denied";
+    PrintedDataProblems printed;
+
+    EXPECT_TRUE(persistence.loadPrompts().empty());
+    EXPECT_TRUE(printed.contains("could not keep a copy of it (Permission denied)")) << printed.lines.at(0);
+    persistence.savePrompts(promptsWithOrders({1}));
+    EXPECT_FALSE(persistence.canSave());
+    EXPECT_FALSE(persistence.waitForWrites()) << "a save was asked for and not done";
+    EXPECT_EQ(fileText(), text);
+
+    // From the preferences, the entry stays where it is; the file may be written.
+    TestEnvironment local;
+    PromptPersistenceService service(local.preferences, local.libraryFile, local.uuids);
+    local.preferences.set(kPromptsKey, Bytes(text.begin(), text.end()));
+    local.libraryFile.copyFailure = "Permission denied";
+    EXPECT_TRUE(service.loadPrompts().empty());
+    service.savePrompts(promptsWithOrders({1}));
+    local.loop.runUntilIdle();
+    EXPECT_TRUE(service.waitForWrites());
+    EXPECT_EQ(local.preferences.data(kPromptsKey), Bytes(text.begin(), text.end()));
+}
+
+TEST_F(PromptPersistenceServiceTest, AFileThatCannotBeReadIsLeftAsItIs) {
+    env.libraryFile.bytes = "[]";
+    env.libraryFile.readFailure = "Permission denied";
+    PrintedDataProblems printed;
+    EXPECT_TRUE(persistence.loadPrompts().empty());
+    EXPECT_EQ(printed.lines,
+              std::vector<std::string>{"quorvel: Could not read the prompt library at memory:prompts.json (Permission "
+                                       "denied); left it as it is, and changes to prompts will not be saved"});
+    persistence.savePrompts(promptsWithOrders({1}));
+    EXPECT_EQ(fileText(), "[]");
+    EXPECT_FALSE(persistence.waitForWrites());
+}
+
+TEST_F(PromptPersistenceServiceTest, EveryFailedWriteIsReportedAndTold) {
+    PrintedDataProblems printed;
+    std::vector<bool> outcomes;
+    env.libraryFile.writeFailure = "No space left on device";
+    persistence.savePrompts(promptsWithOrders({1}), [&](bool written) { outcomes.push_back(written); });
+    persistence.savePrompts(promptsWithOrders({1}), [&](bool written) { outcomes.push_back(written); });
+    EXPECT_FALSE(persistence.waitForWrites());
+    env.loop.runUntilIdle();
+    EXPECT_EQ(outcomes, (std::vector<bool>{false, false}));
+    EXPECT_EQ(printed.lines, std::vector<std::string>(2,
+                                                      "quorvel: Could not save the prompt library to "
+                                                      "memory:prompts.json: No space left on device"));
+    env.libraryFile.writeFailure.reset();
+    persistence.savePrompts(promptsWithOrders({1}), [&](bool written) { outcomes.push_back(written); });
+    EXPECT_TRUE(persistence.waitForWrites());
+    env.loop.runUntilIdle();
+    EXPECT_EQ(outcomes.back(), true);
 }
 
 TEST_F(PromptPersistenceServiceTest, OnlyThePromptsThatCannotBeReadAreSetAside) {
@@ -146,22 +235,22 @@ TEST_F(PromptPersistenceServiceTest, OnlyThePromptsThatCannotBeReadAreSetAside) 
     for (const auto& testCase : cases) {
         TestEnvironment local;
         PrintedDataProblems printed;
-        PromptPersistenceService service(local.preferences, local.clock, local.uuids);
+        PromptPersistenceService service(local.preferences, local.libraryFile, local.uuids);
         std::vector<Prompt> good = {makePrompt(local, "First", "a"), makePrompt(local, "Last", "b {{x}}")};
         good[0].displayOrder = 1;
         good[1].displayOrder = 2;
         Json array = Json::array({good[0].toJson(), makePrompt(local, "Bad", "c").toJson(), good[1].toJson()});
         testCase.spoil(array[1]);
         const std::string stored = dumpJson(array);
-        local.preferences.set(kPromptsKey, Bytes(stored.begin(), stored.end()));
+        local.libraryFile.bytes = stored;
 
         EXPECT_EQ(service.loadPrompts(), good) << testCase.what;
-        EXPECT_EQ(local.preferences.data(kBackupKey), Bytes(stored.begin(), stored.end())) << testCase.what;
+        EXPECT_EQ(local.libraryFile.copies, (std::map<std::string, std::string>{{kFirstCopy, stored}}));
         ASSERT_EQ(printed.lines.size(), 1u) << testCase.what;
-        EXPECT_TRUE(printed.contains("Set aside 1 prompt(s) of the library in the preferences (com.quorvel.prompts)"))
+        EXPECT_TRUE(printed.contains("Set aside 1 prompt(s) of the library at memory:prompts.json"))
             << printed.lines[0];
         EXPECT_TRUE(printed.contains(testCase.reason)) << printed.lines[0];
-        EXPECT_TRUE(printed.contains("kept under " + kBackupKey)) << printed.lines[0];
+        EXPECT_TRUE(printed.contains("kept the library as stored in " + kFirstCopy)) << printed.lines[0];
         EXPECT_EQ(local.logEntriesContaining("Loaded 2 prompts from storage").size(), 1u);
     }
 }
@@ -186,31 +275,16 @@ TEST_F(PromptPersistenceServiceTest, ALaterPromptWithAKnownIdGetsAnIdOfItsOwn) {
     EXPECT_EQ(env.logEntriesContaining("had the id of an earlier prompt").size(), 2u);
 }
 
-TEST_F(PromptPersistenceServiceTest, BackupsNeverOverwriteEachOther) {
-    storeText("broken one");
-    persistence.loadPrompts();
-    persistence.loadPrompts();  // the same bytes at the same moment: one backup
-    storeText("broken two");
-    persistence.loadPrompts();  // other bytes at the same moment: a second key
-    env.clock.advance(3600);
-    storeText("broken three");
-    persistence.loadPrompts();
-
-    const auto text = [&](const std::string& key) {
-        const auto bytes = env.preferences.data(key);
-        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<none>");
-    };
-    EXPECT_EQ(text(kBackupKey), "broken one");
-    EXPECT_EQ(text(kBackupKey + "-2"), "broken two");
-    EXPECT_EQ(text(kBackupKey + "-3"), "<none>");
-    EXPECT_EQ(text(std::string(PromptPersistenceService::backupKeyPrefix) + "2026-01-01T01:00:00Z"), "broken three");
-}
-
-TEST_F(PromptPersistenceServiceTest, LibraryStoredAsAnotherKindOfValueIsKeptToo) {
+TEST_F(PromptPersistenceServiceTest, LibraryStoredAsAnotherKindOfValueIsLeftInThePreferences) {
+    PrintedDataProblems printed;
     env.preferences.set(kPromptsKey, std::string("[]"));
     EXPECT_TRUE(persistence.loadPrompts().empty());
-    EXPECT_EQ(env.logEntriesContaining("No saved prompts found").size(), 1u);
-    EXPECT_EQ(env.preferences.string(kBackupKey), "[]");
+    EXPECT_EQ(printed.lines, std::vector<std::string>{"quorvel: The prompt library in the preferences "
+                                                      "(com.quorvel.prompts) is not data; left it there and started "
+                                                      "afresh"});
+    persistence.savePrompts({});
+    env.loop.runUntilIdle();
+    EXPECT_EQ(env.preferences.string(kPromptsKey), "[]");
 }
 
 TEST_F(PromptPersistenceServiceTest, InvalidUtf8InStoredDataIsRepairedAndTheOriginalKept) {
@@ -218,12 +292,12 @@ TEST_F(PromptPersistenceServiceTest, InvalidUtf8InStoredDataIsRepairedAndTheOrig
     std::string text = dumpJson(Json::array({prompt.toJson()}));
     const std::size_t title = text.find("Latin");
     text.replace(title, 5, "caf\xE9");  // Latin-1 é
-    storeText(text);
+    env.libraryFile.bytes = text;
 
     const auto loaded = persistence.loadPrompts();
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0].title, "caf\xEF\xBF\xBD");
-    EXPECT_EQ(env.preferences.data(kBackupKey), Bytes(text.begin(), text.end()));
+    EXPECT_EQ(env.libraryFile.copies.at(kFirstCopy), text);
     EXPECT_EQ(env.logEntriesContaining("Repaired invalid UTF-8").size(), 1u);
 
     // Saving the repaired list and reading it again works.
@@ -251,7 +325,8 @@ TEST_F(PromptPersistenceServiceTest, APromptThatCouldNotBeReadBackIsLeftOutAndTh
         persistence.savePrompts(spoiled);
         EXPECT_EQ(persistence.loadPrompts(), (std::vector<Prompt>{good[0], good[2]})) << testCase.what;
         ASSERT_EQ(printed.lines.size(), 1u) << testCase.what;
-        EXPECT_TRUE(printed.contains("Left a prompt out of the saved library")) << printed.lines[0];
+        EXPECT_TRUE(printed.contains("Left a prompt out of the library saved to memory:prompts.json"))
+            << printed.lines[0];
         EXPECT_TRUE(printed.contains(testCase.reason)) << printed.lines[0];
     }
 }
@@ -273,7 +348,7 @@ TEST_F(PromptPersistenceServiceTest, PreferencesTable) {
     };
     for (const auto& testCase : cases) {
         TestEnvironment local;
-        PromptPersistenceService service(local.preferences, local.clock, local.uuids);
+        PromptPersistenceService service(local.preferences, local.libraryFile, local.uuids);
         if (testCase.placement) local.preferences.set("com.quorvel.preferences.defaultPlacement", *testCase.placement);
         if (testCase.app) local.preferences.set("com.quorvel.preferences.lastApp", *testCase.app);
         if (testCase.sort) local.preferences.set("com.quorvel.preferences.paletteSortMode", *testCase.sort);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,21 +25,20 @@ std::vector<std::string> titles(const std::vector<Prompt>& prompts) {
 class StoreTest : public testing::Test {
 protected:
     std::unique_ptr<PromptStore> start() {
-        return std::make_unique<PromptStore>(env.loop, env.clock, env.uuids, env.preferences, builtIns);
+        return std::make_unique<PromptStore>(env.loop, env.clock, env.uuids, env.preferences, env.libraryFile,
+                                             builtIns);
     }
 
     void storeLibrary(const std::vector<Prompt>& prompts, std::optional<std::int64_t> version) {
         const EncodedLibrary encoded = PromptPersistenceService::encodePrompts(prompts);
         ASSERT_TRUE(encoded.leftOut.empty());
-        env.preferences.set(std::string(PromptPersistenceService::promptsKey),
-                            Bytes(encoded.text.begin(), encoded.text.end()));
+        env.libraryFile.bytes = encoded.text;
         if (version) env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), *version);
     }
 
     std::vector<Prompt> storedLibrary() {
-        const auto bytes = env.preferences.data(std::string(PromptPersistenceService::promptsKey));
-        if (!bytes) return {};
-        DecodedLibrary decoded = PromptPersistenceService::decodePrompts(std::string(bytes->begin(), bytes->end()));
+        if (!env.libraryFile.bytes) return {};
+        DecodedLibrary decoded = PromptPersistenceService::decodePrompts(*env.libraryFile.bytes);
         EXPECT_TRUE(decoded.problems.empty());
         return decoded.prompts;
     }
@@ -148,21 +148,17 @@ TEST_F(StoreTest, ACurrentOrNewerLibraryIsKeptAsStored) {
     EXPECT_TRUE(env.capturedAnalyticsEvents("prompts_auto_upgraded").empty());
 }
 
-TEST_F(StoreTest, UnreadableStoredDataIsBackedUpBeforeTheBuiltInsReplaceIt) {
+TEST_F(StoreTest, UnreadableStoredDataIsCopiedBeforeTheBuiltInsReplaceIt) {
     const std::string unreadable = R"([{"title": "half a prompt"}])";
-    const Bytes original(unreadable.begin(), unreadable.end());
-    env.preferences.set(std::string(PromptPersistenceService::promptsKey), original);
+    env.libraryFile.bytes = unreadable;
     env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), std::int64_t{4});
 
     auto store = start();
 
     EXPECT_EQ(store->prompts.get(), builtIns.prompts());
     EXPECT_EQ(storedLibrary(), builtIns.prompts());
-    std::vector<Bytes> backups;
-    for (const auto& [key, value] : env.preferences.values()) {
-        if (key.starts_with(PromptPersistenceService::backupKeyPrefix)) backups.push_back(std::get<Bytes>(value));
-    }
-    EXPECT_EQ(backups, std::vector<Bytes>{original});
+    EXPECT_EQ(env.libraryFile.copies,
+              (std::map<std::string, std::string>{{"memory:prompts.json.unreadable-1", unreadable}}));
 }
 
 TEST_F(StoreTest, AfterClearingAllPromptsTheNextStartInstallsTheBuiltInsAgain) {
@@ -238,6 +234,94 @@ TEST_F(StoreTest, FlushingAtShutdownWritesThePendingSaveAtOnce) {
     EXPECT_EQ(storedLibrary(), store->prompts.get());
     env.loop.advance(10s);
     EXPECT_EQ(saves(), 2u);
+}
+
+TEST_F(StoreTest, AFailedSaveIsTriedAgainEverLessOftenUpToAMinute) {
+    auto store = startWith({userPrompt("Mine")});
+    env.libraryFile.writeFailure = "No space left on device";
+    PrintedDataProblems printed;
+    store->addPrompt(userPrompt("Added"));
+    env.loop.advance(500ms);
+    ASSERT_EQ(env.libraryFile.writesEnded, 1);
+
+    // Each failure is reported; the waits double from one second and stop growing at a minute.
+    std::vector<Milliseconds> waits;
+    for (int attempt = 0; attempt < 9; ++attempt) {
+        const int ended = env.libraryFile.writesEnded;
+        Milliseconds waited{0};
+        while (env.libraryFile.writesEnded == ended) {
+            env.loop.advance(1ms);
+            ++waited;
+        }
+        waits.push_back(waited);
+    }
+    using std::chrono::seconds;
+    EXPECT_EQ(waits, (std::vector<Milliseconds>{seconds(1), seconds(2), seconds(4), seconds(8), seconds(16),
+                                                seconds(32), seconds(60), seconds(60), seconds(60)}));
+    env.loop.runUntilIdle();
+    EXPECT_EQ(printed.lines.size(), 10u);
+
+    env.libraryFile.writeFailure.reset();
+    env.loop.advance(60s);
+    EXPECT_EQ(storedLibrary(), store->prompts.get());
+    const int ended = env.libraryFile.writesEnded;
+    env.loop.advance(10min);
+    EXPECT_EQ(env.libraryFile.writesEnded, ended) << "written: no more attempts";
+
+    // The next failure starts again from one second.
+    env.libraryFile.writeFailure = "No space left on device";
+    store->addPrompt(userPrompt("Again"));
+    env.loop.advance(500ms);
+    env.loop.advance(1s);
+    EXPECT_EQ(env.libraryFile.writesEnded, ended + 2);
+}
+
+TEST_F(StoreTest, AChangeDuringTheWaitIsSavedWithTheRetryAndNotTwice) {
+    auto store = startWith({userPrompt("Mine")});
+    env.libraryFile.writeFailure = "No space left on device";
+    store->addPrompt(userPrompt("Added"));
+    env.loop.advance(500ms);
+    env.libraryFile.writeFailure.reset();
+    store->addPrompt(userPrompt("During the wait"));
+    env.loop.advance(500ms);
+    EXPECT_EQ(storedLibrary(), store->prompts.get());
+    const int ended = env.libraryFile.writesEnded;
+    env.loop.advance(10min);
+    EXPECT_EQ(env.libraryFile.writesEnded, ended) << "the pending retry was dropped once the list was written";
+}
+
+TEST_F(StoreTest, FlushingAtQuitWaitsForTheLastWriteAndTellsWhetherItWasWritten) {
+    auto store = startWith({userPrompt("Mine")});
+    env.loop.advance(500ms);
+    env.libraryFile.holdWrites = true;
+    store->addPrompt(userPrompt("First"));
+    env.loop.advance(500ms);
+    store->addPrompt(userPrompt("Second"));
+    env.loop.advance(500ms);
+    store->addPrompt(userPrompt("Last-second"));
+    EXPECT_EQ(env.libraryFile.queuedWrites(), 2u) << "writes wait their turn, off the main thread";
+
+    EXPECT_TRUE(store->flushPendingSave());
+    EXPECT_EQ(storedLibrary(), store->prompts.get()) << "the last one is on disk";
+
+    store->addPrompt(userPrompt("Lost"));
+    env.libraryFile.writeFailure = "No space left on device";
+    EXPECT_FALSE(store->flushPendingSave());
+    env.libraryFile.writeFailure.reset();
+    EXPECT_TRUE(store->flushPendingSave()) << "a failed save is pending: tried again at quit";
+    EXPECT_EQ(storedLibrary(), store->prompts.get());
+}
+
+TEST_F(StoreTest, ASettingsChangeDoesNotRewriteTheLibrary) {
+    auto store = startWith({userPrompt("Mine")});
+    env.loop.advance(500ms);
+    const int ended = env.libraryFile.writesEnded;
+    store->paletteSortMode.set(PaletteSortMode::manual);
+    store->savePreferences();
+    store->categoryManager().addCategory("Ideas");
+    env.preferences.set("themeMode", std::string("Dark"));
+    env.loop.advance(10s);
+    EXPECT_EQ(env.libraryFile.writesEnded, ended);
 }
 
 TEST_F(StoreTest, DestroyingTheStoreCancelsItsPendingSave) {

@@ -67,7 +67,7 @@ protected:
     KeystrokeSynthesisFlag flag{env.loop};
     FakeDateText dateText;
     BuiltInPrompts builtIns{env.uuids, env.clock};
-    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, builtIns};
+    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, env.libraryFile, builtIns};
     TextInsertionService service{store,
                                  {pasteboard, workspace, keys, accessibility, flag, env.loop, env.clock, dateText}};
 

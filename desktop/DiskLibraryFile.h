@@ -1,0 +1,48 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/LibraryFile.h"
+#include "platform/MainLoop.h"
+
+namespace quorvel {
+
+// The prompt library as a JSON file of the user's own, "prompts.json" in the
+// configuration folder. Writes run on a thread of their own, in order, each an atomic
+// replacement through a symbolic link to its target; destruction waits for the last.
+// Temporary files an interrupted write left behind are removed when it is made.
+class DiskLibraryFile final : public LibraryFile {
+public:
+    static constexpr const char* fileName = "prompts.json";
+
+    DiskLibraryFile(MainLoop& loop, std::filesystem::path file);
+    ~DiskLibraryFile() override;
+    DiskLibraryFile(const DiskLibraryFile&) = delete;
+    DiskLibraryFile& operator=(const DiskLibraryFile&) = delete;
+
+    std::string location() const override { return file_.string(); }
+    Contents read() override;
+    void write(Producer produce, Completion done) override;
+    bool waitForWrites() override;
+    std::optional<std::string> keepCopy(std::string_view bytes, std::string& error) override;
+
+private:
+    void writeQueued();
+
+    MainLoop& loop_;
+    const std::filesystem::path file_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::pair<Producer, Completion>> queue_;
+    bool writing_ = false;
+    bool lastWritten_ = true;
+    bool stopping_ = false;
+    std::thread writer_;
+};
+
+}  // namespace quorvel

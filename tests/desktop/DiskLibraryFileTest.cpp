@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "DiskLibraryFile.h"
+#include "JsonFilePreferences.h"
+#include "core/library/LibraryTestSupport.h"
+#include "library/PromptPersistenceService.h"
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentsOf(const fs::path& file) {
+    std::ifstream input(file, std::ios::binary);
+    std::stringstream text;
+    text << input.rdbuf();
+    return text.str();
+}
+
+class DiskLibraryFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        directory = fs::temp_directory_path() / ("quorvel-library-" + std::to_string(::getpid()));
+        fs::remove_all(directory);
+        folder = directory / "quorvel";
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(directory); }
+
+    std::vector<Prompt> library(int count) {
+        std::vector<Prompt> prompts;
+        for (int i = 0; i < count; ++i) {
+            prompts.push_back(makePrompt(env, "Prompt " + std::to_string(i), "Text {{name}}"));
+            prompts.back().displayOrder = i + 1;
+        }
+        return prompts;
+    }
+
+    TestEnvironment env;
+    fs::path directory;
+    fs::path folder;
+};
+
+TEST_F(DiskLibraryFileTest, ALibraryInThePreferencesFileMovesIntoItsOwnReadableFile) {
+    // What the previous version wrote: the library base64-encoded inside preferences.json.
+    const auto prompts = library(3);
+    const std::string encoded = PromptPersistenceService::encodePrompts(prompts).text;
+    std::ofstream(folder / "preferences.json")
+        << R"({"themeMode":"Dark","com.quorvel.prompts":{"data":")"
+        << QByteArray::fromStdString(encoded).toBase64().toStdString() << R"("}})";
+
+    {
+        JsonFilePreferences preferences(env.loop, folder / "preferences.json");
+        DiskLibraryFile file(env.loop, folder / DiskLibraryFile::fileName);
+        PromptPersistenceService persistence(preferences, file, env.uuids);
+        EXPECT_EQ(persistence.loadPrompts(), prompts);
+        persistence.savePrompts(prompts);
+        EXPECT_TRUE(persistence.waitForWrites());
+        env.loop.runUntilIdle();
+        preferences.flush();
+    }
+
+    EXPECT_EQ(contentsOf(folder / "prompts.json"), encoded) << "the library as readable JSON";
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "prompts.json").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const std::string settings = contentsOf(folder / "preferences.json");
+    EXPECT_EQ(settings.find("com.quorvel.prompts"), std::string::npos) << "removed once the file was written";
+    EXPECT_NE(settings.find("Dark"), std::string::npos);
+
+    JsonFilePreferences preferences(env.loop, folder / "preferences.json");
+    DiskLibraryFile file(env.loop, folder / DiskLibraryFile::fileName);
+    PromptPersistenceService persistence(preferences, file, env.uuids);
+    EXPECT_EQ(persistence.loadPrompts(), prompts);
+}
+
+TEST_F(DiskLibraryFileTest, WritesRunInOrderAndWaitingGivesTheLastOutcome) {
+    DiskLibraryFile file(env.loop, folder / DiskLibraryFile::fileName);
+    std::vector<std::string> ended;
+    for (int i = 0; i < 20; ++i) {
+        file.write([i] { return std::to_string(i); },
+                   [&ended, i](const std::optional<std::string>& failure) {
+                       ended.push_back(failure ? "failed" : std::to_string(i));
+                   });
+    }
+    EXPECT_TRUE(file.waitForWrites());
+    EXPECT_EQ(file.read().bytes, "19");
+    env.loop.runUntilIdle();
+    ASSERT_EQ(ended.size(), 20u);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(ended[static_cast<std::size_t>(i)], std::to_string(i));
+}
+
+TEST_F(DiskLibraryFileTest, AWriteThatCannotBeDoneIsToldWithItsReason) {
+    std::ofstream(directory / "not-a-folder") << "x";
+    DiskLibraryFile file(env.loop, directory / "not-a-folder" / DiskLibraryFile::fileName);
+    std::optional<std::string> failure;
+    file.write([] { return std::string("[]"); }, [&](const std::optional<std::string>& reason) { failure = reason; });
+    EXPECT_FALSE(file.waitForWrites());
+    env.loop.runUntilIdle();
+    ASSERT_TRUE(failure);
+    EXPECT_FALSE(failure->empty());
+}
+
+TEST_F(DiskLibraryFileTest, ALinkIsWrittenThroughToItsTargetAndStaysALink) {
+    const fs::path dotfiles = directory / "dotfiles";
+    fs::create_directories(dotfiles);
+    std::ofstream(dotfiles / "prompts.json") << "[]";
+    fs::create_symlink(dotfiles / "prompts.json", folder / "prompts.json");
+
+    DiskLibraryFile file(env.loop, folder / DiskLibraryFile::fileName);
+    EXPECT_EQ(file.read().bytes, "[]");
+    file.write([] { return std::string("[1]"); }, [](const std::optional<std::string>&) {});
+    EXPECT_TRUE(file.waitForWrites());
+    EXPECT_TRUE(fs::is_symlink(folder / "prompts.json"));
+    EXPECT_EQ(contentsOf(dotfiles / "prompts.json"), "[1]");
+}
+
+TEST_F(DiskLibraryFileTest, TemporaryFilesOfAnInterruptedWriteAreRemovedAtStartAndCopiesKept) {
+    std::ofstream(folder / "prompts.json.saving-Ab12Cd") << "[half a library";
+    std::ofstream(folder / "prompts.json") << "[]";
+
+    DiskLibraryFile file(env.loop, folder / DiskLibraryFile::fileName);
+    std::string error;
+    const auto first = file.keepCopy("one", error);
+    const auto second = file.keepCopy("two", error);
+
+    ASSERT_TRUE(first && second) << error;
+    EXPECT_NE(*first, *second);
+    EXPECT_EQ(contentsOf(*first), "one");
+    EXPECT_EQ(contentsOf(*second), "two");
+    EXPECT_FALSE(fs::exists(folder / "prompts.json.saving-Ab12Cd"));
+    EXPECT_EQ(contentsOf(folder / "prompts.json"), "[]");
+}
+
+TEST_F(DiskLibraryFileTest, AMissingFileAndAnUnreadableOneAreToldApart) {
+    DiskLibraryFile missing(env.loop, folder / DiskLibraryFile::fileName);
+    EXPECT_EQ(missing.read().state, LibraryFile::Contents::State::missing);
+    fs::create_directories(folder / "folder-at-its-place");
+    DiskLibraryFile unreadable(env.loop, folder / "folder-at-its-place");
+    const auto contents = unreadable.read();
+    EXPECT_EQ(contents.state, LibraryFile::Contents::State::unreadable);
+    EXPECT_FALSE(contents.error.empty());
+}
+
+}  // namespace
+}  // namespace quorvel
