@@ -26,8 +26,7 @@ Application::Application(const std::filesystem::path& configurationFolder) {
                                                      QUORVEL_ANALYTICS_HOST, QUORVEL_ANALYTICS_PROJECT_KEY});
     // The library comes first: it loads, and may install the built-in prompts, before anything reads it.
     builtInPrompts_ = std::make_unique<BuiltInPrompts>(uuids_, clock_);
-    libraryFile_ = std::make_unique<DiskLibraryFile>(
-        mainLoop_, configurationFolder / DiskLibraryFile::fileName);
+    libraryFile_ = std::make_unique<DiskLibraryFile>(mainLoop_, configurationFolder / DiskLibraryFile::fileName);
     promptStore_ =
         std::make_unique<PromptStore>(mainLoop_, clock_, uuids_, *preferences_, *libraryFile_, *builtInPrompts_);
     appearance_ = std::make_unique<QtAppearance>();

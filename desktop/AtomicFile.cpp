@@ -8,6 +8,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "ConfigurationFolder.h"
+
 namespace quorvel {
 
 namespace fs = std::filesystem;
@@ -48,23 +50,14 @@ void syncDirectory(const fs::path& directory) {
     ::close(fd);
 }
 
-// Creates a missing folder (and its missing parents) for the user alone.
-std::string createFolder(const fs::path& directory) {
-    std::error_code error;
-    if (fs::is_directory(directory, error)) return {};
-    fs::create_directories(directory, error);
-    if (error) return "cannot create " + directory.string() + ": " + error.message();
-    ::chmod(directory.c_str(), 0700);
-    return {};
-}
-
 }  // namespace
 
 std::string readWholeFile(const fs::path& file, std::string& content, bool& missing) {
     missing = false;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        missing = errno == ENOENT;
+        // A part of the path that is no folder means no file either.
+        missing = errno == ENOENT || errno == ENOTDIR;
         return systemError();
     }
     struct stat info {};
@@ -95,7 +88,7 @@ fs::path finalTarget(fs::path path) {
 std::optional<std::string> replaceFile(const fs::path& target, std::string_view content,
                                        std::string_view temporaryMarker) {
     const fs::path directory = target.parent_path();
-    if (std::string error = createFolder(directory); !error.empty()) return error;
+    if (std::string error = createFolders(directory); !error.empty()) return error;
     struct stat existing {};
     const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0600;
 

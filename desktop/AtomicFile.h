@@ -18,7 +18,7 @@ std::filesystem::path finalTarget(std::filesystem::path path);
 
 // Replaces `target` with `content`: a temporary file "<target><marker>XXXXXX" beside it,
 // written and synced, renamed over the target, and the folder synced. A file that is
-// already there keeps its mode; a new one gets 0600. A missing folder is created, 0700.
+// already there keeps its mode; a new one gets 0600. Missing folders are created, 0700.
 std::optional<std::string> replaceFile(const std::filesystem::path& target, std::string_view content,
                                        std::string_view temporaryMarker);
 

@@ -1,6 +1,7 @@
 #include "DiskLibraryFile.h"
 
 #include "AtomicFile.h"
+#include "ConfigurationFolder.h"
 
 namespace quorvel {
 
@@ -12,9 +13,12 @@ constexpr const char* kTemporaryMarker = ".saving-";
 }  // namespace
 
 DiskLibraryFile::DiskLibraryFile(MainLoop& loop, std::filesystem::path file)
-    : loop_(loop), file_(std::move(file)), writer_([this] { writeQueued(); }) {
+    : loop_(loop),
+      file_(std::move(file)),
+      readOnly_(isMarkedReadOnly(finalTarget(file_)) || isMarkedReadOnly(finalTarget(file_).parent_path())),
+      writer_([this] { writeQueued(); }) {
     // One process uses the configuration folder at a time: any temporary file is a leftover.
-    removeStaleTemporaries(finalTarget(file_), kTemporaryMarker);
+    if (!readOnly_) removeStaleTemporaries(finalTarget(file_), kTemporaryMarker);
 }
 
 DiskLibraryFile::~DiskLibraryFile() {

@@ -15,7 +15,8 @@ namespace quorvel {
 // The prompt library as a JSON file of the user's own, "prompts.json" in the
 // configuration folder. Writes run on a thread of their own, in order, each an atomic
 // replacement through a symbolic link to its target; destruction waits for the last.
-// Temporary files an interrupted write left behind are removed when it is made.
+// Temporary files an interrupted write left behind are removed when it is made, unless
+// the user made the file or its folder read-only.
 class DiskLibraryFile final : public LibraryFile {
 public:
     static constexpr const char* fileName = "prompts.json";
@@ -27,6 +28,7 @@ public:
 
     std::string location() const override { return file_.string(); }
     Contents read() override;
+    bool isReadOnly() const override { return readOnly_; }
     void write(Producer produce, Completion done) override;
     bool waitForWrites() override;
     std::optional<std::string> keepCopy(std::string_view bytes, std::string& error) override;
@@ -36,6 +38,7 @@ private:
 
     MainLoop& loop_;
     const std::filesystem::path file_;
+    const bool readOnly_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::pair<Producer, Completion>> queue_;

@@ -68,8 +68,9 @@ void BM_LoadLibrary(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-// The main thread's share of a save: the copy handed to the writing thread.
-void BM_SaveLibraryMainThread(benchmark::State& state) {
+// Saving the library again and again; `wholeSave` counts the writing thread's work too
+// (encoding, writing, syncing, renaming), else only the main thread's share.
+void saveLibrary(benchmark::State& state, bool wholeSave) {
     TestEnvironment& env = environment();
     const LibraryOnDisk disk(static_cast<std::size_t>(state.range(0)));
     DiskLibraryFile file(env.loop, disk.path());
@@ -77,28 +78,17 @@ void BM_SaveLibraryMainThread(benchmark::State& state) {
     const auto& prompts = library(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         persistence.savePrompts(prompts);
-        state.PauseTiming();
+        if (!wholeSave) state.PauseTiming();
         persistence.waitForWrites();
         env.loop.runUntilIdle();
-        state.ResumeTiming();
+        if (!wholeSave) state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
 }
 
-// The whole save, most of it on the writing thread: encoding, writing, syncing, renaming.
-void BM_SaveLibraryToDisk(benchmark::State& state) {
-    TestEnvironment& env = environment();
-    const LibraryOnDisk disk(static_cast<std::size_t>(state.range(0)));
-    DiskLibraryFile file(env.loop, disk.path());
-    PromptPersistenceService persistence(env.preferences, file, env.uuids);
-    const auto& prompts = library(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) {
-        persistence.savePrompts(prompts);
-        persistence.waitForWrites();
-        env.loop.runUntilIdle();
-    }
-    state.SetComplexityN(state.range(0));
-}
+// The main thread's share of a save: the copy handed to the writing thread.
+void BM_SaveLibraryMainThread(benchmark::State& state) { saveLibrary(state, false); }
+void BM_SaveLibraryToDisk(benchmark::State& state) { saveLibrary(state, true); }
 
 #define DISK_SIZES ->Arg(25)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
 

@@ -67,6 +67,11 @@ DecodedLibrary PromptPersistenceService::decodePrompts(std::string_view text) {
 }
 
 void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts, std::function<void(bool)> done) {
+    if (readOnly_) {
+        // The user's choice, said once at start-up: nothing to report, nothing to try again.
+        if (done) done(true);
+        return;
+    }
     if (!canSave_) {
         saveRefused_ = true;
         logWarning("Not saving the prompt library: what is stored at " + libraryFile_.location() +
@@ -110,6 +115,12 @@ void PromptPersistenceService::saveEnded(std::size_t count, const std::optional<
 bool PromptPersistenceService::waitForWrites() { return libraryFile_.waitForWrites() && !saveRefused_; }
 
 std::vector<Prompt> PromptPersistenceService::loadPrompts() {
+    readOnly_ = libraryFile_.isReadOnly();
+    if (readOnly_) {
+        reportDataProblem(
+            "The prompt library in " + libraryFile_.location() + " is read-only; changes to prompts will not be saved",
+            LogCategory::prompt);
+    }
     const LibraryFile::Contents contents = libraryFile_.read();
     std::optional<std::vector<Prompt>> loaded;
     switch (contents.state) {

@@ -62,7 +62,8 @@ public:
     // from the main thread, after the writes queued before. A prompt that could not be
     // read back (a date that is not a finite number, an id that is no UUID) is left out
     // and reported. A failed write is reported; `done` is told on the main loop whether
-    // the list was written.
+    // the list was written. A library the user made read-only is never written, and
+    // `done` is told true at once.
     void savePrompts(const std::vector<Prompt>& prompts, std::function<void(bool written)> done = {});
     // Blocks until every queued write has ended: true when the last list saved is on disk.
     bool waitForWrites();
@@ -106,6 +107,8 @@ private:
     LibraryFile& libraryFile_;
     UuidSource& uuids_;
     bool canSave_ = true;
+    // The user made the library file or its folder read-only (found when loading).
+    bool readOnly_ = false;
     bool copyFailed_ = false;
     // A save was asked for that canSave_ refused.
     bool saveRefused_ = false;

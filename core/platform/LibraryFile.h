@@ -30,6 +30,8 @@ public:
     // Where the library is, for messages to the user.
     virtual std::string location() const = 0;
     virtual Contents read() = 0;
+    // True when the user made the file or its folder read-only: it is to be left as it is.
+    virtual bool isReadOnly() const = 0;
     // Queues a write of the whole file with what `produce` returns.
     virtual void write(Producer produce, Completion done) = 0;
     // Blocks until every queued write has ended; true when the last one was written

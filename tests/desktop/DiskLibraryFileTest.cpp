@@ -139,6 +139,36 @@ TEST_F(DiskLibraryFileTest, TemporaryFilesOfAnInterruptedWriteAreRemovedAtStartA
     EXPECT_EQ(contentsOf(folder / "prompts.json"), "[]");
 }
 
+TEST_F(DiskLibraryFileTest, AReadOnlyFileOrFolderIsToldAndItsTemporariesLeftAlone) {
+    const struct {
+        const char* name;
+        fs::perms fileMode;
+        fs::perms folderMode;
+        bool readOnly;
+    } cases[] = {
+        {"file 0400", fs::perms(0400), fs::perms(0700), true},
+        {"folder 0500", fs::perms(0600), fs::perms(0500), true},
+        {"writable", fs::perms(0600), fs::perms(0700), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(folder / "prompts.json") << "[]";
+        std::ofstream(folder / "prompts.json.saving-Ab12Cd") << "[half";
+        fs::permissions(folder / "prompts.json", c.fileMode);
+        fs::permissions(folder, c.folderMode);
+
+        const DiskLibraryFile file(env.loop, folder / DiskLibraryFile::fileName);
+        EXPECT_EQ(file.isReadOnly(), c.readOnly);
+        EXPECT_EQ(fs::exists(folder / "prompts.json.saving-Ab12Cd"), c.readOnly);
+        EXPECT_EQ(fs::status(folder / "prompts.json").permissions(), c.fileMode);
+        EXPECT_EQ(fs::status(folder).permissions(), c.folderMode);
+
+        fs::permissions(folder, fs::perms(0700));
+        fs::permissions(folder / "prompts.json", fs::perms(0600));
+        fs::remove(folder / "prompts.json.saving-Ab12Cd");
+    }
+}
+
 TEST_F(DiskLibraryFileTest, AMissingFileAndAnUnreadableOneAreToldApart) {
     DiskLibraryFile missing(env.loop, folder / DiskLibraryFile::fileName);
     EXPECT_EQ(missing.read().state, LibraryFile::Contents::State::missing);

@@ -26,6 +26,7 @@ public:
     // While set, keeping a copy fails with this reason.
     std::optional<std::string> copyFailure;
     bool holdWrites = false;
+    bool readOnly = false;
     // The copies kept, by location.
     std::map<std::string, std::string> copies;
     // Writes that ended, written or not.
@@ -54,6 +55,8 @@ public:
         if (!bytes) return {};
         return {Contents::State::read, *bytes, {}};
     }
+
+    bool isReadOnly() const override { return readOnly; }
 
     void write(Producer produce, Completion done) override {
         queue_.emplace_back(std::move(produce), std::move(done));

@@ -200,6 +200,27 @@ TEST_F(PromptPersistenceServiceTest, AFileThatCannotBeReadIsLeftAsItIs) {
     EXPECT_FALSE(persistence.waitForWrites());
 }
 
+TEST_F(PromptPersistenceServiceTest, AReadOnlyLibraryIsReadSaidOnceAndNeverWritten) {
+    const auto stored = promptsWithOrders({1, 2});
+    const std::string text = PromptPersistenceService::encodePrompts(stored).text;
+    env.libraryFile.bytes = text;
+    env.libraryFile.readOnly = true;
+    PrintedDataProblems printed;
+
+    EXPECT_EQ(persistence.loadPrompts(), stored);
+    std::vector<bool> outcomes;
+    persistence.savePrompts(promptsWithOrders({3}), [&](bool written) { outcomes.push_back(written); });
+    persistence.savePrompts(promptsWithOrders({4}), [&](bool written) { outcomes.push_back(written); });
+    EXPECT_TRUE(persistence.waitForWrites()) << "the user's choice is no failure at quit";
+    env.loop.runUntilIdle();
+
+    EXPECT_EQ(fileText(), text);
+    EXPECT_EQ(env.libraryFile.writesEnded, 0);
+    EXPECT_EQ(outcomes, (std::vector<bool>{true, true})) << "nothing to try again";
+    EXPECT_EQ(printed.lines, std::vector<std::string>{"quorvel: The prompt library in memory:prompts.json is "
+                                                      "read-only; changes to prompts will not be saved"});
+}
+
 TEST_F(PromptPersistenceServiceTest, EveryFailedWriteIsReportedAndTold) {
     PrintedDataProblems printed;
     std::vector<bool> outcomes;
