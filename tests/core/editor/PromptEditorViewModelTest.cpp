@@ -202,7 +202,7 @@ TEST_F(PromptEditorViewModelTest, TheFormScalesWithTheWindowFactor) {
 
 TEST_F(PromptEditorViewModelTest, TheStoresRefusalBecomesTheTextToShow) {
     BuiltInPrompts builtIns{env.uuids, env.clock};
-    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, builtIns};
+    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, env.libraryFile, builtIns};
     const auto refusal = [](const PromptChangeResult& result) { return PromptEditorViewModel::refusalText(result); };
 
     EXPECT_EQ(refusal(store.addPrompt(makePrompt(env, "Fine title", "x"))), std::nullopt);
