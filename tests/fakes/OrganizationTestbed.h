@@ -41,7 +41,7 @@ inline std::vector<Prompt> makePrompts(TestEnvironment& env, const std::vector<P
 struct OrganizationTestbed {
     TestEnvironment env;
     BuiltInPrompts builtIns{env.uuids, env.clock};
-    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, builtIns};
+    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, env.libraryFile, builtIns};
 
     explicit OrganizationTestbed(const std::vector<PromptFields>& fields) {
         store.prompts.set(makePrompts(env, fields));
