@@ -16,7 +16,7 @@ namespace quorvel {
 // built-in prompts), a clipboard, the session's capabilities and the export folder.
 struct SettingsUiTestbed : SettingsTestbed {
     BuiltInPrompts builtIns{env.uuids, env.clock};
-    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, builtIns};
+    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, env.libraryFile, builtIns};
 
     SettingsEnvironment environment() {
         SettingsEnvironment environment;
