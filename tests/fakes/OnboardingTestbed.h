@@ -26,7 +26,7 @@ struct OnboardingTestbed {
     FakeAppearance appearance;
     AppSettings settings{env.preferences, env.loop, appearance};
     BuiltInPrompts builtIns{env.uuids, env.clock};
-    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, builtIns};
+    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, env.libraryFile, builtIns};
     FakeAccessibilityTrust trust;
     FakeWorkspace workspace;
     FakeAlerts alerts;
