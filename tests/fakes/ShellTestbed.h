@@ -55,7 +55,7 @@ struct ShellTestbed {
     TestEnvironment env;
     FakeAppearance appearance;
     BuiltInPrompts builtIns{env.uuids, env.clock};
-    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, builtIns};
+    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, env.libraryFile, builtIns};
     AppSettings settings{env.preferences, env.loop, appearance};
     FakePasteboard pasteboard{env.loop};
     FakeWorkspace workspace;

@@ -58,7 +58,7 @@ protected:
     FakeAppearance appearance;
     AppSettings settings{env.preferences, env.loop, appearance};
     BuiltInPrompts builtIns{env.uuids, env.clock};
-    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, builtIns};
+    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, env.libraryFile, builtIns};
     FakeStatusBar statusBar;
     RecordingMenuBarDelegate delegate;
     int quitCount = 0;
