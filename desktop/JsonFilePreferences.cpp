@@ -45,9 +45,11 @@ std::optional<PreferenceValue> fromJson(const Json& json) {
         return std::nullopt;
     }
     if (json.is_object() && json.size() == 1 && json.contains(kDataMember) && json[kDataMember].is_string()) {
-        const QByteArray bytes =
-            QByteArray::fromBase64(QByteArray::fromStdString(json[kDataMember].get<std::string>()));
-        return Bytes(bytes.begin(), bytes.end());
+        // Strictly: skipping a stray character would shift every byte after it.
+        const auto decoded = QByteArray::fromBase64Encoding(
+            QByteArray::fromStdString(json[kDataMember].get<std::string>()), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) return std::nullopt;
+        return Bytes(decoded.decoded.begin(), decoded.decoded.end());
     }
     if (json.is_array()) {
         StringList strings;
@@ -104,6 +106,7 @@ void JsonFilePreferences::load() {
     }
     if (repaired) keepAside(original, "holds bytes that are not UTF-8 text", "read it with those bytes replaced");
     readDocument(*parsed);
+    asRead_ = std::move(original);
 }
 
 void JsonFilePreferences::readDocument(const Json& document) {
@@ -128,12 +131,25 @@ void JsonFilePreferences::keepAside(const std::string& content, const std::strin
     std::string error;
     if (const auto aside = writeAsideCopy(file_, content, error)) {
         reportDataProblem(what + "; kept it as " + aside->string() + " and " + outcome, LogCategory::settings);
+        copyAsRead_ = aside->string();
         return;
     }
     reportDataProblem(
         what + " and could not be kept aside (" + error + "); " + outcome + ", and changes will not be saved over it",
         LogCategory::settings);
     savesRefused_ = true;
+}
+
+bool JsonFilePreferences::holdsUnreadable(const std::string& key) const { return unmodelled_.contains(key); }
+
+std::optional<std::string> JsonFilePreferences::keepCopyAsRead(std::string& error) {
+    if (copyAsRead_) return copyAsRead_;
+    if (!asRead_) {
+        error = "there is no copy of the file as it was read";
+        return std::nullopt;
+    }
+    if (const auto aside = writeAsideCopy(file_, *asRead_, error)) copyAsRead_ = aside->string();
+    return copyAsRead_;
 }
 
 std::optional<PreferenceValue> JsonFilePreferences::readValue(const std::string& key) const {
@@ -199,7 +215,10 @@ std::optional<std::string> JsonFilePreferences::save() {
     Json document = Json::object();
     for (const auto& [key, json] : unmodelled_) document[key] = json;
     for (const auto& [key, value] : values_) document[key] = toJson(value);
-    return replaceFile(target_, document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", kTemporaryMarker);
+    auto error =
+        replaceFile(target_, document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", kTemporaryMarker);
+    if (!error) asRead_.reset();
+    return error;
 }
 
 }  // namespace quorvel

@@ -16,7 +16,8 @@ namespace quorvel {
 //
 // Nothing the user has is lost or silently replaced: a file that cannot be parsed is
 // copied aside and the program starts from defaults; invalid UTF-8 is repaired on
-// reading, the original copied aside; values of types this class does not model are
+// reading, the original copied aside; values of types this class does not model (byte
+// data among them unless it is {"data": "<base64>"} alone, strictly decodable) are
 // written back as they were. A read-only file or folder is left alone and nothing is
 // saved. A failed save stays pending and is tried again, ever less often. Every such
 // problem is reported (log and standard error).
@@ -40,6 +41,10 @@ public:
     bool isReadOnly() const { return readOnly_; }
     const std::filesystem::path& file() const { return file_; }
 
+    bool holdsUnreadable(const std::string& key) const override;
+    // Possible until the first save replaces the file; one copy serves the whole run.
+    std::optional<std::string> keepCopyAsRead(std::string& error) override;
+
 protected:
     std::optional<PreferenceValue> readValue(const std::string& key) const override;
     void writeValue(const std::string& key, PreferenceValue value) override;
@@ -61,6 +66,10 @@ private:
     std::map<std::string, PreferenceValue> values_;
     // Top-level values of types not modelled here, written back exactly as they were read.
     std::map<std::string, Json> unmodelled_;
+    // The file's bytes as read, until a save replaces it.
+    std::optional<std::string> asRead_;
+    // Where a copy of the file as read was kept.
+    std::optional<std::string> copyAsRead_;
     bool readOnly_ = false;
     // Set when a file that could not be read could not be kept aside either: it is never written over.
     bool savesRefused_ = false;

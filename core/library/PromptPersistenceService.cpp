@@ -155,15 +155,17 @@ std::vector<Prompt> PromptPersistenceService::loadPrompts() {
 
 std::optional<std::vector<Prompt>> PromptPersistenceService::loadFromPreferences() {
     const auto stored = preferences_.value(key(promptsKey));
-    if (!stored) {
-        logDebug("No saved prompts found", LogCategory::prompt);
-        return std::nullopt;
-    }
-    const Bytes* bytes = std::get_if<Bytes>(&*stored);
+    const Bytes* bytes = stored ? std::get_if<Bytes>(&*stored) : nullptr;
     if (bytes == nullptr) {
-        reportDataProblem("The prompt library in the preferences (" + key(promptsKey) +
-                              ") is not data; left it there and started afresh",
-                          LogCategory::prompt);
+        if (stored || preferences_.holdsUnreadable(key(promptsKey))) {
+            // Never moved nor removed: only a copy of the file as it was read is exact.
+            reportDataProblem("The prompt library in the preferences (" + key(promptsKey) +
+                                  ") is not data that can be read exactly; " + keepPreferencesCopy() +
+                                  "; left it there and started afresh",
+                              LogCategory::prompt);
+        } else {
+            logDebug("No saved prompts found", LogCategory::prompt);
+        }
         return std::nullopt;
     }
     auto prompts = readLibrary(bytesAsText(*bytes), "in the preferences (" + key(promptsKey) + ")");
@@ -201,6 +203,12 @@ std::string PromptPersistenceService::keepCopy(const std::string& bytes) {
     if (const auto copy = libraryFile_.keepCopy(bytes, error)) return "kept the library as stored in " + *copy;
     copyFailed_ = true;
     return "could not keep a copy of it (" + error + "), so changes to prompts will not be saved over it";
+}
+
+std::string PromptPersistenceService::keepPreferencesCopy() {
+    std::string error;
+    if (const auto copy = preferences_.keepCopyAsRead(error)) return "kept the settings as stored in " + *copy;
+    return "could not keep a copy of the settings (" + error + ")";
 }
 
 void PromptPersistenceService::giveDuplicatesNewIds(std::vector<Prompt>& prompts) {

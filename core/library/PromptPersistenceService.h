@@ -45,7 +45,8 @@ struct EncodedLibrary {
 // Nothing stored is lost: stored library data that cannot be read whole is copied aside
 // before anything can replace it; where no copy can be made, the library is not saved in
 // this run. A library stored by earlier versions in the preferences moves into the file;
-// its preferences entry is removed once the file has been written.
+// its preferences entry is removed once the file has been written. An entry that is
+// not data read exactly stays where it is, and the preferences are copied as read.
 class PromptPersistenceService {
 public:
     // Where earlier versions kept the library: compact JSON bytes in the preferences.
@@ -100,6 +101,8 @@ private:
     std::optional<std::vector<Prompt>> readLibrary(const std::string& bytes, const std::string& where);
     // Copies the stored bytes aside, before anything can replace them; says where, for messages.
     std::string keepCopy(const std::string& bytes);
+    // Copies the whole preferences as they were read; says where, for messages.
+    std::string keepPreferencesCopy();
     void giveDuplicatesNewIds(std::vector<Prompt>& prompts);
     void saveEnded(std::size_t count, const std::optional<std::string>& failure);
 

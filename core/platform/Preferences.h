@@ -42,6 +42,13 @@ public:
     void set(const std::string& key, PreferenceValue value);
     void remove(const std::string& key);
 
+    // True when `key` holds a value that none of the types above can hold exactly (one
+    // written by hand or by another program): it reads as no value and stays stored as it was.
+    virtual bool holdsUnreadable(const std::string& key) const = 0;
+    // Copies the settings into a new file, byte for byte as they were read at start: its
+    // location, or none when no such copy can be made (`error` says why).
+    virtual std::optional<std::string> keepCopyAsRead(std::string& error) = 0;
+
     Signal<> changed;
 
 protected:

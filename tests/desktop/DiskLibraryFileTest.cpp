@@ -81,6 +81,57 @@ TEST_F(DiskLibraryFileTest, ALibraryInThePreferencesFileMovesIntoItsOwnReadableF
     EXPECT_EQ(persistence.loadPrompts(), prompts);
 }
 
+TEST_F(DiskLibraryFileTest, ALibraryEntryThatCannotBeDecodedExactlyIsLeftThereAndThePreferencesCopiedByteForByte) {
+    const std::string encoded = PromptPersistenceService::encodePrompts(library(2)).text;
+    std::string base64 = QByteArray::fromStdString(encoded).toBase64().toStdString();
+    std::string badCharacter = base64;
+    badCharacter[base64.size() / 2] = '*';
+    const std::vector<std::pair<std::string, std::string>> shapes = {
+        {"a plain JSON array", encoded},
+        {"data with another member", R"({"data": ")" + base64 + R"(", "comment": "mine"})"},
+        {"data holding JSON text", R"({"data": )" + Json(encoded).dump() + "}"},
+        {"base64 with a bad character", R"({"data": ")" + badCharacter + R"("})"},
+    };
+    for (std::size_t index = 0; index < shapes.size(); ++index) {
+        const auto& [shape, stored] = shapes[index];
+        const fs::path here = folder / std::to_string(index);
+        fs::create_directory(here);
+        const fs::path settingsFile = here / "preferences.json";
+        const std::string original = "{\n    \"themeMode\": \"Dark\",\n    \"com.quorvel.prompts\": " + stored + "\n}\n";
+        std::ofstream(settingsFile) << original;
+        PrintedDataProblems printed;
+        {
+            JsonFilePreferences preferences(env.loop, settingsFile);
+            DiskLibraryFile file(env.loop, here / DiskLibraryFile::fileName);
+            PromptPersistenceService persistence(preferences, file, env.uuids);
+            EXPECT_TRUE(persistence.loadPrompts().empty()) << shape;
+            // What comes next: the built-ins saved, a setting changed, the program quits.
+            persistence.savePrompts(library(1));
+            EXPECT_TRUE(persistence.waitForWrites()) << shape;
+            env.loop.runUntilIdle();
+            preferences.set("themeMode", std::string("Light"));
+            EXPECT_TRUE(preferences.flush()) << shape;
+        }
+
+        std::vector<fs::path> copies;
+        for (const auto& entry : fs::directory_iterator(here)) {
+            if (entry.path().filename().string().starts_with("preferences.json.unreadable-")) {
+                copies.push_back(entry.path());
+            }
+        }
+        ASSERT_EQ(copies.size(), 1u) << shape;
+        EXPECT_EQ(contentsOf(copies[0]), original) << shape;
+        ASSERT_EQ(printed.lines.size(), 1u) << shape;
+        EXPECT_TRUE(printed.contains("(com.quorvel.prompts) is not data that can be read exactly; kept the settings "
+                                     "as stored in " +
+                                     copies[0].string()))
+            << printed.lines[0];
+        EXPECT_EQ(env.logEntriesContaining("is not data that can be read exactly").size(), index + 1) << shape;
+        EXPECT_EQ(parseJson(contentsOf(settingsFile))->at("com.quorvel.prompts"), *parseJson(stored))
+            << shape << ": the entry stays as it was";
+    }
+}
+
 TEST_F(DiskLibraryFileTest, WritesRunInOrderAndWaitingGivesTheLastOutcome) {
     DiskLibraryFile file(env.loop, folder / DiskLibraryFile::fileName);
     std::vector<std::string> ended;

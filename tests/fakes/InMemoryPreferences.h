@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 
 #include "platform/Preferences.h"
 
@@ -12,14 +13,36 @@ public:
 
     const std::map<std::string, PreferenceValue>& values() const { return values_; }
 
+    // Keys that hold a value of no modelled type.
+    std::set<std::string> unreadable;
+    // While set, keeping a copy fails with this reason.
+    std::optional<std::string> copyFailure;
+    // Copies kept, each at "memory:preferences.json.unreadable-<number>".
+    int copiesKept = 0;
+
+    bool holdsUnreadable(const std::string& key) const override { return unreadable.contains(key); }
+    std::optional<std::string> keepCopyAsRead(std::string& error) override {
+        if (copyFailure) {
+            error = *copyFailure;
+            return std::nullopt;
+        }
+        return "memory:preferences.json.unreadable-" + std::to_string(++copiesKept);
+    }
+
 protected:
     std::optional<PreferenceValue> readValue(const std::string& key) const override {
         const auto found = values_.find(key);
         if (found == values_.end()) return std::nullopt;
         return found->second;
     }
-    void writeValue(const std::string& key, PreferenceValue value) override { values_[key] = std::move(value); }
-    void removeValue(const std::string& key) override { values_.erase(key); }
+    void writeValue(const std::string& key, PreferenceValue value) override {
+        unreadable.erase(key);
+        values_[key] = std::move(value);
+    }
+    void removeValue(const std::string& key) override {
+        unreadable.erase(key);
+        values_.erase(key);
+    }
 
 private:
     std::map<std::string, PreferenceValue> values_;

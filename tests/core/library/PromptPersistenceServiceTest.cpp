@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "core/library/LibraryTestSupport.h"
@@ -296,16 +297,39 @@ TEST_F(PromptPersistenceServiceTest, ALaterPromptWithAKnownIdGetsAnIdOfItsOwn) {
     EXPECT_EQ(env.logEntriesContaining("had the id of an earlier prompt").size(), 2u);
 }
 
-TEST_F(PromptPersistenceServiceTest, LibraryStoredAsAnotherKindOfValueIsLeftInThePreferences) {
-    PrintedDataProblems printed;
-    env.preferences.set(kPromptsKey, std::string("[]"));
-    EXPECT_TRUE(persistence.loadPrompts().empty());
-    EXPECT_EQ(printed.lines, std::vector<std::string>{"quorvel: The prompt library in the preferences "
-                                                      "(com.quorvel.prompts) is not data; left it there and started "
-                                                      "afresh"});
-    persistence.savePrompts({});
-    env.loop.runUntilIdle();
-    EXPECT_EQ(env.preferences.string(kPromptsKey), "[]");
+TEST_F(PromptPersistenceServiceTest, ALibraryEntryThatIsNotDataReadExactlyIsLeftThereAndThePreferencesCopied) {
+    struct Case {
+        bool anotherType;  // else a value of no modelled type
+        std::optional<std::string> copyFailure;
+        std::string outcome;
+    };
+    const std::vector<Case> cases = {
+        {true, std::nullopt, "kept the settings as stored in memory:preferences.json.unreadable-1"},
+        {false, std::nullopt, "kept the settings as stored in memory:preferences.json.unreadable-1"},
+        {false, "No space left on device", "could not keep a copy of the settings (No space left on device)"},
+    };
+    for (const Case& testCase : cases) {
+        TestEnvironment local;
+        PrintedDataProblems printed;
+        PromptPersistenceService service(local.preferences, local.libraryFile, local.uuids);
+        if (testCase.anotherType) {
+            local.preferences.set(kPromptsKey, std::string("[]"));
+        } else {
+            local.preferences.unreadable.insert(kPromptsKey);
+        }
+        local.preferences.copyFailure = testCase.copyFailure;
+
+        EXPECT_TRUE(service.loadPrompts().empty());
+        EXPECT_EQ(printed.lines, std::vector<std::string>{"quorvel: The prompt library in the preferences "
+                                                          "(com.quorvel.prompts) is not data that can be read "
+                                                          "exactly; " +
+                                                          testCase.outcome + "; left it there and started afresh"});
+        service.savePrompts({});
+        local.loop.runUntilIdle();
+        EXPECT_EQ(local.libraryFile.bytes, "[]") << "the library starts afresh in its file";
+        EXPECT_TRUE(local.preferences.contains(kPromptsKey) || local.preferences.holdsUnreadable(kPromptsKey))
+            << "the entry stays";
+    }
 }
 
 TEST_F(PromptPersistenceServiceTest, InvalidUtf8InStoredDataIsRepairedAndTheOriginalKept) {
