@@ -119,13 +119,16 @@ TEST_F(DiskLibraryFileTest, ALibraryEntryThatCannotBeDecodedExactlyIsLeftThereAn
                 copies.push_back(entry.path());
             }
         }
-        ASSERT_EQ(copies.size(), 1u) << shape;
+        EXPECT_EQ(printed.lines.size(), 1u) << shape;
+        if (copies.size() != 1) {
+            ADD_FAILURE() << shape << ": " << copies.size() << " copies";
+            continue;
+        }
         EXPECT_EQ(contentsOf(copies[0]), original) << shape;
-        ASSERT_EQ(printed.lines.size(), 1u) << shape;
         EXPECT_TRUE(printed.contains("(com.quorvel.prompts) is not data that can be read exactly; kept the settings "
                                      "as stored in " +
                                      copies[0].string()))
-            << printed.lines[0];
+            << shape;
         EXPECT_EQ(env.logEntriesContaining("is not data that can be read exactly").size(), index + 1) << shape;
         EXPECT_EQ(parseJson(contentsOf(settingsFile))->at("com.quorvel.prompts"), *parseJson(stored))
             << shape << ": the entry stays as it was";
