@@ -70,7 +70,7 @@ TEST(StatusItemScreenshotTest, TrayMenu) {
     FakeAppearance appearance;
     AppSettings settings{env.preferences, env.loop, appearance};
     BuiltInPrompts builtIns{env.uuids, env.clock};
-    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, builtIns};
+    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, env.libraryFile, builtIns};
     store.prompts.set({});
     int slot = 1;
     for (const char* title : {"Code review", "Explain step by step", "Write unit tests"}) {
