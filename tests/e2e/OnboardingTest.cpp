@@ -62,8 +62,14 @@ protected:
     QByteArray storedBytes(const char* key) const {
         return QByteArray::fromBase64(storedPreferences()[key].toObject()["data"].toString().toLatin1());
     }
+    // The library is kept as JSON in prompts.json beside the preferences.
+    QJsonArray storedPrompts() const {
+        QFile file(quorvel.configurationFolder() + "/prompts.json");
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QJsonDocument::fromJson(file.readAll()).array();
+    }
     bool slotOneHoldsChainOfThought() const {
-        const QJsonArray prompts = QJsonDocument::fromJson(storedBytes("com.quorvel.prompts")).array();
+        const QJsonArray prompts = storedPrompts();
         return std::any_of(prompts.begin(), prompts.end(), [](const QJsonValue& prompt) {
             return prompt["title"].toString() == kChainOfThoughtTitle && prompt["quickSlot"].toInt() == 1;
         });
