@@ -6,26 +6,15 @@
 
 #include "common/NotificationCenter.h"
 #include "fakes/CoordinatorKeyboardDelegate.h"
-#include "fakes/FakeAccessibilityTrust.h"
 #include "fakes/FakeAppWindows.h"
-#include "fakes/FakeAppearance.h"
-#include "fakes/FakeDateText.h"
 #include "fakes/FakeKeyMonitors.h"
-#include "fakes/FakeKeySynthesizer.h"
 #include "fakes/FakePaletteWindows.h"
-#include "fakes/FakePasteboard.h"
-#include "fakes/FakeWorkspace.h"
+#include "fakes/InsertionTestbed.h"
 #include "fakes/ShellTestbed.h"
-#include "fakes/TestEnvironment.h"
-#include "foundation/AppSettings.h"
-#include "library/BuiltInPrompts.h"
-#include "library/PromptStore.h"
 #include "palette/PaletteController.h"
 #include "palette/WindowController.h"
 #include "shell/KeyboardController.h"
 #include "shell/KeyboardControllerDelegate.h"
-#include "shell/KeystrokeSynthesisFlag.h"
-#include "shell/TextInsertionService.h"
 #include "shell/WindowManagementService.h"
 
 namespace quorvel {
@@ -34,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using Step = FakeKeySynthesizer::Step;
 
-class ServiceCoordinatorTest : public ::testing::Test {
+class ServiceCoordinatorTest : public ::testing::Test, protected InsertionTestbed {
 protected:
     ServiceCoordinatorTest() {
         store.prompts.set({});
@@ -69,19 +58,7 @@ protected:
         return names;
     }
 
-    TestEnvironment env;
-    FakeAppearance appearance;
-    AppSettings settings{env.preferences, env.loop, appearance};
-    BuiltInPrompts builtIns{env.uuids, env.clock};
-    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, env.libraryFile, builtIns};
-    FakePasteboard pasteboard{env.loop};
-    FakeWorkspace workspace;
-    FakeKeySynthesizer keys;
     FakeKeyMonitors monitors;
-    FakeAccessibilityTrust trust;
-    FakeDateText dateText;
-    KeystrokeSynthesisFlag flag{env.loop};
-    TextInsertionService insertion{store, {pasteboard, workspace, keys, trust, flag, env.loop, env.clock, dateText}};
     FakePaletteWindows windows;
     FakeAppWindows appWindows;
     WindowManagementService windowManagement{appWindows, settings};

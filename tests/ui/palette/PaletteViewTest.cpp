@@ -15,17 +15,8 @@
 #include "X11KeyMonitors.h"
 #include "X11SynthesizedKeys.h"
 #include "fakes/CoordinatorKeyboardDelegate.h"
-#include "fakes/FakeAccessibilityTrust.h"
-#include "fakes/FakeAppearance.h"
-#include "fakes/FakeDateText.h"
-#include "fakes/FakeKeySynthesizer.h"
-#include "fakes/FakePasteboard.h"
-#include "fakes/FakeWorkspace.h"
-#include "fakes/TestEnvironment.h"
-#include "foundation/AppSettings.h"
+#include "fakes/InsertionTestbed.h"
 #include "foundation/ShortcutLabel.h"
-#include "library/BuiltInPrompts.h"
-#include "library/PromptStore.h"
 #include "palette/PaletteController.h"
 #include "palette/PaletteView.h"
 #include "palette/PromptListModel.h"
@@ -33,9 +24,7 @@
 #include "palette/WindowController.h"
 #include "shell/KeyboardController.h"
 #include "shell/KeyboardControllerDelegate.h"
-#include "shell/KeystrokeSynthesisFlag.h"
 #include "shell/ServiceCoordinator.h"
-#include "shell/TextInsertionService.h"
 #include "support/QtPolling.h"
 
 namespace quorvel {
@@ -45,7 +34,7 @@ using namespace std::chrono_literals;
 
 // The palette's real widgets over the core on fakes: the palette keys come through the
 // real local key monitor (a Qt event filter), the paste goes to a scripted editor.
-class PaletteViewTest : public ::testing::Test {
+class PaletteViewTest : public ::testing::Test, protected InsertionTestbed {
 protected:
     PaletteViewTest() {
         store.prompts.set({});
@@ -100,18 +89,6 @@ protected:
     }
     void finishInsertion() { env.loop.advance(2s); }
 
-    TestEnvironment env;
-    FakeAppearance appearance;
-    AppSettings settings{env.preferences, env.loop, appearance};
-    BuiltInPrompts builtIns{env.uuids, env.clock};
-    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, env.libraryFile, builtIns};
-    FakePasteboard pasteboard{env.loop};
-    FakeWorkspace workspace;
-    FakeKeySynthesizer keys;
-    FakeAccessibilityTrust trust;
-    FakeDateText dateText;
-    KeystrokeSynthesisFlag flag{env.loop};
-    TextInsertionService insertion{store, {pasteboard, workspace, keys, trust, flag, env.loop, env.clock, dateText}};
     X11SynthesizedKeys synthesized;
     X11KeyMonitors monitors{synthesized};
     QtPaletteWindows windows;
