@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: core unit tests, adapter and widget tests,
 # the X11 adapter tests and the end-to-end tests on a private Xvfb with openbox, then
-# the core tests again under ASan and UBSan.
+# the core and widget tests again under ASan and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh
@@ -56,6 +56,6 @@ fi
 
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_CORE_ONLY=ON -DQUORVEL_SANITIZE=ON
-cmake --build build-sanitize -j "$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON
+cmake --build build-sanitize -j "$jobs" --target core_tests ui_tests
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L 'core|ui'
