@@ -106,7 +106,10 @@ public:
         Display* display = qtDisplay();
         // Most window managers focus a window they map for a recent user action; asking
         // again later could take the focus back from a window the user went to meanwhile.
-        if (!isActive(display, window_.winId())) requestActivation(display, window_.winId(), userTime_);
+        // The window manager can name a window active that never received the input focus:
+        // only a window that also has the focus is left alone.
+        const bool focused = isActive(display, window_.winId()) && window_.isActive();
+        if (!focused) requestActivation(display, window_.winId(), userTime_);
         XFlush(display);
         window_.removeEventFilter(this);
         deleteLater();
