@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "Design.h"
+#include "OnboardingMotion.h"
 #include "OnboardingStyle.h"
 #include "SymbolCatalogue.h"
 #include "onboarding/OnboardingFlow.h"
@@ -43,16 +44,16 @@ QColor stateColor(bool granted) { return color(granted ? DesignTokens::successCo
 
 }  // namespace
 
-PermissionsPageView::PermissionsPageView(OnboardingFlow& flow, MainLoop& loop, QWidget* parent)
+PermissionsPageView::PermissionsPageView(OnboardingFlow& flow, MainLoop& loop, bool animated, QWidget* parent)
     : QWidget(parent), model_(PermissionManager::shared(), loop, flow.permissionRecheck()) {
     setObjectName("permissions-page");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addStretch(1);
-    column->addWidget(buildHeader());
+    column->addWidget(buildHeader(animated));
     column->addSpacing(24);
-    column->addWidget(buildCard(), 0, Qt::AlignHCenter);
+    column->addWidget(buildCard(animated), 0, Qt::AlignHCenter);
     column->addSpacing(28);
     column->addWidget(buildFooter());
     column->addStretch(1);
@@ -61,14 +62,26 @@ PermissionsPageView::PermissionsPageView(OnboardingFlow& flow, MainLoop& loop, Q
     refresh();
 }
 
-QWidget* PermissionsPageView::buildHeader() {
+QWidget* PermissionsPageView::buildHeader(bool animated) {
     auto* header = new QWidget;
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     shield_ = new QLabel;
     shield_->setObjectName("permission-shield");
-    column->addWidget(shield_, 0, Qt::AlignHCenter);
+    // The glow keeps the accent colour once granted.
+    auto* glow = new onboarding::GlowView({.color = color(DesignTokens::accentColor),
+                                           .diameter = 80,
+                                           .innerAlpha = 0.3,
+                                           .middleAlpha = 0.1,
+                                           .restOpacity = 0.6,
+                                           .peakOpacity = 0.8,
+                                           .peakScale = 1.2,
+                                           .period = 2.0,
+                                           .delay = 0},
+                                          shield_, animated);
+    glow->setObjectName("permission-shield-glow");
+    column->addWidget(glow, 0, Qt::AlignHCenter);
     title_ = onboarding::text(QString(), 20, color(DesignTokens::primaryTextColor), FontWeight::semibold, true);
     title_->setObjectName("permission-title");
     column->addWidget(title_);
@@ -77,7 +90,7 @@ QWidget* PermissionsPageView::buildHeader() {
     return header;
 }
 
-QWidget* PermissionsPageView::buildCard() {
+QWidget* PermissionsPageView::buildCard(bool animated) {
     card_ = new CardBackground(model_);
     card_->setObjectName("permission-card");
     card_->setFixedSize(280, 160);
@@ -90,6 +103,8 @@ QWidget* PermissionsPageView::buildCard() {
     cardIcon_ = new QLabel;
     cardIcon_->setFixedSize(40, 40);
     cardIcon_->setAlignment(Qt::AlignCenter);
+    cardIcon_->setObjectName("permission-card-icon");
+    onboarding::breathe(*cardIcon_, animated, 1.1, 1.5, 0.3);
     heading->addWidget(cardIcon_);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
@@ -135,6 +150,7 @@ QWidget* PermissionsPageView::buildCard() {
     checking_->setTextVisible(false);
     checking_->setFixedHeight(6);
     column->addWidget(checking_);
+    onboarding::enter(*card_, animated, {.scale = 0.9}, {.response = 0.6, .damping = 0.8}, 0.2);
     return card_;
 }
 

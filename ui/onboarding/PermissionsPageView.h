@@ -17,13 +17,14 @@ class OnboardingFlow;
 // "Grant Access" button, "Granted" badge or progress while checking, and the status line.
 class PermissionsPageView final : public QWidget {
 public:
-    PermissionsPageView(OnboardingFlow& flow, MainLoop& loop, QWidget* parent = nullptr);
+    // `animated`: whether the shield's glow and the card move in and breathe.
+    PermissionsPageView(OnboardingFlow& flow, MainLoop& loop, bool animated, QWidget* parent = nullptr);
 
     PermissionsPage& model() { return model_; }
 
 private:
-    QWidget* buildHeader();
-    QWidget* buildCard();
+    QWidget* buildHeader(bool animated);
+    QWidget* buildCard(bool animated);
     QWidget* buildFooter();
     void refresh();
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "Design.h"
+#include "OnboardingMotion.h"
 #include "OnboardingStyle.h"
 
 namespace quorvel {
@@ -84,7 +85,7 @@ QuickSlotPageView::QuickSlotPageView(OnboardingFlow& flow, OnboardingEnvironment
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addSpacing(10);
-    column->addWidget(buildHeader());
+    column->addWidget(buildHeader(environment.settings.enableAnimations.get()));
     column->addSpacing(18);
     column->addWidget(buildPreview(), 0, Qt::AlignHCenter);
     column->addSpacing(16);
@@ -105,14 +106,16 @@ QuickSlotPageView::QuickSlotPageView(OnboardingFlow& flow, OnboardingEnvironment
     refresh();
 }
 
-QWidget* QuickSlotPageView::buildHeader() {
+QWidget* QuickSlotPageView::buildHeader(bool animated) {
     auto* header = new QWidget;
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(onboarding::symbolBadge("keyboard", 50, 26, 12, color(DesignTokens::accentColor, 0.1),
-                                              color(DesignTokens::accentColor)),
-                      0, Qt::AlignHCenter);
+    QWidget* icon = onboarding::symbolBadge("keyboard", 50, 26, 12, color(DesignTokens::accentColor, 0.1),
+                                            color(DesignTokens::accentColor));
+    icon->setObjectName("quick-slot-header-icon");
+    onboarding::breathe(*icon, animated, 1.1, 2.0);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(8);
     title_ = onboarding::text(QString(), 20, color(DesignTokens::primaryTextColor), FontWeight::semibold, true);
     title_->setObjectName("quick-slot-title");

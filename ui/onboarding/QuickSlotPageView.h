@@ -25,7 +25,7 @@ public:
     QuickSlotPage& model() { return model_; }
 
 private:
-    QWidget* buildHeader();
+    QWidget* buildHeader(bool animated);
     QWidget* buildPreview();
     QWidget* buildChoices();
     QWidget* buildCreateForm();

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "Design.h"
+#include "OnboardingMotion.h"
 #include "OnboardingStyle.h"
 #include "SymbolCatalogue.h"
 
@@ -17,17 +18,26 @@ using onboarding::color;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
+// The cards and the lines under them come in together, after the check mark.
+constexpr double kCardsDelay = 0.4;
+constexpr onboarding::Spring kCardsSpring{.response = 0.6, .damping = 0.8};
+
 // One card of "Try It Now": its symbol in a tinted circle, a title, the key cap and a line.
+// It grows in after `delay` seconds past the other cards, and its symbol breathes.
 class ShortcutCard final : public QWidget {
 public:
-    ShortcutCard(const char* objectName, const QString& symbolName, const QString& title, QColor tint) : tint_(tint) {
+    ShortcutCard(const char* objectName, const QString& symbolName, const QString& title, QColor tint, bool animated,
+                 double delay)
+        : tint_(tint) {
         setObjectName(objectName);
+        onboarding::enter(*this, animated, {.scale = 0.9}, {.response = 0.5, .damping = 0.8}, kCardsDelay + delay);
         setFixedHeight(190);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(12, 18, 12, 18);
         column->setSpacing(12);
-        column->addWidget(onboarding::symbolBadge(symbolName, 50, 22, 25, design::withAlpha(tint, 0.12), tint), 0,
-                          Qt::AlignHCenter);
+        QWidget* icon = onboarding::symbolBadge(symbolName, 50, 22, 25, design::withAlpha(tint, 0.12), tint);
+        onboarding::breathe(*icon, animated, 1.1, 1.5, delay);
+        column->addWidget(icon, 0, Qt::AlignHCenter);
         column->addWidget(
             onboarding::text(title, 13, color(DesignTokens::primaryTextColor), FontWeight::semibold, true));
         keys = onboarding::text(QString(), 18, Qt::white, FontWeight::medium);
@@ -70,31 +80,54 @@ ReadyPageView::ReadyPageView(OnboardingEnvironment environment, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addStretch(1);
-    column->addWidget(buildHeading());
+    const bool animated = environment.settings.enableAnimations.get();
+    column->addWidget(buildHeading(animated));
     column->addSpacing(20);
-    column->addWidget(buildCards());
+    column->addWidget(buildCards(animated));
     column->addSpacing(25);
-    column->addWidget(buildFooter());
+    column->addWidget(buildFooter(animated));
     column->addStretch(1);
     modelChanged_ = model_.changed.connect([this] { refresh(); });
     refresh();
 }
 
-QWidget* ReadyPageView::buildHeading() {
+// The check mark turns upright while it grows from nothing on its disc, the title fades
+// in with it, and the glow behind breathes.
+QWidget* ReadyPageView::buildHeading(bool animated) {
     auto* heading = new QWidget;
     auto* column = new QVBoxLayout(heading);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->addWidget(
-        onboarding::symbolBadge("checkmark.circle.fill", 70, 38, 35, color(DesignTokens::successColor, 0.12),
-                                color(DesignTokens::successColor)),
-        0, Qt::AlignHCenter);
-    column->addWidget(
-        onboarding::text("You're All Set!", 24, color(DesignTokens::primaryTextColor), FontWeight::semibold, true));
+    constexpr onboarding::Spring kSpring{.response = 0.6, .damping = 0.6};
+    QWidget* disc =
+        onboarding::styledBox("ready-check-disc", design::styleSheetColor(color(DesignTokens::successColor, 0.12)), 35);
+    disc->setFixedSize(70, 70);
+    auto* centre = new QVBoxLayout(disc);
+    centre->setContentsMargins(0, 0, 0, 0);
+    QLabel* check = onboarding::symbol("checkmark.circle.fill", 38, color(DesignTokens::successColor));
+    check->setObjectName("ready-check-mark");
+    onboarding::enter(*check, animated, {.scale = 0.01, .opacity = 1, .rotation = -180}, kSpring);
+    centre->addWidget(check, 0, Qt::AlignCenter);
+    auto* glow = new onboarding::GlowView({.color = color(DesignTokens::successColor),
+                                           .diameter = 100,
+                                           .innerAlpha = 0.3,
+                                           .middleAlpha = 0.15,
+                                           .restOpacity = 0.5,
+                                           .peakOpacity = 0.8,
+                                           .peakScale = 1.1,
+                                           .period = 2.0,
+                                           .delay = 0.3},
+                                          disc, animated);
+    glow->setObjectName("ready-check-glow");
+    column->addWidget(glow, 0, Qt::AlignHCenter);
+    QLabel* title =
+        onboarding::text("You're All Set!", 24, color(DesignTokens::primaryTextColor), FontWeight::semibold, true);
+    onboarding::enter(*title, animated, {}, kSpring);
+    column->addWidget(title);
     return heading;
 }
 
-QWidget* ReadyPageView::buildCards() {
+QWidget* ReadyPageView::buildCards(bool animated) {
     auto* section = new QWidget;
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(20, 0, 20, 0);
@@ -104,12 +137,12 @@ QWidget* ReadyPageView::buildCards() {
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
     auto* palette =
-        new ShortcutCard("palette-shortcut-card", "command", "Open the Palette", color(DesignTokens::blueColor));
+        new ShortcutCard("palette-shortcut-card", "command", "Open the Palette", color(DesignTokens::blueColor), animated, 0);
     palette->description->setText("Search & insert any prompt");
     paletteKeys_ = palette->keys;
     row->addWidget(palette, 1);
     auto* quickSlot = new ShortcutCard("quick-slot-shortcut-card", "bolt.fill", "Use Your Quick Slot",
-                                       color(DesignTokens::orangeColor));
+                                       color(DesignTokens::orangeColor), animated, 0.1);
     quickSlotKeys_ = quickSlot->keys;
     quickSlotDescription_ = quickSlot->description;
     quickSlotDescription_->setObjectName("quick-slot-card-description");
@@ -118,8 +151,9 @@ QWidget* ReadyPageView::buildCards() {
     return section;
 }
 
-QWidget* ReadyPageView::buildFooter() {
+QWidget* ReadyPageView::buildFooter(bool animated) {
     auto* footer = new QWidget;
+    onboarding::enter(*footer, animated, {}, kCardsSpring, kCardsDelay);
     auto* column = new QVBoxLayout(footer);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);

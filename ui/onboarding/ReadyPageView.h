@@ -18,9 +18,9 @@ public:
     ReadyPage& model() { return model_; }
 
 private:
-    QWidget* buildHeading();
-    QWidget* buildCards();
-    QWidget* buildFooter();
+    QWidget* buildHeading(bool animated);
+    QWidget* buildCards(bool animated);
+    QWidget* buildFooter(bool animated);
     void refresh();
 
     ReadyPage model_;

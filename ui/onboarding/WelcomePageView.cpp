@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "Design.h"
+#include "OnboardingMotion.h"
 #include "OnboardingStyle.h"
 #include "SymbolCatalogue.h"
 #include "settings/ShortcutFieldView.h"
@@ -61,7 +62,7 @@ WelcomePageView::WelcomePageView(OnboardingEnvironment environment, QWidget* par
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addStretch(1);
-    column->addWidget(buildLogo(), 0, Qt::AlignHCenter);
+    column->addWidget(buildLogo(environment.settings.enableAnimations.get()), 0, Qt::AlignHCenter);
     column->addSpacing(18);
     column->addWidget(onboarding::text("Welcome to Quorvel", 22, onboarding::color(DesignTokens::primaryTextColor),
                                        FontWeight::semibold, true));
@@ -88,7 +89,12 @@ WelcomePageView::WelcomePageView(OnboardingEnvironment environment, QWidget* par
     refresh();
 }
 
-QWidget* WelcomePageView::buildLogo() { return new LogoView; }
+// The logo grows in from 80 % while it fades in.
+QWidget* WelcomePageView::buildLogo(bool animated) {
+    auto* logo = new LogoView;
+    onboarding::enter(*logo, animated, {.scale = 0.8}, {.response = 0.8, .damping = 0.6}, 0.2);
+    return logo;
+}
 
 QWidget* WelcomePageView::buildChoices() {
     auto* choices = new QWidget;

@@ -23,7 +23,7 @@ public:
     WelcomePage& model() { return model_; }
 
 private:
-    QWidget* buildLogo();
+    QWidget* buildLogo(bool animated);
     QWidget* buildChoices();
     void refresh();
 

@@ -13,6 +13,8 @@ namespace {
 
 TEST(OnboardingScreenshotTest, WritesEveryPage) {
     OnboardingWidgetTestbed bed;
+    // The pages as they stand once their entrances are over.
+    bed.settings.enableAnimations.set(false);
     const struct {
         const char* name;
         int step;
