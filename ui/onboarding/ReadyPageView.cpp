@@ -136,8 +136,8 @@ QWidget* ReadyPageView::buildCards(bool animated) {
         onboarding::text("Try It Now", 14, color(DesignTokens::primaryTextColor), FontWeight::semibold, true));
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
-    auto* palette =
-        new ShortcutCard("palette-shortcut-card", "command", "Open the Palette", color(DesignTokens::blueColor), animated, 0);
+    auto* palette = new ShortcutCard("palette-shortcut-card", "command", "Open the Palette",
+                                     color(DesignTokens::blueColor), animated, 0);
     palette->description->setText("Search & insert any prompt");
     paletteKeys_ = palette->keys;
     row->addWidget(palette, 1);

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "OnboardingWidgetTestbed.h"
-#include "support/QtPolling.h"
 #include "onboarding/OnboardingMotion.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/OnboardingWindowWidget.h"
+#include "support/QtPolling.h"
 
 namespace quorvel {
 namespace {
