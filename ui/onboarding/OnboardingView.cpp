@@ -12,6 +12,7 @@
 #include "QuickSlotPageView.h"
 #include "ReadyPageView.h"
 #include "WelcomePageView.h"
+#include "foundation/AppSettings.h"
 #include "onboarding/OnboardingFlow.h"
 
 namespace quorvel {

@@ -10,6 +10,7 @@
 #include "Design.h"
 #include "OnboardingMotion.h"
 #include "OnboardingStyle.h"
+#include "foundation/AppSettings.h"
 
 namespace quorvel {
 namespace {

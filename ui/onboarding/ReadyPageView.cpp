@@ -9,6 +9,7 @@
 #include "OnboardingMotion.h"
 #include "OnboardingStyle.h"
 #include "SymbolCatalogue.h"
+#include "foundation/AppSettings.h"
 
 namespace quorvel {
 namespace {
