@@ -120,8 +120,15 @@ TEST_F(OnboardingTest, AFirstLaunchWalksTheOnboardingAndTheNextLaunchGoesStraigh
     xdotool({"key", "Escape"});
     ASSERT_TRUE(waitUntil([] { return visibleWindow(kPaletteTitle) == 0; }, kWithin));
     ASSERT_TRUE(editor.focus());
-    xdotool({"key", "ctrl+shift+1"});
-    EXPECT_TRUE(waitUntil([&] { return editor.text() == kChainOfThought; }, kWithin)) << editor.text().toStdString();
+    // The key monitors are installed again half a second after one of our windows was
+    // active (the palette): a chord pressed while that happens goes unnoticed.
+    bool pasted = false;
+    for (int attempt = 0; attempt < 3 && !pasted; ++attempt) {
+        xdotool({"key", "ctrl+shift+1"});
+        pasted = waitUntil([&] { return !editor.text().isEmpty(); }, 3s);
+    }
+    pumpEvents();
+    EXPECT_EQ(editor.text(), kChainOfThought);
     ASSERT_EQ(quorvel.stop(), 0);
 
     // Started again: the launch is counted and the shortcuts are installed in the same
