@@ -38,8 +38,13 @@ TEST_F(SecondLaunchTest, TheRunningProgramOpensItsSettingsWithTheFocusAndKeepsPa
     EXPECT_TRUE(waitUntil([] { return settingsWindow() != 0 && activeWindow() == settingsWindow(); }, 10s));
 
     ASSERT_TRUE(editor.focus());
-    xdotool({"key", "ctrl+shift+1"});
-    EXPECT_TRUE(waitUntil([&] { return editor.text() == "pasted once"; }, 10s)) << editor.text().toStdString();
+    // The key monitors are installed again half a second after one of our windows was
+    // active: a chord pressed while that happens goes unnoticed.
+    bool pasted = false;
+    for (int attempt = 0; attempt < 3 && !pasted; ++attempt) {
+        xdotool({"key", "ctrl+shift+1"});
+        pasted = waitUntil([&] { return !editor.text().isEmpty(); }, 3s);
+    }
     pumpEvents();
     EXPECT_EQ(editor.text(), "pasted once");
 }
