@@ -108,8 +108,7 @@ void OnboardingView::refresh() {
 QWidget* OnboardingView::makePage() {
     switch (flow_->currentStep()) {
         case OnboardingFlow::welcome: return new WelcomePageView(environment_);
-        case OnboardingFlow::permissions:
-            return new PermissionsPageView(*flow_, environment_.loop, environment_.settings.enableAnimations.get());
+        case OnboardingFlow::permissions: return new PermissionsPageView(*flow_, environment_);
         case OnboardingFlow::quickSlot: return new QuickSlotPageView(*flow_, environment_);
         case OnboardingFlow::ready: return new ReadyPageView(environment_);
         default: return new QWidget;

@@ -10,6 +10,7 @@
 #include "OnboardingMotion.h"
 #include "OnboardingStyle.h"
 #include "SymbolCatalogue.h"
+#include "foundation/AppSettings.h"
 #include "onboarding/OnboardingFlow.h"
 #include "shell/PermissionManager.h"
 
@@ -44,22 +45,20 @@ QColor stateColor(bool granted) { return color(granted ? DesignTokens::successCo
 
 }  // namespace
 
-PermissionsPageView::PermissionsPageView(OnboardingFlow& flow, MainLoop& loop, bool animated, QWidget* parent)
-    : QWidget(parent), model_(PermissionManager::shared(), loop, flow.permissionRecheck()) {
-    setObjectName("permissions-page");
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addStretch(1);
-    column->addWidget(buildHeader(animated));
-    column->addSpacing(24);
-    column->addWidget(buildCard(animated), 0, Qt::AlignHCenter);
-    column->addSpacing(28);
-    column->addWidget(buildFooter());
-    column->addStretch(1);
-    modelChanged_ = model_.changed.connect([this] { refresh(); });
+PermissionsPageView::PermissionsPageView(OnboardingFlow& flow, OnboardingEnvironment environment, QWidget* parent)
+    : OnboardingPageView(parent, "permissions-page", PermissionManager::shared(), environment.loop,
+                         flow.permissionRecheck()) {
+    // Whether the shield's glow and the card move in and breathe.
+    const bool animated = environment.settings.enableAnimations.get();
+    column_->addStretch(1);
+    column_->addWidget(buildHeader(animated));
+    column_->addSpacing(24);
+    column_->addWidget(buildCard(animated), 0, Qt::AlignHCenter);
+    column_->addSpacing(28);
+    column_->addWidget(buildFooter());
+    column_->addStretch(1);
     model_.appear();
-    refresh();
+    followModel();
 }
 
 QWidget* PermissionsPageView::buildHeader(bool animated) {

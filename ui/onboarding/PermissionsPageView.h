@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QWidget>
-
+#include "OnboardingEnvironment.h"
+#include "OnboardingPageView.h"
 #include "onboarding/PermissionsPage.h"
 
 class QLabel;
@@ -10,25 +10,20 @@ class QPushButton;
 
 namespace quorvel {
 
-class MainLoop;
 class OnboardingFlow;
 
 // The permission step: a shield, the texts of the permission's state, one card with its
 // "Grant Access" button, "Granted" badge or progress while checking, and the status line.
-class PermissionsPageView final : public QWidget {
+class PermissionsPageView final : public OnboardingPageView<PermissionsPage> {
 public:
-    // `animated`: whether the shield's glow and the card move in and breathe.
-    PermissionsPageView(OnboardingFlow& flow, MainLoop& loop, bool animated, QWidget* parent = nullptr);
-
-    PermissionsPage& model() { return model_; }
+    PermissionsPageView(OnboardingFlow& flow, OnboardingEnvironment environment, QWidget* parent = nullptr);
 
 private:
     QWidget* buildHeader(bool animated);
     QWidget* buildCard(bool animated);
     QWidget* buildFooter();
-    void refresh();
+    void refresh() override;
 
-    PermissionsPage model_;
     QLabel* shield_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
@@ -40,7 +35,6 @@ private:
     QWidget* grantedStatus_ = nullptr;
     QLabel* missingStatus_ = nullptr;
     QLabel* explanation_ = nullptr;
-    Connection modelChanged_;
 };
 
 }  // namespace quorvel

@@ -77,34 +77,29 @@ void styleField(QWidget& field) {
 }  // namespace
 
 QuickSlotPageView::QuickSlotPageView(OnboardingFlow& flow, OnboardingEnvironment environment, QWidget* parent)
-    : QWidget(parent),
-      model_(QuickSlotPage::Environment{environment.store, environment.settings, environment.builtInPrompts,
-                                        environment.uuids, environment.clock},
-             flow) {
-    setObjectName("quick-slot-page");
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addSpacing(10);
-    column->addWidget(buildHeader(environment.settings.enableAnimations.get()));
-    column->addSpacing(18);
-    column->addWidget(buildPreview(), 0, Qt::AlignHCenter);
-    column->addSpacing(16);
-    column->addWidget(buildChoices(), 0, Qt::AlignHCenter);
-    column->addWidget(buildCreateForm(), 0, Qt::AlignHCenter);
-    column->addWidget(buildSuccessLine(), 0, Qt::AlignHCenter);
+    : OnboardingPageView(parent, "quick-slot-page",
+                         QuickSlotPage::Environment{environment.store, environment.settings, environment.builtInPrompts,
+                                                    environment.uuids, environment.clock},
+                         flow) {
+    column_->addSpacing(10);
+    column_->addWidget(buildHeader(environment.settings.enableAnimations.get()));
+    column_->addSpacing(18);
+    column_->addWidget(buildPreview(), 0, Qt::AlignHCenter);
+    column_->addSpacing(16);
+    column_->addWidget(buildChoices(), 0, Qt::AlignHCenter);
+    column_->addWidget(buildCreateForm(), 0, Qt::AlignHCenter);
+    column_->addWidget(buildSuccessLine(), 0, Qt::AlignHCenter);
     error_ = onboarding::text(QString(), 11, color(DesignTokens::redColor), FontWeight::regular, true);
     error_->setObjectName("quick-slot-error");
-    column->addWidget(error_);
-    column->addStretch(1);
+    column_->addWidget(error_);
+    column_->addStretch(1);
     hint_ = onboarding::text(QString(), 11, color(DesignTokens::tertiaryTextColor), FontWeight::regular, true);
-    column->addWidget(hint_);
-    column->addSpacing(6);
-    column->addWidget(onboarding::text("You can change this anytime in Settings", 10,
-                                       color(DesignTokens::tertiaryTextColor, 0.8), FontWeight::regular, true));
-    column->addSpacing(10);
-    modelChanged_ = model_.changed.connect([this] { refresh(); });
-    refresh();
+    column_->addWidget(hint_);
+    column_->addSpacing(6);
+    column_->addWidget(onboarding::text("You can change this anytime in Settings", 10,
+                                        color(DesignTokens::tertiaryTextColor, 0.8), FontWeight::regular, true));
+    column_->addSpacing(10);
+    followModel();
 }
 
 QWidget* QuickSlotPageView::buildHeader(bool animated) {

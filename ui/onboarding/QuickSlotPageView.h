@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QWidget>
-#include <vector>
-
 #include "OnboardingEnvironment.h"
+#include "OnboardingPageView.h"
 #include "onboarding/QuickSlotPage.h"
 
 class QLabel;
@@ -18,11 +16,9 @@ class OnboardingFlow;
 // The first quick-slot step: slot 1's key and prompt, then either the three recommended
 // prompts and "Create New Prompt", the form for a new prompt, or the line that says the
 // slot is ready.
-class QuickSlotPageView final : public QWidget {
+class QuickSlotPageView final : public OnboardingPageView<QuickSlotPage> {
 public:
     QuickSlotPageView(OnboardingFlow& flow, OnboardingEnvironment environment, QWidget* parent = nullptr);
-
-    QuickSlotPage& model() { return model_; }
 
 private:
     QWidget* buildHeader(bool animated);
@@ -30,9 +26,8 @@ private:
     QWidget* buildChoices();
     QWidget* buildCreateForm();
     QWidget* buildSuccessLine();
-    void refresh();
+    void refresh() override;
 
-    QuickSlotPage model_;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
     QLabel* keyCap_ = nullptr;
@@ -47,7 +42,6 @@ private:
     QLabel* successText_ = nullptr;
     QLabel* error_ = nullptr;
     QLabel* hint_ = nullptr;
-    Connection modelChanged_;
 };
 
 }  // namespace quorvel

@@ -75,21 +75,16 @@ private:
 }  // namespace
 
 ReadyPageView::ReadyPageView(OnboardingEnvironment environment, QWidget* parent)
-    : QWidget(parent), model_(environment.store, environment.settings, environment.workspace) {
-    setObjectName("ready-page");
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addStretch(1);
+    : OnboardingPageView(parent, "ready-page", environment.store, environment.settings, environment.workspace) {
+    column_->addStretch(1);
     const bool animated = environment.settings.enableAnimations.get();
-    column->addWidget(buildHeading(animated));
-    column->addSpacing(20);
-    column->addWidget(buildCards(animated));
-    column->addSpacing(25);
-    column->addWidget(buildFooter(animated));
-    column->addStretch(1);
-    modelChanged_ = model_.changed.connect([this] { refresh(); });
-    refresh();
+    column_->addWidget(buildHeading(animated));
+    column_->addSpacing(20);
+    column_->addWidget(buildCards(animated));
+    column_->addSpacing(25);
+    column_->addWidget(buildFooter(animated));
+    column_->addStretch(1);
+    followModel();
 }
 
 // The check mark turns upright while it grows from nothing on its disc, the title fades

@@ -57,25 +57,22 @@ void stylePreset(QPushButton& button, bool selected) {
 }  // namespace
 
 WelcomePageView::WelcomePageView(OnboardingEnvironment environment, QWidget* parent)
-    : QWidget(parent), model_(environment.settings, environment.notifications) {
-    setObjectName("welcome-page");
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addStretch(1);
-    column->addWidget(buildLogo(environment.settings.enableAnimations.get()), 0, Qt::AlignHCenter);
-    column->addSpacing(18);
-    column->addWidget(onboarding::text("Welcome to Quorvel", 22, onboarding::color(DesignTokens::primaryTextColor),
-                                       FontWeight::semibold, true));
-    column->addSpacing(8);
-    column->addWidget(onboarding::text("Your prompt enhancements, one shortcut away", 13,
-                                       onboarding::color(DesignTokens::secondaryTextColor), FontWeight::regular, true));
-    column->addSpacing(35);
-    column->addWidget(buildChoices(), 0, Qt::AlignHCenter);
-    column->addSpacing(20);
-    column->addWidget(onboarding::text("You can change this anytime in Settings", 11,
-                                       onboarding::color(DesignTokens::tertiaryTextColor), FontWeight::regular, true));
-    column->addStretch(1);
+    : OnboardingPageView(parent, "welcome-page", environment.settings, environment.notifications) {
+    column_->addStretch(1);
+    column_->addWidget(buildLogo(environment.settings.enableAnimations.get()), 0, Qt::AlignHCenter);
+    column_->addSpacing(18);
+    column_->addWidget(onboarding::text("Welcome to Quorvel", 22, onboarding::color(DesignTokens::primaryTextColor),
+                                        FontWeight::semibold, true));
+    column_->addSpacing(8);
+    column_->addWidget(onboarding::text("Your prompt enhancements, one shortcut away", 13,
+                                        onboarding::color(DesignTokens::secondaryTextColor), FontWeight::regular,
+                                        true));
+    column_->addSpacing(35);
+    column_->addWidget(buildChoices(), 0, Qt::AlignHCenter);
+    column_->addSpacing(20);
+    column_->addWidget(onboarding::text("You can change this anytime in Settings", 11,
+                                        onboarding::color(DesignTokens::tertiaryTextColor), FontWeight::regular, true));
+    column_->addStretch(1);
 
     field_ = new ShortcutFieldView(
         ShortcutRecorder::Ports{environment.keyCapture, environment.loop, environment.matchingPause},
@@ -85,9 +82,8 @@ WelcomePageView::WelcomePageView(OnboardingEnvironment environment, QWidget* par
     customRow_->addWidget(field_);
     customRow_->addStretch(1);
 
-    modelChanged_ = model_.changed.connect([this] { refresh(); });
     model_.appear();
-    refresh();
+    followModel();
 }
 
 // The logo grows in from 80 % while it fades in.
