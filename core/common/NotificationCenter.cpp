@@ -14,6 +14,10 @@ Connection NotificationCenter::addObserver(const std::string& name,
     return signal->connect(std::move(observer));
 }
 
+Connection NotificationCenter::relay(const std::string& from, const std::string& to) {
+    return addObserver(from, [this, to](const Notification&) { post(to); });
+}
+
 void NotificationCenter::post(const std::string& name, std::any object) {
     const auto found = signals_.find(name);
     if (found == signals_.end()) return;

@@ -22,6 +22,8 @@ public:
     static NotificationCenter& defaultCenter();
 
     [[nodiscard]] Connection addObserver(const std::string& name, std::function<void(const Notification&)> observer);
+    // Posts `to`, with no object, each time `from` is posted, for as long as the connection lives.
+    [[nodiscard]] Connection relay(const std::string& from, const std::string& to);
     void post(const std::string& name, std::any object = {});
 
 private:

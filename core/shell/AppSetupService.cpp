@@ -65,12 +65,8 @@ void AppSetupService::finalizeSetup() {
 
 void AppSetupService::setupTestNotificationHandlers() {
     auto& center = NotificationCenter::defaultCenter();
-    showPaletteRelay_ = center.addObserver(kTestShowPaletteNotification, [](const Notification&) {
-        NotificationCenter::defaultCenter().post(kShowPaletteActionNotification);
-    });
-    hidePaletteRelay_ = center.addObserver(kTestHidePaletteNotification, [](const Notification&) {
-        NotificationCenter::defaultCenter().post(kHidePaletteActionNotification);
-    });
+    showPaletteRelay_ = center.relay(kTestShowPaletteNotification, kShowPaletteActionNotification);
+    hidePaletteRelay_ = center.relay(kTestHidePaletteNotification, kHidePaletteActionNotification);
     logDebug("Test notification handlers registered", LogCategory::app);
 }
 

@@ -143,6 +143,19 @@ TEST(NotificationCenterTest, DeliversToObserversOfTheNameOnly) {
     EXPECT_EQ(others, 0);
 }
 
+TEST(NotificationCenterTest, ARelayRepostsWithoutTheObjectWhileItsConnectionLives) {
+    NotificationCenter center;
+    std::vector<bool> relayedWithObject;
+    Connection observer = center.addObserver(
+        "to", [&](const Notification& notification) { relayedWithObject.push_back(notification.object.has_value()); });
+    Connection relay = center.relay("from", "to");
+    center.post("from", 7);
+    center.post("elsewhere");
+    relay.disconnect();
+    center.post("from");
+    EXPECT_EQ(relayedWithObject, std::vector<bool>{false});
+}
+
 TEST(DebouncerTest, RunsOnceAfterTheLastTriggerAndFlushRunsAPendingAction) {
     FakeMainLoop loop;
     int runs = 0;
