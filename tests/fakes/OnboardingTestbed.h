@@ -3,15 +3,9 @@
 #include <memory>
 
 #include "common/NotificationCenter.h"
-#include "fakes/FakeAccessibilityTrust.h"
 #include "fakes/FakeAlerts.h"
-#include "fakes/FakeAppearance.h"
 #include "fakes/FakeOnboardingWindows.h"
-#include "fakes/FakeWorkspace.h"
-#include "fakes/TestEnvironment.h"
-#include "foundation/AppSettings.h"
-#include "library/BuiltInPrompts.h"
-#include "library/PromptStore.h"
+#include "fakes/InsertionTestbed.h"
 #include "onboarding/OnboardingFlow.h"
 #include "onboarding/QuickSlotPage.h"
 #include "shell/PermissionManager.h"
@@ -21,14 +15,7 @@ namespace quorvel {
 // What the onboarding stands on, on the fakes: fresh settings (the default shortcut
 // table), the library with the built-in prompts, and the shared permission manager on a
 // trusted session.
-struct OnboardingTestbed {
-    TestEnvironment env;
-    FakeAppearance appearance;
-    AppSettings settings{env.preferences, env.loop, appearance};
-    BuiltInPrompts builtIns{env.uuids, env.clock};
-    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, env.libraryFile, builtIns};
-    FakeAccessibilityTrust trust;
-    FakeWorkspace workspace;
+struct OnboardingTestbed : InsertionTestbed {
     FakeAlerts alerts;
     FakeOnboardingWindows windows;
     NotificationCenter notifications;

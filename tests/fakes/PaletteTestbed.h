@@ -3,25 +3,16 @@
 #include <memory>
 #include <string>
 
-#include "fakes/FakeAppearance.h"
-#include "fakes/TestEnvironment.h"
-#include "foundation/AppSettings.h"
+#include "fakes/InsertionTestbed.h"
 #include "foundation/KeyboardShortcut.h"
-#include "library/BuiltInPrompts.h"
-#include "library/PromptStore.h"
 #include "palette/PaletteController.h"
 #include "palette/PaletteViewModel.h"
 
 namespace quorvel {
 
 // What a palette view stands on, on the fakes: the library (its prompts as the test
-// sets them), the settings and the palette selection.
-struct PaletteTestbed {
-    TestEnvironment env;
-    FakeAppearance appearance;
-    AppSettings settings{env.preferences, env.loop, appearance};
-    BuiltInPrompts builtIns{env.uuids, env.clock};
-    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, env.libraryFile, builtIns};
+// sets them), the settings and the insertion service, and the palette selection.
+struct PaletteTestbed : InsertionTestbed {
     PaletteController controller{&store};
 
     // A palette model with these actions, shortcuts spelled by `label`.

@@ -4,20 +4,16 @@
 #include <vector>
 
 #include "fakes/ConfiguredPermissions.h"
-#include "fakes/FakeAccessibilityTrust.h"
 #include "fakes/FakeAlerts.h"
 #include "fakes/FakeKeyMonitors.h"
-#include "fakes/FakePasteboard.h"
 #include "fakes/FakePrivateFiles.h"
 #include "fakes/FakeSessionProbe.h"
-#include "fakes/FakeWorkspace.h"
 #include "fakes/PaletteTestbed.h"
 #include "library/PromptPersistenceService.h"
 #include "settings/DebugReports.h"
 #include "settings/DebugViewModel.h"
 #include "shell/KeyboardController.h"
 #include "shell/KeyboardControllerDelegate.h"
-#include "shell/KeystrokeSynthesisFlag.h"
 #include "shell/PermissionManager.h"
 
 namespace quorvel {
@@ -65,14 +61,10 @@ protected:
 
     FakeAlerts alerts;
     FakeAlerts permissionAlerts;
-    FakeWorkspace workspace;
-    FakeAccessibilityTrust trust;
     ConfiguredPermissions permissions{trust, workspace, permissionAlerts, env.loop};
-    FakePasteboard pasteboard{env.loop};
     FakePrivateFiles files;
     FakeSessionProbe session;
     FakeKeyMonitors monitors;
-    KeystrokeSynthesisFlag flag{env.loop};
     NoKeyboardDelegate keyboardDelegate;
     KeyboardController keyboard{&keyboardDelegate, settings,
                                 KeyboardController::Ports{monitors, workspace, trust, env.loop, env.clock, flag}};

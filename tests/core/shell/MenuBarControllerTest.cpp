@@ -3,12 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/NotificationCenter.h"
-#include "fakes/FakeAppearance.h"
 #include "fakes/FakeStatusBar.h"
-#include "fakes/TestEnvironment.h"
-#include "foundation/AppSettings.h"
-#include "library/BuiltInPrompts.h"
-#include "library/PromptStore.h"
+#include "fakes/InsertionTestbed.h"
 #include "shell/MenuBarDelegate.h"
 
 namespace quorvel {
@@ -28,7 +24,7 @@ struct RecordingMenuBarDelegate final : MenuBarDelegate {
 const std::vector<std::string> kFixedItems = {
     "Recent Prompts", "Open Palette", "Quick Add from Clipboard", "Settings...", "-", "Quit Quorvel"};
 
-class MenuBarControllerTest : public ::testing::Test {
+class MenuBarControllerTest : public ::testing::Test, protected InsertionTestbed {
 protected:
     MenuBarControllerTest() { store.prompts.set({}); }
 
@@ -54,11 +50,6 @@ protected:
         return *statusBar.item();
     }
 
-    TestEnvironment env;
-    FakeAppearance appearance;
-    AppSettings settings{env.preferences, env.loop, appearance};
-    BuiltInPrompts builtIns{env.uuids, env.clock};
-    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, env.libraryFile, builtIns};
     FakeStatusBar statusBar;
     RecordingMenuBarDelegate delegate;
     int quitCount = 0;

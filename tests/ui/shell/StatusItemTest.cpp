@@ -8,13 +8,9 @@
 #include <QVBoxLayout>
 
 #include "Screenshot.h"
-#include "fakes/FakeAppearance.h"
 #include "fakes/FakeStatusBar.h"
-#include "fakes/TestEnvironment.h"
-#include "foundation/AppSettings.h"
+#include "fakes/InsertionTestbed.h"
 #include "foundation/ShortcutLabel.h"
-#include "library/BuiltInPrompts.h"
-#include "library/PromptStore.h"
 #include "shell/MenuBarController.h"
 #include "shell/QtStatusBar.h"
 
@@ -66,11 +62,9 @@ TEST(StatusItemTest, AMenuThatArrivesWhileTheUserHasTheMenuOpenWaitsUntilItClose
 
 // The tray menu as the program builds it from a small library, beside the icon and its check mark.
 TEST(StatusItemScreenshotTest, TrayMenu) {
-    TestEnvironment env;
-    FakeAppearance appearance;
-    AppSettings settings{env.preferences, env.loop, appearance};
-    BuiltInPrompts builtIns{env.uuids, env.clock};
-    PromptStore store{env.loop, env.clock, env.uuids, env.preferences, env.libraryFile, builtIns};
+    InsertionTestbed bed;
+    TestEnvironment& env = bed.env;
+    PromptStore& store = bed.store;
     store.prompts.set({});
     int slot = 1;
     for (const char* title : {"Code review", "Explain step by step", "Write unit tests"}) {
@@ -80,7 +74,7 @@ TEST(StatusItemScreenshotTest, TrayMenu) {
         ASSERT_TRUE(store.addPrompt(prompt).accepted());
     }
     FakeStatusBar statusBar;
-    MenuBarController controller(nullptr, store, settings, {statusBar, env.preferences, env.loop, [] {}});
+    MenuBarController controller(nullptr, store, bed.settings, {statusBar, env.preferences, env.loop, [] {}});
     const StatusMenu built = statusBar.item()->menu;
 
     saveScreenshots("tray-menu", [&] {
