@@ -119,14 +119,9 @@ TEST_F(OnboardingTest, AFirstLaunchWalksTheOnboardingAndTheNextLaunchGoesStraigh
         << "the palette opens after Get Started";
     xdotool({"key", "Escape"});
     ASSERT_TRUE(waitUntil([] { return visibleWindow(kPaletteTitle) == 0; }, kWithin));
-    ASSERT_TRUE(editor.focus());
-    // The key monitors are installed again half a second after one of our windows was
-    // active (the palette): a chord pressed while that happens goes unnoticed.
-    bool pasted = false;
-    for (int attempt = 0; attempt < 3 && !pasted; ++attempt) {
-        xdotool({"key", "ctrl+shift+1"});
-        pasted = waitUntil([&] { return !editor.text().isEmpty(); }, 3s);
-    }
+    // The chord comes at once after the focus left our window: one press pastes.
+    xdotool({"windowactivate", "--sync", QString::number(editor.windowId()), "key", "ctrl+shift+1"});
+    EXPECT_TRUE(waitUntil([&] { return !editor.text().isEmpty(); }, kWithin));
     pumpEvents();
     EXPECT_EQ(editor.text(), kChainOfThought);
     ASSERT_EQ(quorvel.stop(), 0);

@@ -37,14 +37,9 @@ TEST_F(SecondLaunchTest, TheRunningProgramOpensItsSettingsWithTheFocusAndKeepsPa
     EXPECT_EQ(third.waitForExit(), 0);
     EXPECT_TRUE(waitUntil([] { return settingsWindow() != 0 && activeWindow() == settingsWindow(); }, 10s));
 
-    ASSERT_TRUE(editor.focus());
-    // The key monitors are installed again half a second after one of our windows was
-    // active: a chord pressed while that happens goes unnoticed.
-    bool pasted = false;
-    for (int attempt = 0; attempt < 3 && !pasted; ++attempt) {
-        xdotool({"key", "ctrl+shift+1"});
-        pasted = waitUntil([&] { return !editor.text().isEmpty(); }, 3s);
-    }
+    // The chord comes at once after the focus left our window: one press pastes.
+    xdotool({"windowactivate", "--sync", QString::number(editor.windowId()), "key", "ctrl+shift+1"});
+    EXPECT_TRUE(waitUntil([&] { return !editor.text().isEmpty(); }, 10s));
     pumpEvents();
     EXPECT_EQ(editor.text(), "pasted once");
 }
