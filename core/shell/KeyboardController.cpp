@@ -59,7 +59,7 @@ KeyboardController::~KeyboardController() = default;
 
 // Logs only what matched and what failed: the global monitor sees every key typed in
 // every application, passwords included, and the log can be exported.
-bool KeyboardController::handleKeyboardEvent(const KeyEvent& event) {
+bool KeyboardController::handleKeyboardEvent(const KeyEvent& event, bool typedInAnotherApplication) {
     lastHealthCheck_ = ports_.clock.now();
     if (matchingPause_.isPaused()) return false;
 
@@ -78,8 +78,11 @@ bool KeyboardController::handleKeyboardEvent(const KeyEvent& event) {
         logWarning("No delegate available for quick slots", LogCategory::keyboard);
         return false;
     }
-    // While the palette is shown its own monitor handles the quick slots.
-    if (delegate_->keyboardIsPaletteVisible()) return false;
+    // While the palette is shown its own monitor handles the quick slots typed in it. A
+    // chord typed in another application never reaches that monitor: the palette is still
+    // shown only because it has not heard yet that it lost the focus, or stays open by
+    // setting.
+    if (delegate_->keyboardIsPaletteVisible() && !typedInAnotherApplication) return false;
 
     for (const auto& [action, slot] : quickSlotTable()) {
         const KeyboardShortcut* shortcut = shortcutFor(appSettings_, action);
@@ -140,7 +143,7 @@ void KeyboardController::setupGlobalHotkey() {
     logInfo("Setting up global hotkey monitors", LogCategory::keyboard);
 
     globalEventMonitor_ =
-        ports_.keyMonitors.addGlobalMonitor([this](const KeyEvent& event) { handleKeyboardEvent(event); });
+        ports_.keyMonitors.addGlobalMonitor([this](const KeyEvent& event) { handleKeyboardEvent(event, true); });
     if (globalEventMonitor_.isConnected()) {
         logSuccess("Global event monitor registered successfully", LogCategory::keyboard);
     } else {

@@ -54,8 +54,9 @@ public:
     // The delegate is not owned; clear it before it goes away.
     void setDelegate(KeyboardControllerDelegate* delegate) { delegate_ = delegate; }
 
-    // True when the event was the palette shortcut or a quick slot.
-    bool handleKeyboardEvent(const KeyEvent& event);
+    // True when the event was the palette shortcut or a quick slot. The key was typed in
+    // one of our windows (the local monitor).
+    bool handleKeyboardEvent(const KeyEvent& event) { return handleKeyboardEvent(event, false); }
     // (Re)installs the global and the local monitor.
     void setupGlobalHotkey();
     void removeMonitors();
@@ -90,6 +91,7 @@ public:
     static bool matches(const KeyEvent& event, const KeyboardShortcut& shortcut);
 
 private:
+    bool handleKeyboardEvent(const KeyEvent& event, bool typedInAnotherApplication);
     bool handlePaletteEvent(const KeyEvent& event);
     bool isOurOwnKey(const KeyEvent& event) const;
     void setupSystemEventObservers();

@@ -193,6 +193,23 @@ TEST_F(KeyboardControllerTest, PaletteKeysAreHandledOnlyWhileThePaletteIsVisible
     EXPECT_TRUE(delegate.calls.empty());
 }
 
+// The palette hears that it lost the focus only after the server moved it: a chord typed
+// at once in the application that took the focus is still a quick slot, and one typed in
+// the palette is one quick slot, not two.
+TEST_F(KeyboardControllerTest, AChordTypedElsewhereWhileThePaletteIsShownIsAQuickSlot) {
+    controller.setupGlobalHotkey();
+    controller.startPaletteMonitoring();
+    delegate.paletteVisible = true;
+
+    monitors.pressGlobal(key(kDigit1, command | shift));
+    monitors.pressGlobal(key(kDigit1, command | shift, true));
+    EXPECT_EQ(delegate.calls, std::vector<std::string>{"slot 1"});
+
+    delegate.calls.clear();
+    EXPECT_TRUE(monitors.pressLocal(key(kDigit3, command | shift)));
+    EXPECT_EQ(delegate.calls, std::vector<std::string>{"slot 3"});
+}
+
 // A chord being recorded as a shortcut must not also act: the global monitor still
 // sees it during the recorder's keyboard grab, and the recorder's own window gets it.
 TEST_F(KeyboardControllerTest, NothingMatchesWhileAShortcutIsRecorded) {
