@@ -149,7 +149,7 @@ void X11KeyMonitors::handleRawPress(std::uint32_t keycode, int sourceDevice, boo
     const bool repeat = repeatFlag || keysDown_.contains(keycode);
     keysDown_.insert(keycode);
     // Our own windows get the key through Qt, and the local monitors with it.
-    if (ourWindowHasFocus()) return;
+    if (ourWindowHasKeys()) return;
     const std::optional<std::uint16_t> keyCode = X11KeyMap::macKeyCode(keycode);
     if (!keyCode) return;
 
@@ -170,13 +170,18 @@ void X11KeyMonitors::handleRawPress(std::uint32_t keycode, int sourceDevice, boo
 // Asks the server, not Qt: Qt learns of a focus change only when it reads the event,
 // and keeps a window that lost the focus as its focus window for a moment more (in
 // case the focus comes straight back). Going by Qt, a press made just after the focus
-// left our window for another application reached no monitor at all.
-bool X11KeyMonitors::ourWindowHasFocus() const {
+// left our window for another application reached no monitor at all. An open popup
+// menu of ours takes the keys with a grab, wherever the focus is.
+bool X11KeyMonitors::ourWindowHasKeys() const {
+    const QWindowList windows = QGuiApplication::allWindows();
+    const bool popupOpen = std::any_of(windows.begin(), windows.end(), [](const QWindow* window) {
+        return window->type() == Qt::Popup && window->isVisible();
+    });
+    if (popupOpen) return true;
     Window focus = None;
     int revertTo = 0;
     XGetInputFocus(display_->get(), &focus, &revertTo);
     if (focus == None || focus == PointerRoot) return false;
-    const QWindowList windows = QGuiApplication::allWindows();
     return std::any_of(windows.begin(), windows.end(),
                        [&](const QWindow* window) { return window->handle() && window->winId() == focus; });
 }
