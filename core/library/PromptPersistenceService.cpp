@@ -19,6 +19,11 @@ std::string key(std::string_view name) { return std::string(name); }
 
 std::string bytesAsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// No prompt that can be read is stored in fewer bytes: room for the prompts of a library
+// is reserved from its size at once, since moving them as the list grows costs more than
+// the room never used (pages never written are never given memory).
+constexpr std::size_t kSmallestStoredPrompt = 400;
+
 }  // namespace
 
 PromptPersistenceService::PromptPersistenceService(Preferences& preferences, LibraryFile& libraryFile,
@@ -45,22 +50,35 @@ EncodedLibrary PromptPersistenceService::encodePrompts(const std::vector<Prompt>
 }
 
 DecodedLibrary PromptPersistenceService::decodePrompts(std::string_view text) {
+    const std::string repaired = isValidUtf8(text) ? std::string() : repairedUtf8(text);
+    const std::string_view readable = repaired.empty() ? text : std::string_view(repaired);
+
+    // Each prompt is decoded as soon as the parser has read it and then dropped, so a
+    // large library never stands in memory as one JSON tree beside its prompts.
     DecodedLibrary decoded;
-    const auto parsed = parseJson(isValidUtf8(text) ? std::string(text) : repairedUtf8(text));
-    if (!parsed || !parsed->is_array()) {
-        decoded.problems.push_back(parsed ? "expected an array of prompts at the top level" : "not valid JSON");
-        decoded.unreadable = true;
-        return decoded;
-    }
-    decoded.prompts.reserve(parsed->size());
-    for (std::size_t index = 0; index < parsed->size(); ++index) {
+    decoded.prompts.reserve(readable.size() / kSmallestStoredPrompt);
+    bool topLevelIsArray = false;
+    std::size_t index = 0;
+    const auto decodeEachPrompt = [&](int depth, Json::parse_event_t event, Json& parsed) {
+        using Event = Json::parse_event_t;
+        if (depth == 0 && event == Event::array_start) topLevelIsArray = true;
+        const bool elementRead = event == Event::object_end || event == Event::array_end || event == Event::value;
+        if (!topLevelIsArray || depth != 1 || !elementRead) return true;
         std::string error;
-        auto prompt = Prompt::fromJson((*parsed)[index], elementPath("", index), error);
-        if (prompt) {
+        if (auto prompt = Prompt::fromJson(parsed, elementPath("", index++), error)) {
             decoded.prompts.push_back(std::move(*prompt));
         } else {
             decoded.problems.push_back(std::move(error));
         }
+        return false;
+    };
+    const Json parsed = Json::parse(readable, decodeEachPrompt, /*allow_exceptions=*/false);
+    if (parsed.is_discarded() || !parsed.is_array()) {
+        decoded = {};
+        decoded.problems.push_back(parsed.is_discarded() ? "not valid JSON"
+                                                         : "expected an array of prompts at the top level");
+        decoded.unreadable = true;
+        return decoded;
     }
     decoded.unreadable = decoded.prompts.empty() && !decoded.problems.empty();
     return decoded;
@@ -174,7 +192,7 @@ std::optional<std::vector<Prompt>> PromptPersistenceService::loadFromPreferences
     return prompts;
 }
 
-std::optional<std::vector<Prompt>> PromptPersistenceService::readLibrary(const std::string& bytes,
+std::optional<std::vector<Prompt>> PromptPersistenceService::readLibrary(std::string_view bytes,
                                                                          const std::string& where) {
     DecodedLibrary decoded = decodePrompts(bytes);
     if (decoded.unreadable) {
@@ -198,7 +216,7 @@ std::optional<std::vector<Prompt>> PromptPersistenceService::readLibrary(const s
     return std::move(decoded.prompts);
 }
 
-std::string PromptPersistenceService::keepCopy(const std::string& bytes) {
+std::string PromptPersistenceService::keepCopy(std::string_view bytes) {
     std::string error;
     if (const auto copy = libraryFile_.keepCopy(bytes, error)) return "kept the library as stored in " + *copy;
     copyFailed_ = true;

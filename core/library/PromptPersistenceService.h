@@ -98,9 +98,9 @@ public:
 private:
     std::optional<std::vector<Prompt>> loadFromPreferences();
     // The prompts of stored bytes, or none when nothing could be read; `where` names the place for messages.
-    std::optional<std::vector<Prompt>> readLibrary(const std::string& bytes, const std::string& where);
+    std::optional<std::vector<Prompt>> readLibrary(std::string_view bytes, const std::string& where);
     // Copies the stored bytes aside, before anything can replace them; says where, for messages.
-    std::string keepCopy(const std::string& bytes);
+    std::string keepCopy(std::string_view bytes);
     // Copies the whole preferences as they were read; says where, for messages.
     std::string keepPreferencesCopy();
     void giveDuplicatesNewIds(std::vector<Prompt>& prompts);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +18,14 @@ public:
     struct Contents {
         enum class State { missing, read, unreadable };
         State state = State::missing;
-        std::string bytes;  // when read
-        std::string error;  // when unreadable: why
+        std::string_view bytes;               // when read; valid while `storage` lives
+        std::shared_ptr<const void> storage;  // holds the bytes: a copy, or a mapping of the file
+        std::string error;                    // when unreadable: why
+
+        static Contents holding(std::string text) {
+            auto copy = std::make_shared<const std::string>(std::move(text));
+            return {State::read, *copy, copy, {}};
+        }
     };
     // Makes the bytes to write. Runs on the writing thread.
     using Producer = std::function<std::string()>;

@@ -51,9 +51,9 @@ public:
     std::string location() const override { return "memory:prompts.json"; }
 
     Contents read() override {
-        if (readFailure) return {Contents::State::unreadable, {}, *readFailure};
+        if (readFailure) return {Contents::State::unreadable, {}, {}, *readFailure};
         if (!bytes) return {};
-        return {Contents::State::read, *bytes, {}};
+        return Contents::holding(*bytes);
     }
 
     bool isReadOnly() const override { return readOnly; }
