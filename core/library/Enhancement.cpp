@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "common/UnicodeText.h"
 #include "common/Utf8.h"
 #include "foundation/LogService.h"
 #include "library/Hashing.h"
 #include "library/JsonObjectReader.h"
-#include "common/UnicodeText.h"
 
 namespace quorvel {
 
@@ -140,14 +140,12 @@ std::optional<Enhancement> Enhancement::fromJson(const Json& value, const std::s
     decoded.wrapSuffix = reader.string("wrapSuffix");
     decoded.codeFenceLanguage = reader.string("codeFenceLanguage");
     const Json& transformNames = reader.array("transforms");
-    const std::string transformsPath = reader.childPath("transforms");
     for (std::size_t index = 0; index < transformNames.size() && reader.ok(); ++index) {
-        const std::string elementAt = elementPath(transformsPath, index);
-        const auto name = JsonObjectReader::stringValue(transformNames[index], elementAt, error);
+        const auto name = reader.stringElement(transformNames, "transforms", index);
         if (!name) break;
         const auto transform = transformFromRawValue(*name);
         if (!transform) {
-            reader.fail("unknown transform \"" + *name + "\" at " + elementAt);
+            reader.fail("unknown transform \"" + *name + "\" at " + elementPath(reader.childPath("transforms"), index));
             break;
         }
         decoded.transforms.insert(*transform);

@@ -20,6 +20,21 @@ void recordError(std::string& error, const std::string& description) {
     if (error.empty()) error = description;
 }
 
+constexpr const char* kExpectedString = "expected a string";
+constexpr const char* kExpectedInteger = "expected an integer that fits 64 bits";
+
+std::optional<std::string> stringOf(const Json& value) {
+    if (!value.is_string()) return std::nullopt;
+    return value.get<std::string>();
+}
+
+std::optional<double> numberOf(const Json& value) {
+    if (value.is_number_float()) return value.get<double>();
+    if (value.is_number_unsigned()) return static_cast<double>(value.get<std::uint64_t>());
+    if (value.is_number_integer()) return static_cast<double>(value.get<std::int64_t>());
+    return std::nullopt;
+}
+
 }  // namespace
 
 JsonObjectReader::JsonObjectReader(const Json& value, std::string path, std::string& error)
@@ -54,32 +69,31 @@ const Json* JsonObjectReader::optional(std::string_view key) {
     return &*found;
 }
 
+// Each reader checks the kind first: the path of a value, which takes an allocation, is
+// only made for the message when the value is wrong.
 std::string JsonObjectReader::string(std::string_view key) {
     const Json* value = required(key);
     if (value == nullptr) return {};
-    return stringValue(*value, childPath(key), error_).value_or(std::string());
+    return checked(stringOf(*value), key, kExpectedString).value_or(std::string());
 }
 
 bool JsonObjectReader::boolean(std::string_view key) {
     const Json* value = required(key);
     if (value == nullptr) return false;
-    if (!value->is_boolean()) {
-        fail("expected true or false at " + childPath(key));
-        return false;
-    }
-    return value->get<bool>();
+    const std::optional<bool> flag = value->is_boolean() ? std::optional(value->get<bool>()) : std::nullopt;
+    return checked(flag, key, "expected true or false").value_or(false);
 }
 
 std::int64_t JsonObjectReader::integer(std::string_view key) {
     const Json* value = required(key);
     if (value == nullptr) return 0;
-    return integerValue(*value, childPath(key), error_).value_or(0);
+    return checked(jsonInteger(*value), key, kExpectedInteger).value_or(0);
 }
 
 double JsonObjectReader::number(std::string_view key) {
     const Json* value = required(key);
     if (value == nullptr) return 0;
-    return numberValue(*value, childPath(key), error_).value_or(0);
+    return checked(numberOf(*value), key, "expected a number").value_or(0);
 }
 
 const Json& JsonObjectReader::array(std::string_view key) {
@@ -105,55 +119,36 @@ const Json& JsonObjectReader::object(std::string_view key) {
 std::optional<std::string> JsonObjectReader::optionalString(std::string_view key) {
     const Json* value = optional(key);
     if (value == nullptr) return std::nullopt;
-    return stringValue(*value, childPath(key), error_);
+    return checked(stringOf(*value), key, kExpectedString);
 }
 
 std::optional<std::int64_t> JsonObjectReader::optionalInteger(std::string_view key) {
     const Json* value = optional(key);
     if (value == nullptr) return std::nullopt;
-    return integerValue(*value, childPath(key), error_);
+    return checked(jsonInteger(*value), key, kExpectedInteger);
 }
 
 std::optional<std::vector<std::string>> JsonObjectReader::optionalStringArray(std::string_view key) {
     const Json* value = optional(key);
     if (value == nullptr) return std::nullopt;
-    const std::string path = childPath(key);
     if (!value->is_array()) {
-        fail("expected an array at " + path);
+        fail("expected an array at " + childPath(key));
         return std::nullopt;
     }
     std::vector<std::string> strings;
     strings.reserve(value->size());
     for (std::size_t index = 0; index < value->size(); ++index) {
-        auto element = stringValue((*value)[index], elementPath(path, index), error_);
+        auto element = stringElement(*value, key, index);
         if (!element) return std::nullopt;
         strings.push_back(std::move(*element));
     }
     return strings;
 }
 
-std::optional<std::string> JsonObjectReader::stringValue(const Json& value, const std::string& path,
-                                                         std::string& error) {
-    if (!value.is_string()) {
-        recordError(error, "expected a string at " + shown(path));
-        return std::nullopt;
-    }
-    return value.get<std::string>();
-}
-
-std::optional<std::int64_t> JsonObjectReader::integerValue(const Json& value, const std::string& path,
-                                                           std::string& error) {
-    const auto integer = jsonInteger(value);
-    if (!integer) recordError(error, "expected an integer that fits 64 bits at " + shown(path));
-    return integer;
-}
-
-std::optional<double> JsonObjectReader::numberValue(const Json& value, const std::string& path, std::string& error) {
-    if (value.is_number_float()) return value.get<double>();
-    if (value.is_number_unsigned()) return static_cast<double>(value.get<std::uint64_t>());
-    if (value.is_number_integer()) return static_cast<double>(value.get<std::int64_t>());
-    recordError(error, "expected a number at " + shown(path));
-    return std::nullopt;
+std::optional<std::string> JsonObjectReader::stringElement(const Json& array, std::string_view key, std::size_t index) {
+    std::optional<std::string> element = stringOf(array[index]);
+    if (!element) fail(std::string(kExpectedString) + " at " + elementPath(childPath(key), index));
+    return element;
 }
 
 std::string elementPath(const std::string& arrayPath, std::size_t index) {

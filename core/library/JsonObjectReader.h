@@ -35,12 +35,17 @@ public:
     std::optional<std::int64_t> optionalInteger(std::string_view key);
     std::optional<std::vector<std::string>> optionalStringArray(std::string_view key);
 
-    // Element readers for arrays, with the same rules.
-    static std::optional<std::string> stringValue(const Json& value, const std::string& path, std::string& error);
-    static std::optional<std::int64_t> integerValue(const Json& value, const std::string& path, std::string& error);
-    static std::optional<double> numberValue(const Json& value, const std::string& path, std::string& error);
+    // The string at `index` of `array`, the array under `key`, with the same rules.
+    std::optional<std::string> stringElement(const Json& array, std::string_view key, std::size_t index);
 
 private:
+    // The value read, or an error naming `key`'s path when there is none.
+    template <typename Value>
+    std::optional<Value> checked(std::optional<Value> value, std::string_view key, const char* expected) {
+        if (!value) fail(std::string(expected) + " at " + childPath(key));
+        return value;
+    }
+
     const Json* required(std::string_view key);
     const Json* optional(std::string_view key);
 

@@ -2,12 +2,12 @@
 
 #include <limits>
 
+#include "common/UnicodeText.h"
 #include "common/Utf8.h"
 #include "foundation/LogService.h"
 #include "library/Hashing.h"
 #include "library/JsonObjectReader.h"
 #include "library/PlaceholderRenderer.h"
-#include "common/UnicodeText.h"
 #include "library/UuidText.h"
 
 namespace quorvel {
@@ -167,8 +167,7 @@ std::optional<Prompt> Prompt::fromJson(const Json& value, const std::string& pat
     std::set<std::string> tags;
     const Json& tagValues = reader.array("tags");
     for (std::size_t index = 0; index < tagValues.size() && reader.ok(); ++index) {
-        auto tag = JsonObjectReader::stringValue(tagValues[index], elementPath(reader.childPath("tags"), index), error);
-        if (tag) tags.insert(std::move(*tag));
+        if (auto tag = reader.stringElement(tagValues, "tags", index)) tags.insert(std::move(*tag));
     }
     auto category = reader.optionalString("category");
 

@@ -50,13 +50,20 @@ EncodedLibrary PromptPersistenceService::encodePrompts(const std::vector<Prompt>
 }
 
 DecodedLibrary PromptPersistenceService::decodePrompts(std::string_view text) {
-    const std::string repaired = isValidUtf8(text) ? std::string() : repairedUtf8(text);
-    const std::string_view readable = repaired.empty() ? text : std::string_view(repaired);
+    DecodedLibrary decoded = decodeValidUtf8(text);
+    // The parser refuses invalid UTF-8 anywhere, so only text it refused needs checking.
+    if (decoded.unreadable && !isValidUtf8(text)) {
+        decoded = decodeValidUtf8(repairedUtf8(text));
+        decoded.repairedUtf8 = true;
+    }
+    return decoded;
+}
 
+DecodedLibrary PromptPersistenceService::decodeValidUtf8(std::string_view text) {
     // Each prompt is decoded as soon as the parser has read it and then dropped, so a
     // large library never stands in memory as one JSON tree beside its prompts.
     DecodedLibrary decoded;
-    decoded.prompts.reserve(readable.size() / kSmallestStoredPrompt);
+    decoded.prompts.reserve(text.size() / kSmallestStoredPrompt);
     bool topLevelIsArray = false;
     std::size_t index = 0;
     const auto decodeEachPrompt = [&](int depth, Json::parse_event_t event, Json& parsed) {
@@ -72,7 +79,7 @@ DecodedLibrary PromptPersistenceService::decodePrompts(std::string_view text) {
         }
         return false;
     };
-    const Json parsed = Json::parse(readable, decodeEachPrompt, /*allow_exceptions=*/false);
+    const Json parsed = Json::parse(text, decodeEachPrompt, /*allow_exceptions=*/false);
     if (parsed.is_discarded() || !parsed.is_array()) {
         decoded = {};
         decoded.problems.push_back(parsed.is_discarded() ? "not valid JSON"
@@ -209,7 +216,7 @@ std::optional<std::vector<Prompt>> PromptPersistenceService::readLibrary(std::st
         reportDataProblem("Set aside " + std::to_string(decoded.problems.size()) + " prompt(s) of the library " +
                               where + " that could not be read (" + decoded.problems.front() + "); " + keepCopy(bytes),
                           LogCategory::prompt);
-    } else if (!isValidUtf8(bytes)) {
+    } else if (decoded.repairedUtf8) {
         logWarning("Repaired invalid UTF-8 in the prompt library " + where + "; " + keepCopy(bytes),
                    LogCategory::prompt);
     }

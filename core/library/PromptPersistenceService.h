@@ -31,6 +31,8 @@ struct DecodedLibrary {
     std::vector<std::string> problems;
     // Nothing could be read from it: not a JSON array, or an array none of whose prompts could be read.
     bool unreadable = false;
+    // Invalid UTF-8 in it was replaced before it could be read.
+    bool repairedUtf8 = false;
 };
 
 // The stored form of a library, and one line per prompt that had to be left out of it.
@@ -96,6 +98,8 @@ public:
     static DecodedLibrary decodePrompts(std::string_view text);
 
 private:
+    // Reads text that the parser refuses as a whole if it holds invalid UTF-8.
+    static DecodedLibrary decodeValidUtf8(std::string_view text);
     std::optional<std::vector<Prompt>> loadFromPreferences();
     // The prompts of stored bytes, or none when nothing could be read; `where` names the place for messages.
     std::optional<std::vector<Prompt>> readLibrary(std::string_view bytes, const std::string& where);
