@@ -130,7 +130,11 @@ TEST_F(PromptPersistenceServiceTest, AFileOverridesWhatIsLeftInThePreferences) {
 }
 
 TEST_F(PromptPersistenceServiceTest, UndecodableLibraryIsCopiedAsStoredAndTheBuiltInsStartAfresh) {
-    const std::vector<std::string> unreadable = {"[{\"id\":", "{\"prompts\":[]}", "null", spoiledLibrary(env)};
+    // Readable prompts count for nothing inside a value that is no array, or before the text breaks off.
+    const std::string readable = dumpJson(makePrompt(env, "Readable", "a").toJson());
+    const std::vector<std::string> unreadable = {
+        "[{\"id\":",         "{\"prompts\":[]}",         "null",
+        spoiledLibrary(env), "{\"p\":" + readable + "}", "[" + readable + ",[" + readable};
     for (const bool inPreferences : {false, true}) {
         for (const std::string& text : unreadable) {
             TestEnvironment local;
@@ -253,6 +257,8 @@ TEST_F(PromptPersistenceServiceTest, OnlyThePromptsThatCannotBeReadAreSetAside) 
          "placement"},
         {"transform of a newer version", [](Json& p) { p["defaultEnhancement"]["transforms"] = {"shout"}; },
          "transforms"},
+        {"a number", [](Json& p) { p = 7; }, "expected an object at [1]"},
+        {"an array of prompts", [](Json& p) { p = Json::array({p}); }, "expected an object at [1]"},
     };
     for (const auto& testCase : cases) {
         TestEnvironment local;
