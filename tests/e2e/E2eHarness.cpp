@@ -175,10 +175,20 @@ QuorvelProcess::~QuorvelProcess() {
 
 void QuorvelProcess::seedPreferences(const std::string& libraryJson) {
     const QByteArray library = QByteArray::fromStdString(libraryJson);
-    QJsonObject preferences;
+    writeSettings({{"com.quorvel.prompts", QJsonObject{{"data", QString::fromLatin1(library.toBase64())}}}});
+}
+
+void QuorvelProcess::seedLibraryFile(const std::string& libraryJson) {
+    writeSettings({});
+    QSaveFile file(configurationFolder() + "/prompts.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(libraryJson));
+    ASSERT_TRUE(file.commit());
+}
+
+void QuorvelProcess::writeSettings(QJsonObject preferences) {
     preferences["hasCompletedOnboarding"] = true;
     preferences["onboardingVersion"] = 2;
-    preferences["com.quorvel.prompts"] = QJsonObject{{"data", QString::fromLatin1(library.toBase64())}};
     preferences["com.quorvel.prompts.defaultsVersion"] = 4;
 
     ASSERT_TRUE(QDir(configHomePath_).mkpath("quorvel"));

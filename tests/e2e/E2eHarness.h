@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -105,6 +106,8 @@ public:
     // Writes the preferences file the program reads at start: the settings of a user
     // who completed onboarding, plus the given library (the stored JSON array of prompts).
     void seedPreferences(const std::string& libraryJson);
+    // The same settings, with the library in a file of its own as the program keeps it.
+    void seedLibraryFile(const std::string& libraryJson);
     // Runs with the configuration directory of `other` instead of its own.
     void shareConfigurationWith(const QuorvelProcess& other) { configHomePath_ = other.configHomePath_; }
     bool start();
@@ -123,6 +126,9 @@ public:
     QString configurationFolder() const { return configHomePath_ + "/quorvel"; }
 
 private:
+    // Writes `preferences` with the settings of a user who completed onboarding.
+    void writeSettings(QJsonObject preferences);
+
     QTemporaryDir configHome_;
     QString configHomePath_ = configHome_.path();
     QProcess process_;

@@ -8,106 +8,22 @@
 // Run it on an X server of its own with a window manager (scripts/test.sh shows how):
 // it types keys and replaces the clipboard.
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
 #include "E2eHarness.h"
+#include "Timings.h"
 
-// After the Qt headers: X11 defines macros that clash with Qt's names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace quorvel::e2e {
 namespace {
 
-// A library of `count` prompts titled "Prompt <n>" with a short content each.
-std::string libraryJson(int count) {
-    std::string json = "[";
-    for (int i = 0; i < count; ++i) {
-        char id[40];
-        std::snprintf(id, sizeof id, "6F9619FF-8B86-D011-B42D-%012X", i);
-        json += std::string(i ? "," : "") + R"({"id": ")" + id + R"(", "title": "Prompt )" + std::to_string(i) +
-                R"(", "content": "Text of prompt )" + std::to_string(i) +
-                R"(", "tags": [], "defaultEnhancement": {"placement": "Cursor", "newlineAfter": false,
-                "blankLineAfter": false, "newlineBefore": false, "blankLineBefore": false, "wrapPrefix": "",
-                "wrapSuffix": "", "codeFenceLanguage": "", "transforms": [], "headerLevel": 1, "timestampFormat": ""},
-                "variables": [], "isFavorite": false, "isArchived": false, "createdDate": 787000000.0,
-                "lastUsedDate": 787000000.0, "usageCount": 0, "perAppEnhancements": {}, "displayOrder": )" +
-                std::to_string(i) + "}";
-    }
-    return json + "]";
-}
-
-class Keyboard {
-public:
-    explicit Keyboard(Display* display) : display_(display) {}
-    // Presses the keys in order, then releases them in reverse order.
-    void chord(std::initializer_list<KeySym> keys) {
-        for (const KeySym key : keys) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
-        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
-            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *key), False, CurrentTime);
-        }
-        XFlush(display_);
-    }
-
-private:
-    Display* display_;
-};
-
-// The name of the top-level window holding the input focus.
-std::string focusedWindowName(Display* display) {
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
-    while (focus > PointerRoot) {
-        char* name = nullptr;
-        if (XFetchName(display, focus, &name) && name) {
-            std::string result(name);
-            XFree(name);
-            return result;
-        }
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display, focus, &root, &parent, &children, &count)) break;
-        if (children) XFree(children);
-        focus = parent;
-    }
-    return {};
-}
-
-// Milliseconds until `condition` holds, polling every 0.2 ms; negative after 5 s.
-template <typename Condition>
-double millisecondsUntil(const QElapsedTimer& clock, Condition condition) {
-    while (clock.elapsed() < 5000) {
-        if (condition()) return static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        QThread::usleep(200);
-    }
-    return -1;
-}
-
-// "median (fastest-slowest)" of the runs that finished (a run that timed out counts -1 and
-// is left out).
-std::string spread(std::vector<double> values) {
-    std::erase_if(values, [](double value) { return value < 0; });
-    if (values.empty()) return "none finished";
-    std::sort(values.begin(), values.end());
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f ms (%.1f-%.1f)", values[values.size() / 2], values.front(), values.back());
-    return text;
-}
-
 // Opens the palette `runs` times and inserts with Return `runs` times over a library of
 // `count` prompts; prints both spreads.
 bool measure(int count, int runs) {
     QuorvelProcess quorvel;
-    quorvel.seedPreferences(libraryJson(count));
+    quorvel.seedPreferences(generatedLibraryJson(count));
     TargetEditor editor;
     if (!quorvel.start() || !editor.start() || !editor.focus()) return false;
     Display* display = XOpenDisplay(nullptr);
