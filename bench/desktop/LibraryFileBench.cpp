@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "DiskLibraryFile.h"
@@ -59,10 +60,12 @@ void BM_LoadLibrary(benchmark::State& state) {
     env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), BuiltInPrompts::version);
     for (auto _ : state) {
         DiskLibraryFile file(env.loop, disk.path());
-        PromptStore store(env.loop, env.clock, env.uuids, env.preferences, file, builtIns);
-        benchmark::DoNotOptimize(store.prompts.get().data());
+        auto store = std::make_unique<PromptStore>(env.loop, env.clock, env.uuids, env.preferences, file, builtIns);
+        benchmark::DoNotOptimize(store->prompts.get().data());
+        // Letting the library go is no part of start-up.
         state.PauseTiming();
         env.loop.runUntilIdle();
+        store.reset();
         state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
