@@ -237,7 +237,8 @@ std::string PromptPersistenceService::keepPreferencesCopy() {
 }
 
 void PromptPersistenceService::giveDuplicatesNewIds(std::vector<Prompt>& prompts) {
-    std::unordered_set<std::string> seen;
+    // Views of ids held by the prompts: an id seen is never replaced, only a later duplicate's.
+    std::unordered_set<std::string_view> seen;
     seen.reserve(prompts.size());
     for (Prompt& prompt : prompts) {
         if (seen.insert(prompt.id()).second) continue;
