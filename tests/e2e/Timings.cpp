@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 #include <X11/Xutil.h>
@@ -61,6 +62,22 @@ std::string spread(std::vector<double> values) {
     char text[64];
     std::snprintf(text, sizeof text, "%.1f ms (%.1f-%.1f)", values[values.size() / 2], values.front(), values.back());
     return text;
+}
+
+int runTimings(int argc, char** argv, const char* program, int defaultRuns, std::initializer_list<int> counts,
+               const std::function<bool(int count, int runs)>& measure) {
+    const char* display = std::getenv("QUORVEL_TEST_DISPLAY");
+    if (!display || !*display) {
+        std::fprintf(stderr, "%s: set QUORVEL_TEST_DISPLAY to an X server of its own\n", program);
+        return 2;
+    }
+    setenv("DISPLAY", display, 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QApplication application(argc, argv);
+    const int runs = argc > 1 ? std::atoi(argv[1]) : defaultRuns;
+    bool ok = true;
+    for (const int count : counts) ok = measure(count, runs) && ok;
+    return ok ? 0 : 1;
 }
 
 }  // namespace quorvel::e2e

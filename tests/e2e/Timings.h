@@ -2,8 +2,10 @@
 // focused window's name, and the spread of repeated runs.
 #pragma once
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -42,5 +44,12 @@ double millisecondsUntil(const QElapsedTimer& clock, Condition condition, qint64
 // "median (fastest-slowest)" of the runs that finished (a run that timed out counts -1 and
 // is left out).
 std::string spread(std::vector<double> values);
+
+// The body of a timing program: on the X server named by QUORVEL_TEST_DISPLAY, with a Qt
+// application, runs `measure` for each library size, as many runs each as the command line
+// asks (else `defaultRuns`). The program's exit status: 2 without a display, 1 when a
+// measurement failed.
+int runTimings(int argc, char** argv, const char* program, int defaultRuns, std::initializer_list<int> counts,
+               const std::function<bool(int count, int runs)>& measure);
 
 }  // namespace quorvel::e2e

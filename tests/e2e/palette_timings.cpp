@@ -7,9 +7,7 @@
 //
 // Run it on an X server of its own with a window manager (scripts/test.sh shows how):
 // it types keys and replaces the clipboard.
-#include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 
 #include "E2eHarness.h"
 #include "Timings.h"
@@ -76,16 +74,5 @@ bool measure(int count, int runs) {
 }  // namespace quorvel::e2e
 
 int main(int argc, char** argv) {
-    const char* display = std::getenv("QUORVEL_TEST_DISPLAY");
-    if (!display || !*display) {
-        std::fprintf(stderr, "palette_timings: set QUORVEL_TEST_DISPLAY to an X server of its own\n");
-        return 2;
-    }
-    setenv("DISPLAY", display, 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    QApplication application(argc, argv);
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
-    bool ok = true;
-    for (const int count : {25, 10000}) ok = quorvel::e2e::measure(count, runs) && ok;
-    return ok ? 0 : 1;
+    return quorvel::e2e::runTimings(argc, argv, "palette_timings", 15, {25, 10000}, quorvel::e2e::measure);
 }
