@@ -283,6 +283,18 @@ TEST_F(PromptPersistenceServiceTest, OnlyThePromptsThatCannotBeReadAreSetAside) 
     }
 }
 
+TEST_F(PromptPersistenceServiceTest, AKeyGivenTwiceInAStoredPromptReadsItsLaterValueAtEveryDepth) {
+    Prompt prompt = makePrompt(env, "Kept", "Use {{topic}}");
+    prompt.perAppEnhancements.emplace("org.gnome.gedit", Enhancement::standard(PlacementMode::bottom));
+    std::string text = dumpJson(Json::array({prompt.toJson()}));
+    text.replace(text.find("[{"), 2, R"([{"title":"Earlier",)");
+    const std::string enhancement = R"("defaultEnhancement":{)";
+    text.replace(text.find(enhancement), enhancement.size(), enhancement + R"("placement":"Nowhere",)");
+    env.libraryFile.bytes = text;
+
+    EXPECT_EQ(persistence.loadPrompts(), std::vector<Prompt>{prompt}) << text;
+}
+
 TEST_F(PromptPersistenceServiceTest, ALaterPromptWithAKnownIdGetsAnIdOfItsOwn) {
     auto prompts = promptsWithOrders({1, 2, 3, 4});
     prompts[2] = prompts[0].withId(prompts[0].id());
