@@ -172,8 +172,8 @@ X11ClipboardClient::Event X11ClipboardClient::nextEvent() {
     for (;;) {
         if (Event event{xcb_poll_for_event(connection_)}) return event;
         if (xcb_connection_has_error(connection_)) return nullptr;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+        // Rounded up, so the wait never ends a fraction of a millisecond before the deadline.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
         if (left.count() <= 0) return nullptr;
         pollfd descriptor{xcb_get_file_descriptor(connection_), POLLIN, 0};
         poll(&descriptor, 1, static_cast<int>(left.count()));
