@@ -255,5 +255,18 @@ TEST_F(DiskLibraryFileTest, ALibraryNestedFarBeyondTheBoundIsKeptAsideByteForByt
     EXPECT_TRUE(contentsOf(copies[0]) == deep);
 }
 
+TEST_F(DiskLibraryFileTest, WhatWasReadStaysAsReadWhenAnotherProcessTruncatesTheFile) {
+    const fs::path path = folder / DiskLibraryFile::fileName;
+    const std::string stored = PromptPersistenceService::encodePrompts(library(500)).text;
+    std::ofstream(path, std::ios::binary) << stored;
+    DiskLibraryFile file(env.loop, path);
+
+    const LibraryFile::Contents contents = file.read();
+    // Another program shortens the file in place while the library is being parsed.
+    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+    EXPECT_EQ(contents.state, LibraryFile::Contents::State::read);
+    EXPECT_TRUE(contents.bytes == stored) << "the bytes read hold the library as it was";
+}
+
 }  // namespace
 }  // namespace quorvel
