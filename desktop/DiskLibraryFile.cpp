@@ -1,10 +1,5 @@
 #include "DiskLibraryFile.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "AtomicFile.h"
 #include "ConfigurationFolder.h"
 
@@ -14,29 +9,6 @@ namespace {
 
 // Temporary files of a write are named "prompts.json.saving-XXXXXX" beside the target.
 constexpr const char* kTemporaryMarker = ".saving-";
-
-// A regular file mapped read-only with its pages read in at once: a large library is then
-// read without touching fresh memory, which costs far more than reading it. The library is
-// only ever replaced by renaming a new file over it, never rewritten in place, so the pages
-// stay as they were read. None for an empty or special file, or when mapping fails.
-std::optional<LibraryFile::Contents> mapped(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    void* start = MAP_FAILED;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        start = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    }
-    ::close(fd);
-    if (start == MAP_FAILED) return std::nullopt;
-    const auto size = static_cast<std::size_t>(info.st_size);
-    std::shared_ptr<const void> mapping(start,
-                                        [size](const void* address) { ::munmap(const_cast<void*>(address), size); });
-    return LibraryFile::Contents{LibraryFile::Contents::State::read,
-                                 std::string_view(static_cast<const char*>(start), size),
-                                 std::move(mapping),
-                                 {}};
-}
 
 }  // namespace
 
@@ -58,8 +30,9 @@ DiskLibraryFile::~DiskLibraryFile() {
     writer_.join();
 }
 
+// Copied rather than mapped: a mapping faults (SIGBUS) where another process truncates
+// the file while the library is parsed, and copying costs start-up little.
 LibraryFile::Contents DiskLibraryFile::read() {
-    if (auto contents = mapped(file_)) return std::move(*contents);
     std::string bytes;
     bool missing = false;
     std::string error = readWholeFile(file_, bytes, missing);

@@ -17,6 +17,8 @@ namespace quorvel {
 // replacement through a symbolic link to its target; destruction waits for the last.
 // Temporary files an interrupted write left behind are removed when it is made, unless
 // the user made the file or its folder read-only.
+// Reading copies the file into memory: what another process does to the file afterwards
+// never reaches the bytes read, and a file cut short while it is read reads as damaged.
 class DiskLibraryFile final : public LibraryFile {
 public:
     static constexpr const char* fileName = "prompts.json";

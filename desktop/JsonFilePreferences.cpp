@@ -35,9 +35,16 @@ Json toJson(const PreferenceValue& value) {
         value);
 }
 
-std::optional<PreferenceValue> fromJson(const Json& json) {
+// Whether a number's text is written as a whole number, with neither fraction nor exponent.
+bool isWholeNumberText(std::string_view text) { return text.find_first_of(".eE") == std::string_view::npos; }
+
+// The value a member holds, from its JSON and the text it was written with.
+std::optional<PreferenceValue> fromJson(const Json& json, std::string_view text) {
     if (json.is_string()) return json.get<std::string>();
     if (json.is_boolean()) return json.get<bool>();
+    // A whole number beyond 64 bits is parsed as a floating-point number (which would
+    // lose digits when written back): not modelled either.
+    if (json.is_number_float() && isWholeNumberText(text)) return std::nullopt;
     if (json.is_number_float()) return json.get<double>();
     if (json.is_number_integer()) {
         // A whole number beyond 64 bits is not modelled: it stays in the file as it was.
@@ -99,22 +106,25 @@ void JsonFilePreferences::load() {
     }
 
     const bool repaired = !isValidUtf8(original);
-    const auto parsed = parseJson(repaired ? repairedUtf8(original) : original);
+    const std::string text = repaired ? repairedUtf8(original) : original;
+    std::string problem;
+    const auto parsed = parseJson(text, &problem);
     if (!parsed || !parsed->is_object()) {
-        keepAside(original, "is not a JSON object", "started from defaults");
+        keepAside(original, parsed ? "is not a JSON object" : "cannot be read as JSON (" + problem + ")",
+                  "started from defaults");
         return;
     }
     if (repaired) keepAside(original, "holds bytes that are not UTF-8 text", "read it with those bytes replaced");
-    readDocument(*parsed);
+    readDocument(*parsed, text);
     asRead_ = std::move(original);
 }
 
-void JsonFilePreferences::readDocument(const Json& document) {
-    for (const auto& [key, json] : document.items()) {
-        if (auto value = fromJson(json)) {
+void JsonFilePreferences::readDocument(const Json& document, std::string_view text) {
+    for (const auto& [key, valueText] : jsonMemberTexts(text)) {
+        if (auto value = fromJson(document.at(key), valueText)) {
             values_[key] = std::move(*value);
         } else {
-            unmodelled_[key] = json;
+            unmodelled_[key] = std::string(valueText);
         }
     }
 }
@@ -212,11 +222,9 @@ bool JsonFilePreferences::flush() {
 // Writes everything to a temporary file beside the target and renames it over the
 // target; answers what failed, or none.
 std::optional<std::string> JsonFilePreferences::save() {
-    Json document = Json::object();
-    for (const auto& [key, json] : unmodelled_) document[key] = json;
-    for (const auto& [key, value] : values_) document[key] = toJson(value);
-    auto error =
-        replaceFile(target_, document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", kTemporaryMarker);
+    std::map<std::string, std::string> members = unmodelled_;
+    for (const auto& [key, value] : values_) members[key] = dumpJson(toJson(value));
+    auto error = replaceFile(target_, jsonObjectText(members), kTemporaryMarker);
     if (!error) asRead_.reset();
     return error;
 }

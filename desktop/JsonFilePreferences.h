@@ -17,10 +17,12 @@ namespace quorvel {
 // Nothing the user has is lost or silently replaced: a file that cannot be parsed is
 // copied aside and the program starts from defaults; invalid UTF-8 is repaired on
 // reading, the original copied aside; values of types this class does not model (byte
-// data among them unless it is {"data": "<base64>"} alone, strictly decodable) are
-// written back as they were. A read-only file or folder is left alone and nothing is
-// saved. A failed save stays pending and is tried again, ever less often. Every such
-// problem is reported (log and standard error).
+// data among them unless it is {"data": "<base64>"} alone, strictly decodable, and whole
+// numbers beyond 64 bits) are written back as the text they were read as. Arrays and
+// objects nested deeper than maxJsonNesting make a file unreadable. The file is written
+// one member a line, so a save never grows faster than what it holds. A read-only file
+// or folder is left alone and nothing is saved. A failed save stays pending and is
+// tried again, ever less often. Every such problem is reported (log and standard error).
 //
 // Only one process may use a file at a time (see InstanceLock): at start it removes
 // the temporary files that a save interrupted by a crash left behind.
@@ -52,7 +54,7 @@ protected:
 
 private:
     void load();
-    void readDocument(const Json& document);
+    void readDocument(const Json& document, std::string_view text);
     void keepAside(const std::string& content, const std::string& problem, const std::string& outcome);
     bool savesAllowed() const { return !readOnly_ && !savesRefused_; }
     void scheduleSave();
@@ -64,8 +66,9 @@ private:
     // Where saves go: the file, or the final target of a symbolic link at its place.
     std::filesystem::path target_;
     std::map<std::string, PreferenceValue> values_;
-    // Top-level values of types not modelled here, written back exactly as they were read.
-    std::map<std::string, Json> unmodelled_;
+    // Top-level values of types not modelled here, by the JSON text they were read as,
+    // which is written back unchanged.
+    std::map<std::string, std::string> unmodelled_;
     // The file's bytes as read, until a save replaces it.
     std::optional<std::string> asRead_;
     // Where a copy of the file as read was kept.

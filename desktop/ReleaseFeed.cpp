@@ -4,10 +4,11 @@
 #include <QHostAddress>
 #include <QUrl>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <vector>
 
 #include <openssl/evp.h>
+
+#include "common/Json.h"
 
 namespace quorvel {
 
@@ -65,8 +66,8 @@ bool isHttpsAddress(const std::string& address) {
 
 // The document's fields, or none when one is missing or of the wrong kind.
 std::optional<UpdateItem> readDocument(std::string_view document) {
-    const nlohmann::json json = nlohmann::json::parse(document, nullptr, false);
-    if (!json.is_object()) return std::nullopt;
+    const std::optional<Json> json = parseJson(document);
+    if (!json || !json->is_object()) return std::nullopt;
     UpdateItem item;
     const std::pair<const char*, std::string*> fields[] = {
         {"version", &item.displayVersion},
@@ -75,8 +76,8 @@ std::optional<UpdateItem> readDocument(std::string_view document) {
         {"releaseNotes", &item.releaseNotesUrl},
     };
     for (const auto& [name, target] : fields) {
-        const auto found = json.find(name);
-        if (found == json.end() || !found->is_string()) return std::nullopt;
+        const auto found = json->find(name);
+        if (found == json->end() || !found->is_string()) return std::nullopt;
         *target = found->get<std::string>();
     }
     // Both pages are opened in the browser.

@@ -235,8 +235,9 @@ std::optional<std::uint64_t> unsignedMember(const Json& object, const char* name
 std::optional<ShortcutMap> decodeShortcuts(std::string_view json, std::string* error,
                                            std::set<ShortcutAction>* unbound) {
     std::set<ShortcutAction> unboundActions;
-    const std::optional<Json> parsed = parseJson(json);
-    if (!parsed) return failDecoding(error, "the data is not valid JSON");
+    std::string problem;
+    const std::optional<Json> parsed = parseJson(json, &problem);
+    if (!parsed) return failDecoding(error, "the data cannot be read (" + problem + ")");
     if (!parsed->is_array()) return failDecoding(error, "expected an array of actions and shortcuts");
     if (parsed->size() % 2 != 0) {
         return failDecoding(

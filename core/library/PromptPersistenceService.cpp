@@ -65,9 +65,14 @@ DecodedLibrary PromptPersistenceService::decodeValidUtf8(std::string_view text) 
     DecodedLibrary decoded;
     decoded.prompts.reserve(text.size() / kSmallestStoredPrompt);
     bool topLevelIsArray = false;
+    bool tooDeep = false;
     std::size_t index = 0;
     const auto decodeEachPrompt = [&](int depth, Json::parse_event_t event, Json& parsed) {
         using Event = Json::parse_event_t;
+        if (opensBeyondNestingLimit(depth, event)) {
+            tooDeep = true;
+            return false;
+        }
         if (depth == 0 && event == Event::array_start) topLevelIsArray = true;
         const bool elementRead = event == Event::object_end || event == Event::array_end || event == Event::value;
         if (!topLevelIsArray || depth != 1 || !elementRead) return true;
@@ -80,10 +85,11 @@ DecodedLibrary PromptPersistenceService::decodeValidUtf8(std::string_view text) 
         return false;
     };
     const Json parsed = Json::parse(text, decodeEachPrompt, /*allow_exceptions=*/false);
-    if (parsed.is_discarded() || !parsed.is_array()) {
+    if (tooDeep || parsed.is_discarded() || !parsed.is_array()) {
         decoded = {};
-        decoded.problems.push_back(parsed.is_discarded() ? "not valid JSON"
-                                                         : "expected an array of prompts at the top level");
+        decoded.problems.push_back(tooDeep                 ? tooDeeplyNestedProblem()
+                                   : parsed.is_discarded() ? "not valid JSON"
+                                                           : "expected an array of prompts at the top level");
         decoded.unreadable = true;
         return decoded;
     }

@@ -19,7 +19,7 @@ public:
         enum class State { missing, read, unreadable };
         State state = State::missing;
         std::string_view bytes;               // when read; valid while `storage` lives
-        std::shared_ptr<const void> storage;  // holds the bytes: a copy, or a mapping of the file
+        std::shared_ptr<const void> storage;  // holds the bytes
         std::string error;                    // when unreadable: why
 
         static Contents holding(std::string text) {

@@ -11,6 +11,7 @@
 #include "JsonFilePreferences.h"
 #include "core/library/LibraryTestSupport.h"
 #include "library/PromptPersistenceService.h"
+#include "support/NestedJson.h"
 
 namespace quorvel {
 namespace {
@@ -231,6 +232,40 @@ TEST_F(DiskLibraryFileTest, AMissingFileAndAnUnreadableOneAreToldApart) {
     const auto contents = unreadable.read();
     EXPECT_EQ(contents.state, LibraryFile::Contents::State::unreadable);
     EXPECT_FALSE(contents.error.empty());
+}
+
+TEST_F(DiskLibraryFileTest, ALibraryNestedFarBeyondTheBoundIsKeptAsideByteForByte) {
+    const fs::path path = folder / DiskLibraryFile::fileName;
+    const std::string stored = PromptPersistenceService::encodePrompts(library(1)).text;
+    const std::string deep = stored.substr(0, stored.size() - 2) + R"(,"newer":)" + nestedArrays(100000) + "}]";
+    std::ofstream(path, std::ios::binary) << deep;
+    PrintedDataProblems printed;
+    DiskLibraryFile file(env.loop, path);
+    PromptPersistenceService persistence(env.preferences, file, env.uuids);
+
+    EXPECT_TRUE(persistence.loadPrompts().empty());
+    ASSERT_EQ(printed.lines.size(), 1u);
+    EXPECT_TRUE(printed.contains("(" + tooDeeplyNestedProblem() + "); kept the library as stored in "))
+        << printed.lines[0];
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with("prompts.json.unreadable-")) copies.push_back(entry.path());
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(contentsOf(copies[0]) == deep);
+}
+
+TEST_F(DiskLibraryFileTest, WhatWasReadStaysAsReadWhenAnotherProcessTruncatesTheFile) {
+    const fs::path path = folder / DiskLibraryFile::fileName;
+    const std::string stored = PromptPersistenceService::encodePrompts(library(500)).text;
+    std::ofstream(path, std::ios::binary) << stored;
+    DiskLibraryFile file(env.loop, path);
+
+    const LibraryFile::Contents contents = file.read();
+    // Another program shortens the file in place while the library is being parsed.
+    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+    EXPECT_EQ(contents.state, LibraryFile::Contents::State::read);
+    EXPECT_TRUE(contents.bytes == stored) << "the bytes read hold the library as it was";
 }
 
 }  // namespace

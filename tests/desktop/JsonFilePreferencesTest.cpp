@@ -11,6 +11,7 @@
 #include "JsonFilePreferences.h"
 #include "common/Json.h"
 #include "fakes/TestEnvironment.h"
+#include "support/NestedJson.h"
 #include "support/ScopedEnvironmentVariable.h"
 
 namespace quorvel {
@@ -217,6 +218,45 @@ TEST_F(JsonFilePreferencesTest, ValuesOfTypesNotModelledAreWrittenBackAsTheyWere
     EXPECT_TRUE(reported.empty());
 }
 
+TEST_F(JsonFilePreferencesTest, AFileNestedBeyondTheBoundIsKeptAsideAndTheProgramStartsFromDefaults) {
+    for (const auto& [depth, readable] : kNestingCases) {
+        SCOPED_TRACE(depth);
+        fs::remove_all(file.parent_path());
+        reported.clear();
+        // The settings' object and a value of another version's.
+        const std::string deep = nestedArrays(depth - 1);
+        const std::string original = "{\"themeMode\": \"Dark\", \"other\": " + deep + "}";
+        writeFile(file, original);
+        {
+            JsonFilePreferences preferences(env.loop, file);
+            EXPECT_EQ(preferences.contains("themeMode"), readable);
+            preferences.set("launchCount", std::int64_t{3});
+            ASSERT_TRUE(preferences.flush());
+        }
+        const auto aside = filesBesideStartingWith("preferences.json.unreadable-");
+        if (readable) {
+            EXPECT_TRUE(aside.empty());
+            EXPECT_TRUE(reported.empty());
+            // As it was read: indenting each level would make the file grow with the square of its depth.
+            EXPECT_NE(contents(file).find("\"other\": " + deep + ","), std::string::npos);
+            continue;
+        }
+        // Every case runs, so that a reader recursing into the deepest one would be seen to crash.
+        EXPECT_EQ(aside.size(), 1u);
+        if (!aside.empty()) {
+            EXPECT_EQ(contents(aside.front()), original);
+        }
+        EXPECT_EQ(reported.size(), 1u);
+        if (!reported.empty() && !aside.empty()) {
+            EXPECT_NE(reported.front().find(tooDeeplyNestedProblem() + "); kept it as " + aside.front().string() +
+                                            " and started from defaults"),
+                      std::string::npos)
+                << reported.front();
+        }
+        EXPECT_EQ(*parseJson(contents(file)), (Json{{"launchCount", 3}}));
+    }
+}
+
 TEST_F(JsonFilePreferencesTest, TemporariesOfAnInterruptedSaveAreRemovedAtStart) {
     writeFile(file, "{}");
     const fs::path folder = file.parent_path();
@@ -350,15 +390,25 @@ TEST_F(JsonFilePreferencesTest, ReadOnlyConfigurationIsUsedButNeverWritten) {
 TEST_F(JsonFilePreferencesTest, NumbersReadBackAsIntegersOnlyWhenTheyFit) {
     fs::create_directories(file.parent_path());
     std::ofstream(file) << R"({"count": 42, "lowest": -9223372036854775808, "huge": 18446744073709551615,
-                              "ratio": 0.5, "whole": 3.0})";
-
-    JsonFilePreferences preferences(env.loop, file);
-    EXPECT_EQ(preferences.value("count"), PreferenceValue(std::int64_t{42}));
-    EXPECT_EQ(preferences.value("lowest"), PreferenceValue(std::numeric_limits<std::int64_t>::min()));
-    // Beyond 64 bits: not modelled, so kept in the file as it was rather than read.
-    EXPECT_FALSE(preferences.contains("huge"));
-    EXPECT_EQ(preferences.value("ratio"), PreferenceValue(0.5));
-    EXPECT_EQ(preferences.value("whole"), PreferenceValue(3.0));
+                              "menuBarQuickSlotCount": 100000000000000000000000000000,
+                              "below": -123456789012345678901234567890, "ratio": 0.5, "whole": 3.0})";
+    {
+        JsonFilePreferences preferences(env.loop, file);
+        EXPECT_EQ(preferences.value("count"), PreferenceValue(std::int64_t{42}));
+        EXPECT_EQ(preferences.value("lowest"), PreferenceValue(std::numeric_limits<std::int64_t>::min()));
+        // Beyond 64 bits: not modelled, so kept in the file as it was rather than read.
+        for (const char* key : {"huge", "menuBarQuickSlotCount", "below"})
+            EXPECT_FALSE(preferences.contains(key)) << key;
+        EXPECT_EQ(preferences.value("ratio"), PreferenceValue(0.5));
+        EXPECT_EQ(preferences.value("whole"), PreferenceValue(3.0));
+        preferences.set("count", std::int64_t{43});
+    }
+    const std::string saved = contents(file);
+    for (const char* member :
+         {R"("huge": 18446744073709551615,)", R"("menuBarQuickSlotCount": 100000000000000000000000000000,)",
+          R"("below": -123456789012345678901234567890,)", R"("count": 43,)"}) {
+        EXPECT_NE(saved.find(member), std::string::npos) << member << " in " << saved;
+    }
 }
 
 }  // namespace

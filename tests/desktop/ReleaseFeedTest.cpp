@@ -13,6 +13,7 @@
 #include "fakes/FixedSystemInfo.h"
 #include "fakes/InMemoryPreferences.h"
 #include "shell/SoftwareUpdateService.h"
+#include "support/NestedJson.h"
 
 namespace quorvel {
 namespace {
@@ -74,6 +75,16 @@ TEST(ReleaseFeedTest, Verifier) {
             verifyReleaseFeed(c.address, c.document, c.signature, key.publicKey(), kCurrentVersion);
         EXPECT_EQ(verdict.outcome, c.outcome);
         EXPECT_EQ(verdict.reason, c.reason);
+    }
+    for (const auto& [depth, readable] : kNestingCases) {
+        SCOPED_TRACE(depth);
+        // The document's object and a member this version does not read.
+        std::string document = newer;
+        document.insert(1, R"("next": )" + nestedArrays(depth - 1) + ", ");
+        const ReleaseFeedVerdict verdict =
+            verifyReleaseFeed(kFeedAddress, document, key.sign(document), key.publicKey(), kCurrentVersion);
+        EXPECT_EQ(verdict.outcome, readable ? Outcome::newer : Outcome::rejected);
+        EXPECT_EQ(verdict.reason, readable ? "" : "The release feed cannot be read");
     }
 
     const ReleaseFeedVerdict good = verifyReleaseFeed(kFeedAddress, newer, key.sign(newer), key.publicKey(), "1.4.0");

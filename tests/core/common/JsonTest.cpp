@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "common/Json.h"
+#include "support/NestedJson.h"
 
 namespace quorvel {
 namespace {
@@ -29,6 +30,60 @@ TEST(JsonTest, IntegersAreWholeNumbersThatFitSixtyFourBits) {
         {"null", std::nullopt},
     };
     for (const auto& [text, integer] : cases) EXPECT_EQ(jsonInteger(*parseJson(text)), integer) << text;
+}
+
+TEST(JsonTest, ArraysAndObjectsNestedBeyondTheBoundAreRefusedBeforeTheyAreBuilt) {
+    const auto nestedObjects = [](int levels) {
+        std::string text;
+        for (int level = 0; level < levels; ++level) text += "{\"a\":";
+        return text + "0" + std::string(static_cast<std::size_t>(levels), '}');
+    };
+    for (const auto& [depth, readable] : kNestingCases) {
+        // Both kinds, alone and mixed: an array of objects nested one level less.
+        for (const std::string& text :
+             {nestedArrays(depth), nestedObjects(depth), "[" + nestedObjects(depth - 1) + "]"}) {
+            std::string problem;
+            const auto parsed = parseJson(text, &problem);
+            EXPECT_EQ(parsed.has_value(), readable) << depth;
+            EXPECT_EQ(problem, readable ? "" : tooDeeplyNestedProblem()) << depth;
+        }
+    }
+    const std::string bracketsInAString = "[\"" + std::string(1000, '[') + "\\\"{\"]";
+    EXPECT_TRUE(parseJson(bracketsInAString));
+    std::string problem;
+    EXPECT_FALSE(parseJson("[1,", &problem));
+    EXPECT_EQ(problem, "not valid JSON");
+}
+
+TEST(JsonTest, MembersKeepTheTextTheirValuesWereWrittenWith) {
+    const struct {
+        const char* object;
+        std::map<std::string, std::string_view> members;
+    } cases[] = {
+        {"{}", {}},
+        {" { \"a\" : 1 } ", {{"a", "1"}}},
+        {"{\"n\": 100000000000000000000000000000, \"f\":1.50}",
+         {{"n", "100000000000000000000000000000"}, {"f", "1.50"}}},
+        // Separators and brackets inside strings and nested values are no member's end.
+        {"{\"s\": \"a,b}\\\"],:\", \"v\": [1, {\"x\": [2,3]}, \"]\"],\n\t\"o\": {\"p\": {}}}",
+         {{"s", "\"a,b}\\\"],:\""}, {"v", "[1, {\"x\": [2,3]}, \"]\"]"}, {"o", "{\"p\": {}}"}}},
+        // Names are read as JSON strings; a repeated name keeps its last value.
+        {"{\"\\u0041\\\"\": null, \"k\": 1, \"k\": [ 2 ]}", {{"A\"", "null"}, {"k", "[ 2 ]"}}},
+    };
+    for (const auto& [object, members] : cases) {
+        ASSERT_TRUE(parseJson(object)) << object;
+        EXPECT_EQ(jsonMemberTexts(object), members) << object;
+    }
+}
+
+TEST(JsonTest, AnObjectWrittenFromMemberTextsReadsBackAsTheSameMembers) {
+    const std::map<std::string, std::string> members = {
+        {"b", "100000000000000000000000000000"}, {"a\"\n", "{\"x\": [1, 2]}"}, {"c", "\"text\""}};
+    const std::string text = jsonObjectText(members);
+    const std::map<std::string, std::string_view> read = jsonMemberTexts(text);
+    const std::map<std::string, std::string> readMembers(read.begin(), read.end());
+    EXPECT_EQ(readMembers, members) << text;
+    EXPECT_EQ(jsonObjectText({}), "{}\n");
 }
 
 }  // namespace

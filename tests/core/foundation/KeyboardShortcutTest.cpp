@@ -5,6 +5,7 @@
 
 #include "common/Json.h"
 #include "foundation/KeyboardShortcut.h"
+#include "support/NestedJson.h"
 
 namespace quorvel {
 namespace {
@@ -270,6 +271,17 @@ TEST(ShortcutStoredFormTest, DecodeFailures) {
         std::string error;
         EXPECT_FALSE(decodeShortcuts(bytes, &error).has_value()) << bytes;
         EXPECT_FALSE(error.empty()) << bytes;
+    }
+}
+
+TEST(ShortcutStoredFormTest, ATableNestedBeyondTheBoundIsRefused) {
+    for (const auto& [depth, readable] : kNestingCases) {
+        // The table, the shortcut's object and a member this version ignores.
+        const std::string table =
+            R"(["show_palette",{"keyCode":47,"modifierFlags":0,"note":)" + nestedArrays(depth - 2) + "}]";
+        std::string error;
+        EXPECT_EQ(decodeShortcuts(table, &error).has_value(), readable) << depth;
+        EXPECT_EQ(error.find(tooDeeplyNestedProblem()) != std::string::npos, !readable) << error;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "core/library/LibraryTestSupport.h"
 #include "library/BuiltInPrompts.h"
 #include "library/PromptPersistenceService.h"
+#include "support/NestedJson.h"
 
 namespace quorvel {
 namespace {
@@ -280,6 +281,21 @@ TEST_F(PromptPersistenceServiceTest, OnlyThePromptsThatCannotBeReadAreSetAside) 
         EXPECT_TRUE(printed.contains(testCase.reason)) << printed.lines[0];
         EXPECT_TRUE(printed.contains("kept the library as stored in " + kFirstCopy)) << printed.lines[0];
         EXPECT_EQ(local.logEntriesContaining("Loaded 2 prompts from storage").size(), 1u);
+    }
+}
+
+TEST_F(PromptPersistenceServiceTest, ALibraryNestedBeyondTheBoundIsUnreadable) {
+    const Prompt prompt = makePrompt(env, "Deep", "a");
+    for (const auto& [depth, readable] : kNestingCases) {
+        // The library's array, the prompt's object and a member of a newer version.
+        std::string text = dumpJson(Json::array({prompt.toJson()}));
+        text.replace(text.find("[{"), 2, R"([{"newer":)" + nestedArrays(depth - 2) + ",");
+
+        const DecodedLibrary decoded = PromptPersistenceService::decodePrompts(text);
+        EXPECT_EQ(decoded.unreadable, !readable) << depth;
+        EXPECT_EQ(decoded.prompts.size(), readable ? 1u : 0u) << depth;
+        EXPECT_EQ(decoded.problems, readable ? std::vector<std::string>{} : std::vector{tooDeeplyNestedProblem()})
+            << depth;
     }
 }
 
