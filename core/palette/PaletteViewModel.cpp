@@ -201,4 +201,10 @@ void PaletteViewModel::createNewPrompt() {
     if (actions_.onNewPrompt) actions_.onNewPrompt();
 }
 
+void PaletteViewModel::retire() {
+    subscriptions_.clear();
+    rows_.clear();
+    rowsChanged.emit();
+}
+
 }  // namespace quorvel
