@@ -60,6 +60,7 @@ public:
         bool accented = false;
         std::string toolTip;
         std::string accessibilityValue;
+        std::string accessibilityHint;
     };
 
     PaletteViewModel(PromptStore& store, PaletteController& controller, AppSettings& settings, MainLoop& loop,
