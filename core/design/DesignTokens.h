@@ -20,6 +20,15 @@ inline constexpr double cornerRadius = 10;   // toast, palette, editor
 inline constexpr double paletteBaseWidth = 550;
 inline constexpr double paletteBaseHeight = 400;
 
+// A drop shadow: black at `opacity`, blurred over `radius`, `offsetY` below what casts it.
+struct Shadow {
+    double opacity;
+    double radius;
+    double offsetY;
+};
+// Under the palette, where a compositing manager can draw it.
+inline constexpr Shadow paletteShadow{0.2, 15, 5};
+
 // A spring that settles in about `response`, with little overshoot.
 struct SpringAnimation {
     std::chrono::milliseconds response;
