@@ -12,6 +12,7 @@
 #include "Design.h"
 #include "PaletteView.h"
 #include "TranslucentBackground.h"
+#include "X11Windows.h"
 
 namespace quorvel {
 namespace {
@@ -104,6 +105,11 @@ PalettePanelWidget::PalettePanelWidget(PaletteViewModel& model, QSize size, bool
     outline->raise();
 }
 
+// A click on the shadow belongs to the window beneath it.
+void PalettePanelWidget::showEvent(QShowEvent*) {
+    if (!shadowMargins_.isNull()) setInputArea(*this, panelArea());
+}
+
 void PalettePanelWidget::paintEvent(QPaintEvent*) {
     if (shadowMargins_.isNull()) return;
     QPainter painter(this);
@@ -116,7 +122,7 @@ void PalettePanelWidget::changeEvent(QEvent* event) {
 }
 
 void PalettePanelWidget::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !panelArea().contains(event->position().toPoint())) return;
+    if (event->button() != Qt::LeftButton) return;
     dragOffset_ = event->globalPosition().toPoint() - pos();
     dragMoved_ = false;
 }
