@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QProxyStyle>
+#include <QStyleOption>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -45,14 +48,45 @@ QPalette darkPalette() {
                         QColor(127, 127, 127), QColor(150, 150, 150)});
 }
 
+// Fusion draws the borders of check boxes and radio buttons in the window colour darkened
+// (by 140 then lightened by 110, or by 150): barely visible on a dark field, faint on a
+// light one. It is handed a window colour whose darkened form is controlBorderColor.
+class ControlBorderStyle final : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        const double darkening = element == PE_IndicatorCheckBox      ? 1.40 / 1.10
+                                 : element == PE_IndicatorRadioButton ? 1.50
+                                                                      : 0;
+        if (!button || darkening == 0 || baseStyle()->name() != QStringLiteral("fusion")) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionButton bordered = *button;
+        const QColor border = controlBorderColor(button->palette).toHsv();
+        bordered.palette.setColor(QPalette::Window, QColor::fromHsvF(border.hueF(), border.saturationF(),
+                                                                     std::min(1.0, border.valueF() * darkening)));
+        QProxyStyle::drawPrimitive(element, &bordered, painter, widget);
+    }
+};
+
 }  // namespace
+
+QColor controlBorderColor(const QPalette& palette) {
+    const QColor text = palette.color(QPalette::Text);
+    const QColor base = palette.color(QPalette::Base);
+    return QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2, (text.blue() + base.blue()) / 2);
+}
 
 bool isDarkPalette(const QPalette& palette) {
     return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
 }
 
 QtAppearance::QtAppearance()
-    : desktopPalette_(QApplication::palette()), desktopIsDark_(isDarkPalette(desktopPalette_)) {}
+    : desktopPalette_(QApplication::palette()), desktopIsDark_(isDarkPalette(desktopPalette_)) {
+    QApplication::setStyle(new ControlBorderStyle);
+}
 
 void QtAppearance::setStyle(Style style) {
     switch (style) {

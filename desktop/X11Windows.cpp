@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QRect>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -14,6 +15,7 @@ constexpr QEvent::Type kQtExpose = QEvent::Expose;
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 #include "X11Display.h"
 #include "X11Ewmh.h"
@@ -205,6 +207,15 @@ bool compositorRunning() {
 void makeFloatingPanel(QWidget& window) {
     window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     window.installEventFilter(new PanelStates(&window));
+}
+
+void setInputArea(QWidget& window, const QRect& area) {
+    Display* display = qtDisplay();
+    if (!display) return;
+    XRectangle input{static_cast<short>(area.x()), static_cast<short>(area.y()),
+                     static_cast<unsigned short>(area.width()), static_cast<unsigned short>(area.height())};
+    XShapeCombineRectangles(display, window.winId(), ShapeInput, 0, 0, &input, 1, ShapeSet, Unsorted);
+    XFlush(display);
 }
 
 }  // namespace quorvel

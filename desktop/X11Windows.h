@@ -1,5 +1,6 @@
 #pragma once
 
+class QRect;
 class QWidget;
 
 // Our windows on X11: focus for windows opened from a global shortcut, floating panels,
@@ -33,5 +34,9 @@ bool compositorRunning();
 // desktop, in neither the taskbar nor the pager. Call before it is first shown; the
 // hints are given again at every show (a window manager drops them when a window is hidden).
 void makeFloatingPanel(QWidget& window);
+
+// Lets pointer input outside `area` (in the window's coordinates) fall through `window` to
+// what lies beneath, as a transparent margin around a translucent window should.
+void setInputArea(QWidget& window, const QRect& area);
 
 }  // namespace quorvel

@@ -20,6 +20,15 @@ inline constexpr double cornerRadius = 10;   // toast, palette, editor
 inline constexpr double paletteBaseWidth = 550;
 inline constexpr double paletteBaseHeight = 400;
 
+// A drop shadow: black at `opacity`, blurred over `radius`, `offsetY` below what casts it.
+struct Shadow {
+    double opacity;
+    double radius;
+    double offsetY;
+};
+// Under the palette, where a compositing manager can draw it.
+inline constexpr Shadow paletteShadow{0.2, 15, 5};
+
 // A spring that settles in about `response`, with little overshoot.
 struct SpringAnimation {
     std::chrono::milliseconds response;
@@ -45,8 +54,9 @@ struct DynamicColor {
 
 inline constexpr DynamicColor controlBackgroundColor{{255, 255, 255}, {30, 30, 30}};
 inline constexpr DynamicColor primaryTextColor{{0, 0, 0, 0.85}, {255, 255, 255, 0.85}};
-inline constexpr DynamicColor secondaryTextColor{{0, 0, 0, 0.50}, {255, 255, 255, 0.55}};
-inline constexpr DynamicColor tertiaryTextColor{{0, 0, 0, 0.26}, {255, 255, 255, 0.25}};
+// Text keeps at least 4.5:1 against the window in both appearances.
+inline constexpr DynamicColor secondaryTextColor{{0, 0, 0, 0.60}, {255, 255, 255, 0.55}};
+inline constexpr DynamicColor tertiaryTextColor{{0, 0, 0, 0.55}, {255, 255, 255, 0.50}};
 inline constexpr DynamicColor separatorColor{{0, 0, 0, 0.10}, {255, 255, 255, 0.10}};
 inline constexpr DynamicColor accentColor{{0, 122, 255}, {10, 132, 255}};
 inline constexpr DynamicColor successColor{{40, 205, 65}, {50, 215, 75}};
@@ -55,6 +65,12 @@ inline constexpr DynamicColor blueColor = accentColor;
 inline constexpr DynamicColor orangeColor{{255, 149, 0}, {255, 159, 10}};
 inline constexpr DynamicColor redColor{{255, 59, 48}, {255, 69, 58}};
 inline constexpr DynamicColor purpleColor{{175, 82, 222}, {191, 90, 242}};
+// Green, orange and red deep enough to read as text on a window or a button.
+inline constexpr DynamicColor greenTextColor{{25, 120, 45}, {50, 215, 75}};
+inline constexpr DynamicColor orangeTextColor{{178, 80, 0}, {255, 170, 60}};
+inline constexpr DynamicColor redTextColor{{200, 30, 30}, {255, 165, 155}};
+// Under white text, a badge that stands for nothing chosen yet.
+inline constexpr DynamicColor neutralBadgeColor{{110, 110, 110}, {94, 94, 94}};
 
 // The translucent backgrounds. With a compositing manager they are drawn as given; without
 // one, fully opaque.

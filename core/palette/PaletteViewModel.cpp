@@ -93,7 +93,7 @@ PaletteViewModel::SortButton PaletteViewModel::sortButton() const {
     const std::string name = displayName(mode);
     return SortButton{mode == PaletteSortMode::manual ? "list.number" : "sparkles", mode == PaletteSortMode::manual,
                       "Sort mode: " + name + " - Click to toggle between Smart (frecency) and Manual ordering",
-                      "Currently " + name};
+                      "Currently " + name, "Switch between smart and manual prompt ordering"};
 }
 
 std::string PaletteViewModel::rowAccessibilityLabel(const Prompt& prompt) {
@@ -199,6 +199,12 @@ void PaletteViewModel::clickRow(std::int64_t index, int clickCount) {
 
 void PaletteViewModel::createNewPrompt() {
     if (actions_.onNewPrompt) actions_.onNewPrompt();
+}
+
+void PaletteViewModel::retire() {
+    subscriptions_.clear();
+    rows_.clear();
+    rowsChanged.emit();
 }
 
 }  // namespace quorvel

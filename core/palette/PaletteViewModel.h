@@ -60,6 +60,7 @@ public:
         bool accented = false;
         std::string toolTip;
         std::string accessibilityValue;
+        std::string accessibilityHint;
     };
 
     PaletteViewModel(PromptStore& store, PaletteController& controller, AppSettings& settings, MainLoop& loop,
@@ -107,6 +108,10 @@ public:
     // A mouse press on row `index`: the first click selects, the second inserts.
     void clickRow(std::int64_t index, int clickCount);
     void createNewPrompt();
+    // Its panel is being replaced: it follows the library, the search text and the
+    // selection no more (the next panel's model does), and drops its rows, which point
+    // into the library.
+    void retire();
 
     Signal<> rowsChanged;
     Signal<std::int64_t> selectionChanged;

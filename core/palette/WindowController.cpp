@@ -41,6 +41,7 @@ void WindowController::createPaletteWindow(std::unique_ptr<PaletteViewModel> vie
 
 void WindowController::retireCurrentPanel() {
     if (!panel_) return;
+    view_->retire();
     // Taking a window down costs the X server and us a few milliseconds, which the new
     // panel must not wait for: the old one goes once the new one has faded in.
     retired_.push_back(Retired{std::move(view_), std::move(panel_)});

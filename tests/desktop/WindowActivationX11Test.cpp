@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QRect>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 #include "X11Ewmh.h"
 
@@ -127,6 +129,20 @@ TEST_F(WindowActivationX11Test, APanelStaysAboveOnEveryDesktopOutOfTaskbarAndPag
     ASSERT_TRUE(waitUntil([&] { return panel.window.isVisible(); }, 5s));
     EXPECT_TRUE(waitUntil([&] { return hasPanelStates(display, panel.window.winId()); }, 5s))
         << testing::PrintToString(statesOf(display, panel.window.winId()));
+}
+
+TEST(InputAreaX11Test, PointerInputIsTakenOnlyInsideTheInputArea) {
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    setInputArea(window, QRect(20, 10, 160, 70));
+    X11Display display;
+    int count = 0;
+    int ordering = 0;
+    XRectangle* input = XShapeGetRectangles(display.get(), window.winId(), ShapeInput, &count, &ordering);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(QRect(input->x, input->y, input->width, input->height), QRect(20, 10, 160, 70));
+    XFree(input);
 }
 
 TEST(CompositorX11Test, ACompositorIsTheOwnerOfTheCompositingSelection) {

@@ -57,7 +57,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(design::withAlpha(QColor(Qt::gray), 0.45), 2));
+        painter.setPen(QPen(color(DesignTokens::tertiaryTextColor), 2));
         painter.drawEllipse(QRectF(rect()).adjusted(3, 3, -3, -3));
     }
 };
@@ -97,7 +97,7 @@ QuickSlotPageView::QuickSlotPageView(OnboardingFlow& flow, OnboardingEnvironment
     column_->addWidget(hint_);
     column_->addSpacing(6);
     column_->addWidget(onboarding::text("You can change this anytime in Settings", 10,
-                                        color(DesignTokens::tertiaryTextColor, 0.8), FontWeight::regular, true));
+                                        color(DesignTokens::tertiaryTextColor), FontWeight::regular, true));
     column_->addSpacing(10);
     followModel();
 }
@@ -156,8 +156,7 @@ QWidget* QuickSlotPageView::buildChoices() {
         connect(row, &QPushButton::clicked, this, [this, index] { model_.selectRecommended(index); });
         column->addWidget(row);
     }
-    QLabel* shortcut =
-        onboarding::text(qt(model_.slotShortcutLabel()), 11, color(DesignTokens::tertiaryTextColor, 0.5));
+    QLabel* shortcut = onboarding::text(qt(model_.slotShortcutLabel()), 11, color(DesignTokens::tertiaryTextColor));
     QPushButton* create =
         choiceRow("create-new-prompt-row", plusMark(), "Create New Prompt", "Write your own custom prompt", shortcut);
     connect(create, &QPushButton::clicked, this, [this] {
@@ -230,7 +229,7 @@ void QuickSlotPageView::refresh() {
     onboarding::setTextColor(*keyCap_, Qt::white,
                              QStringLiteral("background: %1; border-radius: 6px; padding: 6px 12px;")
                                  .arg(design::styleSheetColor(chosen ? color(DesignTokens::accentColor)
-                                                                     : design::withAlpha(QColor(Qt::gray), 0.6))));
+                                                                     : color(DesignTokens::neutralBadgeColor))));
     const QString title = chosen ? qt(chosen->title) : QStringLiteral("Empty");
     previewTitle_->setText(previewTitle_->fontMetrics().elidedText(title, Qt::ElideRight, previewTitle_->width()));
     const QString line = chosen ? qt(chosen->firstLine()) : QStringLiteral("Not assigned");

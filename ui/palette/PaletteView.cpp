@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -66,7 +67,10 @@ PaletteView::PaletteView(PaletteViewModel& model, bool dark, QWidget* parent)
     listView_->setFocusPolicy(Qt::NoFocus);
     listView_->setFrameShape(QFrame::NoFrame);
     listView_->setUniformItemSizes(true);
-    listView_->setSelectionMode(QAbstractItemView::NoSelection);
+    // The selection model mirrors the palette's selection for assistive technology; the
+    // list itself neither selects nor scrolls on its own.
+    listView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    listView_->setAutoScroll(false);
     listView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     listView_->viewport()->setAutoFillBackground(false);
@@ -110,6 +114,7 @@ PaletteView::PaletteView(PaletteViewModel& model, bool dark, QWidget* parent)
     subscriptions_.push_back(model_.selectionChanged.connect([this](std::int64_t row) {
         listModel_->selectionMoved(static_cast<int>(shownSelection_), static_cast<int>(row));
         shownSelection_ = row;
+        mirrorSelection();
     }));
     subscriptions_.push_back(
         model_.scrollToRow.connect([this](std::int64_t row) { scrollToRow(static_cast<int>(row)); }));
@@ -283,6 +288,7 @@ void PaletteView::rowsChanged() {
     // A glide started for the old rows would carry the new list to a place nobody chose.
     scrollAnimation_->stop();
     listModel_->reload();
+    mirrorSelection();
     const QString text = qt(model_.searchText());
     if (searchField_->text() != text) searchField_->setText(text);
     clearButton_->setVisible(!text.isEmpty());
@@ -299,12 +305,22 @@ void PaletteView::rowsChanged() {
     refreshSortButton();
 }
 
+void PaletteView::mirrorSelection() {
+    const QModelIndex selected = listModel_->index(static_cast<int>(model_.selectedIndex()));
+    QItemSelectionModel& selection = *listView_->selectionModel();
+    if (selected.isValid()) {
+        selection.setCurrentIndex(selected, QItemSelectionModel::ClearAndSelect);
+    } else {
+        selection.clear();
+    }
+}
+
 void PaletteView::refreshSortButton() {
     const PaletteViewModel::SortButton face = model_.sortButton();
     const QColor color = face.accented ? design::toQColor(DesignTokens::accentColor.resolved(dark_)) : tone(true);
     sortButton_->setIcon(symbols::icon(qt(face.icon), color));
     sortButton_->setToolTip(qt(face.toolTip));
-    sortButton_->setAccessibleDescription(qt(face.accessibilityValue));
+    sortButton_->setAccessibleDescription(qt(face.accessibilityValue + ". " + face.accessibilityHint));
 }
 
 // Centres the row; with animations on, the list eases there from where it stands.

@@ -52,6 +52,8 @@ private:
     QVBoxLayout* emptyStateColumn(QWidget& page, const char* symbol, const QString& title);
     QColor tone(bool secondary) const;
     void rowsChanged();
+    // The list's current and selected item follow the palette's selection.
+    void mirrorSelection();
     void refreshSortButton();
     void scrollToRow(int row);
     void showToast();

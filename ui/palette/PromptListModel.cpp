@@ -22,7 +22,9 @@ QVariant PromptListModel::data(const QModelIndex& index, int role) const {
         case SelectedRole: return selected;
         case Qt::AccessibleTextRole: return QString::fromStdString(PaletteViewModel::rowAccessibilityLabel(prompt));
         case Qt::AccessibleDescriptionRole:
-            return QString::fromStdString(PaletteViewModel::rowAccessibilityHint(selected));
+            // Item cells have no identifier text of their own: it follows the hint.
+            return QString::fromStdString(PaletteViewModel::rowAccessibilityHint(selected) + " [" +
+                                          PaletteViewModel::rowIdentifier(prompt) + "]");
         default: return {};
     }
 }

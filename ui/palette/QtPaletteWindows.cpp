@@ -43,9 +43,13 @@ public:
         });
     }
 
-    Size size() const override { return Size{double(widget_->width()), double(widget_->height())}; }
-    Point position() const override { return Point{double(widget_->x()), double(widget_->y())}; }
-    void moveTo(Point topLeft) override { widget_->move(qRound(topLeft.x), qRound(topLeft.y)); }
+    Size size() const override {
+        return Size{double(widget_->panelSize().width()), double(widget_->panelSize().height())};
+    }
+    Point position() const override {
+        return Point{double(widget_->panelPosition().x()), double(widget_->panelPosition().y())};
+    }
+    void moveTo(Point topLeft) override { widget_->movePanelTo(QPoint(qRound(topLeft.x), qRound(topLeft.y))); }
 
     void orderFront() override { showAndActivate(*widget_); }
     void orderOut() override { widget_->hide(); }

@@ -162,11 +162,11 @@ void DebugSettingsTab::buildPromptManagementSection() {
     section->addLayout(versionRow);
 
     resetPrompts_ = button("", "reset-prompts-button");
-    QPushButton* forceReload = button("Force Reload", "force-reload-button", orangeColor);
+    QPushButton* forceReload = button("Force Reload", "force-reload-button", orangeTextColor);
     forceReload->setToolTip("Force reload defaults, ignoring version check");
     QPushButton* printOrder = button("Print Order", "print-order-button");
     printOrder->setToolTip("Print displayOrder values to console");
-    QPushButton* clearAll = button("Clear All Prompts", "clear-prompts-button", redColor);
+    QPushButton* clearAll = button("Clear All Prompts", "clear-prompts-button", redTextColor);
     connect(resetPrompts_, &QPushButton::clicked, this, [this] { model_->confirmResetPrompts(); });
     connect(forceReload, &QPushButton::clicked, this, [this] { model_->forceReloadDefaults(); });
     connect(printOrder, &QPushButton::clicked, this, [this] { model_->printDisplayOrder(); });
@@ -215,7 +215,7 @@ void DebugSettingsTab::buildDiagnosticsSection() {
     section->addLayout(buttonRow({resetShortcuts, exportLogs}, 12));
     section->addSpacing(design::pixels(12));
     section->addWidget(note("This will reset all settings to defaults, including shortcuts and appearance"));
-    QPushButton* resetAll = button("Reset All Settings", "reset-all-settings-button", redColor);
+    QPushButton* resetAll = button("Reset All Settings", "reset-all-settings-button", redTextColor);
     connect(resetAll, &QPushButton::clicked, this, [this] { model_->confirmResetAllSettings(); });
     section->addWidget(resetAll, 0, Qt::AlignHCenter);
 }
@@ -274,16 +274,17 @@ void DebugSettingsTab::refresh() {
 
     const DebugViewModel::DefaultsVersionRow row = model_->defaultsVersionRow();
     const DynamicColor tint = row.isLatest ? successColor : orangeColor;
+    const DynamicColor textTint = row.isLatest ? greenTextColor : orangeTextColor;
     version_->setText(QString::fromStdString(row.version));
-    version_->setColor(tint);
+    version_->setColor(textTint);
     versionSymbol_->setSymbol(QString::fromStdString(row.symbol));
     versionSymbol_->setColor(tint);
     versionStatus_->setText(QString::fromStdString(row.status));
-    versionStatus_->setColor(tint);
+    versionStatus_->setColor(textTint);
 
     resetPrompts_->setText(QString::fromStdString(model_->resetPromptsButtonTitle()));
     resetPrompts_->setStyleSheet(
-        model_->offersPromptsUpdate() ? "color: " + design::styleSheetColor(design::color(orangeColor)) + ";" : "");
+        model_->offersPromptsUpdate() ? "color: " + design::styleSheetColor(design::color(orangeTextColor)) + ";" : "");
     libraryCount_->setText(QString::fromStdString(model_->libraryCountText()));
 
     const bool technical = settings_.showTechnicalInfo.get();

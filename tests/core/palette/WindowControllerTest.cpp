@@ -96,6 +96,18 @@ TEST_F(WindowControllerTest, AReplacedPanelStillWaitingGoesWithTheController) {
     env.loop.advance(1s);  // the release that was due runs no more
 }
 
+TEST_F(WindowControllerTest, AReplacedPanelStillWaitingNoLongerFollowsTheSearch) {
+    addPrompt("Alpha");
+    createPanel();
+    windowController.showPalette(settings);
+    windowController.hidePalette(false);
+    createPanel();
+    windowController.showPalette(settings);
+    windowController.paletteView()->setSearchText("al");
+    EXPECT_EQ(windows.destroyedPanels(), 0);
+    EXPECT_EQ(env.capturedAnalyticsEvents("search_performed").size(), 1u);
+}
+
 TEST_F(WindowControllerTest, AShowDuringAHideCancelsThePendingOrderOut) {
     for (const bool compositing : {true, false}) {
         windows.compositing = compositing;

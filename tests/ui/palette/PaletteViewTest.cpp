@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -154,6 +155,45 @@ TEST_F(PaletteViewTest, EscapeHidesThePaletteAndTheArrowsMoveTheSelection) {
     env.loop.advance(1s);
     EXPECT_FALSE(coordinator.isPaletteVisible());
     EXPECT_TRUE(pasted.empty());
+}
+
+TEST_F(PaletteViewTest, AssistiveTechnologyReadsTheSelectedRowTheRowIdentifiersAndTheSortHint) {
+    // Offscreen Qt has no accessibility bridge to tell a cached interface of a model reset:
+    // read a fresh one each time, as a screen reader does after the reset event.
+    const auto table = [&]() -> QAccessibleTableInterface& {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(&list())));
+        return *QAccessible::queryAccessibleInterface(&list())->tableInterface();
+    };
+    const auto selectedCellName = [&] {
+        const QList<QAccessibleInterface*> cells = table().selectedCells();
+        return cells.size() == 1 ? cells.front()->text(QAccessible::Name).toStdString() : "";
+    };
+    const auto cellDescription = [&](int row) { return table().cellAt(row, 0)->text(QAccessible::Description); };
+
+    EXPECT_EQ(selectedCellName(), "Code review, no variables. Content: Review this code");
+    EXPECT_TRUE(table().cellAt(0, 0)->state().selected);
+    EXPECT_EQ(cellDescription(0),
+              QString::fromStdString("Press Enter to insert this prompt [" + rowIdentifier(0) + "]"));
+    EXPECT_EQ(cellDescription(1),
+              QString::fromStdString("Press up or down arrow to select, Enter to insert [" + rowIdentifier(1) + "]"));
+    constexpr quint32 kX11Down = 116;
+    pressKey(Qt::Key_Down, kX11Down);
+    EXPECT_EQ(selectedCellName(), "Debug helper, no variables. Content: Find the bug");
+    EXPECT_EQ(list().currentIndex().row(), 1);
+    clickRow(2);
+    EXPECT_EQ(selectedCellName(), "Summarize, no variables. Content: Summarize the text");
+    // A list shrunk below the selection shows none until Down brings it back.
+    QTest::keyClicks(&field(), "debu");
+    EXPECT_EQ(selectedCellName(), "");
+    pressKey(Qt::Key_Down, kX11Down);
+    EXPECT_EQ(selectedCellName(), "Debug helper, no variables. Content: Find the bug");
+    QTest::keyClicks(&field(), "zz");
+    EXPECT_EQ(selectedCellName(), "");
+
+    QAccessibleInterface* sort = QAccessible::queryAccessibleInterface(&find<QToolButton>("sort-mode-button"));
+    ASSERT_NE(sort, nullptr);
+    EXPECT_EQ(sort->text(QAccessible::Name), "Toggle sort mode");
+    EXPECT_EQ(sort->text(QAccessible::Description), "Currently Smart. Switch between smart and manual prompt ordering");
 }
 
 TEST_F(PaletteViewTest, TheSortToastShowsAtTheTopCentreAndGoesAfterTwoSeconds) {

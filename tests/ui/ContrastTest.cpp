@@ -1,0 +1,119 @@
+// Contrast (WCAG 2 relative luminance) of text and control borders against what they are
+// drawn on, in the light and the dark appearance: text at least 4.5:1, borders 3:1.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+
+#include "Design.h"
+#include "QtAppearance.h"
+
+namespace quorvel {
+namespace {
+
+using namespace DesignTokens;
+
+double luminance(const QColor& color) {
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+double contrast(const QColor& one, const QColor& other) {
+    const double a = luminance(one) + 0.05;
+    const double b = luminance(other) + 0.05;
+    return std::max(a, b) / std::min(a, b);
+}
+
+// A token colour as it shows over `background`.
+QColor over(const DynamicColor& token, bool dark, const QColor& background) {
+    const Rgba& color = token.resolved(dark);
+    const auto mix = [&](int channel, int behind) {
+        return qRound(channel * color.alpha + behind * (1 - color.alpha));
+    };
+    return QColor(mix(color.red, background.red()), mix(color.green, background.green()),
+                  mix(color.blue, background.blue()));
+}
+
+QImage rendered(QWidget& widget) {
+    widget.resize(widget.sizeHint());
+    QImage image(widget.size(), QImage::Format_RGB32);
+    image.fill(QApplication::palette().color(QPalette::Window));
+    widget.render(&image);
+    return image;
+}
+
+// The colour of a button's face where its title goes.
+QColor buttonFace() {
+    QPushButton button("    ");
+    const QImage image = rendered(button);
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+// The strongest contrast with the field along the middle row of an unchecked indicator:
+// its border, if it can be seen at all.
+double indicatorBorderContrast(QWidget& indicator) {
+    const QImage image = rendered(indicator);
+    const QColor field = QApplication::palette().color(QPalette::Base);
+    double strongest = 1;
+    for (int x = 0; x < image.width(); ++x) {
+        strongest = std::max(strongest, contrast(image.pixelColor(x, image.height() / 2), field));
+    }
+    return strongest;
+}
+
+class ContrastTest : public testing::Test {
+protected:
+    const QPalette original = QApplication::palette();
+    ~ContrastTest() override { QApplication::setPalette(original); }
+};
+
+TEST_F(ContrastTest, TextAndControlBordersStandOutInBothAppearances) {
+    QtAppearance appearance;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        appearance.setStyle(dark ? Appearance::Style::dark : Appearance::Style::light);
+        const QPalette palette = QApplication::palette();
+        const QColor window = palette.color(QPalette::Window);
+        const QColor field = palette.color(QPalette::Base);
+        const QColor popover = design::toQColor(materialColor(Material::popover).resolved(dark)).toRgb();
+        const QColor popoverOpaque(popover.red(), popover.green(), popover.blue());
+        const QColor face = buttonFace();
+        const struct {
+            const char* what;
+            QColor foreground, background;
+            double least;
+        } pairs[] = {
+            {"primary text", over(primaryTextColor, dark, window), window, 4.5},
+            {"secondary text", over(secondaryTextColor, dark, window), window, 4.5},
+            {"secondary text in the palette", over(secondaryTextColor, dark, popoverOpaque), popoverOpaque, 4.5},
+            {"tertiary text: onboarding hints, Skip, choice rings", over(tertiaryTextColor, dark, window), window, 4.5},
+            {"green status: Defaults Version", over(greenTextColor, dark, window), window, 4.5},
+            {"orange status: Defaults Version", over(orangeTextColor, dark, window), window, 4.5},
+            {"orange button title: Force Reload", over(orangeTextColor, dark, face), face, 4.5},
+            {"red button title: Clear All Prompts", over(redTextColor, dark, face), face, 4.5},
+            {"title on the unassigned slot badge", Qt::white, over(neutralBadgeColor, dark, window), 4.5},
+            {"check box and radio border on the field", controlBorderColor(palette), field, 3},
+            {"check box and radio border on the window", controlBorderColor(palette), window, 3},
+        };
+        for (const auto& pair : pairs) {
+            EXPECT_GE(contrast(pair.foreground, pair.background), pair.least)
+                << pair.what << ": " << pair.foreground.name().toStdString() << " on "
+                << pair.background.name().toStdString();
+        }
+
+        QCheckBox checkBox;
+        QRadioButton radioButton;
+        EXPECT_GE(indicatorBorderContrast(checkBox), 3) << "check box";
+        EXPECT_GE(indicatorBorderContrast(radioButton), 3) << "radio button";
+    }
+    appearance.setStyle(Appearance::Style::system);
+}
+
+}  // namespace
+}  // namespace quorvel
