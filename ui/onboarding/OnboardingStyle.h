@@ -2,12 +2,12 @@
 
 #include <QColor>
 #include <QString>
+#include <QWidget>
 
 #include "design/DesignTokens.h"
 
 class QLabel;
 class QPushButton;
-class QWidget;
 
 // The small pieces every onboarding page is drawn with, in the appearance in use when
 // the page is built.
@@ -20,8 +20,31 @@ QLabel* text(const QString& content, double points, QColor color,
 void setTextColor(QLabel& label, QColor color, const QString& moreStyle = {});
 // One symbol of the catalogue, `side` pixels square, tinted.
 QLabel* symbol(const QString& name, int side, QColor color);
-// A symbol centred on a filled rounded square (a circle when `radius` is half of `side`).
-QWidget* symbolBadge(const QString& name, int side, int symbolSide, qreal radius, QColor fill, QColor tint);
+// A symbol centred on a filled rounded square (a circle when `radius` is half of `side`),
+// drawn at a scale about its centre. `reach`, the largest scale it will be drawn at, sizes
+// the widget so that all of it shows.
+class SymbolBadge final : public QWidget {
+public:
+    SymbolBadge(QString name, int side, int symbolSide, qreal radius, QColor fill, QColor tint, qreal reach = 1);
+
+    void setColors(QColor fill, QColor tint);
+    void setScale(qreal scale);
+    qreal scale() const { return scale_; }
+    qreal reach() const { return reach_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString name_;
+    int side_;
+    int symbolSide_;
+    qreal radius_;
+    QColor fill_;
+    QColor tint_;
+    qreal reach_;
+    qreal scale_ = 1;
+};
 // A plain widget that draws the background its style sheet gives it.
 QWidget* styledBox(const char* objectName, const QString& background, int radius);
 // A button that takes no keyboard focus, so that the flow's keys reach the window.

@@ -63,7 +63,7 @@ protected:
 };
 
 QWidget* plusMark() {
-    return onboarding::symbolBadge("plus", 24, 12, 12, design::withAlpha(QColor(Qt::gray), 0.2),
+    return new onboarding::SymbolBadge("plus", 24, 12, 12, design::withAlpha(QColor(Qt::gray), 0.2),
                                    color(DesignTokens::secondaryTextColor));
 }
 
@@ -107,10 +107,10 @@ QWidget* QuickSlotPageView::buildHeader(bool animated) {
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    QWidget* icon = onboarding::symbolBadge("keyboard", 50, 26, 12, color(DesignTokens::accentColor, 0.1),
-                                            color(DesignTokens::accentColor));
+    auto* icon = new onboarding::SymbolBadge("keyboard", 50, 26, 12, color(DesignTokens::accentColor, 0.1),
+                                             color(DesignTokens::accentColor), 1.1);
     icon->setObjectName("quick-slot-header-icon");
-    onboarding::breathe(*icon, animated, 1.1, 2.0);
+    onboarding::breathe(*icon, animated, 2.0);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(8);
     title_ = onboarding::text(QString(), 20, color(DesignTokens::primaryTextColor), FontWeight::semibold, true);
