@@ -8,6 +8,8 @@
 
 #include <X11/Xlib.h>
 
+#include "support/QtWarningCheck.h"
+
 // The entry point of the tests that need a real X server: the adapter tests that talk
 // to X11 and the end-to-end tests. They run on the Xvfb that scripts/test.sh starts and
 // names in QUORVEL_TEST_DISPLAY, never on the developer's own display (they type keys
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
     XInitThreads();
     setenv("DISPLAY", display, 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    quorvel::failTestsOnQtWarnings();
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -91,6 +91,9 @@ void ShortcutFieldView::mousePressEvent(QMouseEvent* event) {
     recorder_.mouseDown(event->position().x(), width());
 }
 
+// The click was the field's (the press acted): its release goes nowhere else.
+void ShortcutFieldView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
 void ShortcutFieldView::keyPressEvent(QKeyEvent* event) {
     const bool startsRecording =
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
