@@ -1,6 +1,7 @@
 #include "OnboardingStyle.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -89,15 +90,45 @@ QWidget* styledBox(const char* objectName, const QString& background, int radius
     return box;
 }
 
-QPushButton* button(const QString& title, const char* objectName) {
-    auto* result = new QPushButton(title);
+FlowButton::FlowButton(const QString& title) : QPushButton(title), focusRing_(color(DesignTokens::accentColor)) {
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void FlowButton::setFocusRingColor(QColor color) {
+    focusRing_ = color;
+    update();
+}
+
+void FlowButton::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    switch (plain ? event->key() : 0) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: click(); return;
+        case Qt::Key_Left:
+        case Qt::Key_Right: event->ignore(); return;
+        default: QPushButton::keyPressEvent(event);
+    }
+}
+
+void FlowButton::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(focusRing_, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+}
+
+FlowButton* button(const QString& title, const char* objectName) {
+    auto* result = new FlowButton(title);
     result->setObjectName(objectName);
-    result->setFocusPolicy(Qt::NoFocus);
-    result->setCursor(Qt::PointingHandCursor);
     return result;
 }
 
 void styleFilled(QPushButton& button, QColor fill, double points) {
+    if (auto* flowButton = dynamic_cast<FlowButton*>(&button)) flowButton->setFocusRingColor(Qt::white);
     button.setFont(design::font(points, DesignTokens::FontWeight::medium));
     button.setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
                                         " padding: 7px 18px; }"

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
 #include "design/DesignTokens.h"
 
 class QLabel;
-class QPushButton;
 
 // The small pieces every onboarding page is drawn with, in the appearance in use when
 // the page is built.
@@ -47,8 +47,25 @@ private:
 };
 // A plain widget that draws the background its style sheet gives it.
 QWidget* styledBox(const char* objectName, const QString& background, int radius);
-// A button that takes no keyboard focus, so that the flow's keys reach the window.
-QPushButton* button(const QString& title, const char* objectName);
+// A button of the flow: Tab reaches it (a click leaves the focus where it was), Space or
+// Return presses it, ↑ and ↓ move the focus on, ← and → go to the window (the steps).
+// A ring shows that it has the focus after Tab.
+class FlowButton final : public QPushButton {
+public:
+    explicit FlowButton(const QString& title);
+
+    // The ring's colour: the accent, or one that shows on a button filled with it.
+    void setFocusRingColor(QColor color);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor focusRing_;
+};
+
+FlowButton* button(const QString& title, const char* objectName);
 // The filled button of the flow and the pages, in `fill` with white text.
 void styleFilled(QPushButton& button, QColor fill, double points);
 // A borderless text button.

@@ -162,7 +162,7 @@ QWidget* QuickSlotPageView::buildChoices() {
         choiceRow("create-new-prompt-row", plusMark(), "Create New Prompt", "Write your own custom prompt", shortcut);
     connect(create, &QPushButton::clicked, this, [this] {
         model_.openCreateForm();
-        // The buttons take no focus: without this, what the user types next goes nowhere.
+        // A click leaves the focus where it was: what the user types next goes to the title.
         titleField_->setFocus(Qt::OtherFocusReason);
     });
     column->addWidget(create);
@@ -239,10 +239,16 @@ void QuickSlotPageView::refresh() {
                              color(chosen ? DesignTokens::primaryTextColor : DesignTokens::tertiaryTextColor));
 
     const QuickSlotPage::State state = model_.state();
+    QWidget* focus = window()->focusWidget();
+    const bool focusInChoices = choices_->isAncestorOf(focus);
+    const bool focusInForm = createForm_->isAncestorOf(focus);
     choices_->setVisible(state == QuickSlotPage::State::choosing);
     createForm_->setVisible(state == QuickSlotPage::State::creating);
-    // A hidden field would keep the keys, Return among them: they go to the window again.
-    if (!createForm_->isVisible() && createForm_->isAncestorOf(window()->focusWidget())) window()->setFocus();
+    // The keys of a control that went away go to the window again (Qt would hand them to
+    // the next control, "Back" maybe): Return moves on.
+    if ((focusInChoices && !choices_->isVisible()) || (focusInForm && !createForm_->isVisible())) {
+        window()->setFocus();
+    }
     successLine_->setVisible(state == QuickSlotPage::State::chosen);
     successText_->setText(qt(model_.successText()));
     if (titleField_->text() != qt(model_.newPromptTitle())) titleField_->setText(qt(model_.newPromptTitle()));

@@ -95,9 +95,9 @@ void ShortcutFieldView::mousePressEvent(QMouseEvent* event) {
 void ShortcutFieldView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 
 void ShortcutFieldView::keyPressEvent(QKeyEvent* event) {
-    const bool startsRecording =
-        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool startsRecording = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+                                 (event->key() == Qt::Key_Space || (returnKey && returnStartsRecording_));
     if (!startsRecording || recorder_.recordingState() != RecordingState::idle) return QWidget::keyPressEvent(event);
     recorder_.startRecording();
 }
