@@ -31,6 +31,8 @@ public:
     void setScale(qreal scale);
     qreal scale() const { return scale_; }
     qreal reach() const { return reach_; }
+    // The margin around the resting badge that its breathing takes, on each side.
+    int room() const { return (width() - side_) / 2; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

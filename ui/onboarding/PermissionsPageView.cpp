@@ -103,6 +103,9 @@ QWidget* PermissionsPageView::buildCard(bool animated) {
     cardIcon_ = new onboarding::SymbolBadge("cursorarrow.rays", 40, 20, 20, Qt::transparent, Qt::transparent, 1.1);
     cardIcon_->setObjectName("permission-card-icon");
     onboarding::breathe(*cardIcon_, animated, 1.5, 0.3);
+    // The room it breathes in reaches into the card's padding: the card's lines keep theirs.
+    const int room = cardIcon_->room();
+    heading->setContentsMargins(-room, -room, 0, -room);
     heading->addWidget(cardIcon_);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
