@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "Design.h"
 #include "OnboardingMotion.h"
@@ -65,6 +66,15 @@ protected:
 QWidget* plusMark() {
     return new onboarding::SymbolBadge("plus", 24, 12, 12, design::withAlpha(QColor(Qt::gray), 0.2),
                                    color(DesignTokens::secondaryTextColor));
+}
+
+// Shows `text` in one line of `label`, cut with "…" where it is too long. Glyphs may reach
+// past their advance (the first letter of right-to-left text at the right edge): the
+// text leaves room for the widest such reach on both sides.
+void showElided(QLabel& label, const QString& text) {
+    const QFontMetrics metrics = label.fontMetrics();
+    const int reach = -std::min(metrics.minLeftBearing(), 0) - std::min(metrics.minRightBearing(), 0);
+    label.setText(metrics.elidedText(text, Qt::ElideRight, label.contentsRect().width() - reach));
 }
 
 void styleField(QWidget& field) {
@@ -232,9 +242,9 @@ void QuickSlotPageView::refresh() {
                                  .arg(design::styleSheetColor(chosen ? color(DesignTokens::accentColor)
                                                                      : design::withAlpha(QColor(Qt::gray), 0.6))));
     const QString title = chosen ? qt(chosen->title) : QStringLiteral("Empty");
-    previewTitle_->setText(previewTitle_->fontMetrics().elidedText(title, Qt::ElideRight, previewTitle_->width()));
+    showElided(*previewTitle_, title);
     const QString line = chosen ? qt(chosen->firstLine()) : QStringLiteral("Not assigned");
-    previewLine_->setText(previewLine_->fontMetrics().elidedText(line, Qt::ElideRight, previewLine_->width()));
+    showElided(*previewLine_, line);
     onboarding::setTextColor(*previewTitle_,
                              color(chosen ? DesignTokens::primaryTextColor : DesignTokens::tertiaryTextColor));
 

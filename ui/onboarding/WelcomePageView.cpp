@@ -125,6 +125,9 @@ QWidget* WelcomePageView::buildChoices() {
     column->addLayout(customRow_);
     refusal_ = onboarding::text(QString(), 11, onboarding::color(DesignTokens::redColor), FontWeight::regular, true);
     refusal_->setObjectName("shortcut-refusal");
+    // One line, as wide as it needs: a wrapped line here was given too little height, and
+    // the chips above were squeezed to make room.
+    refusal_->setWordWrap(false);
     column->addWidget(refusal_);
     return choices;
 }

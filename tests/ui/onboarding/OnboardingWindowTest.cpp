@@ -282,6 +282,10 @@ TEST_F(OnboardingWindowTest, ARefusedPaletteShortcutSaysWhy) {
     page->model().writeCustomShortcut(KeyboardShortcut(40, kShiftModifier));
     EXPECT_TRUE(visible("shortcut-refusal"));
     EXPECT_TRUE(find<QLabel>("shortcut-refusal")->text().contains("Shift+K"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const char* chip : {"shortcut-preset-0", "shortcut-preset-1", "shortcut-preset-2"}) {
+        EXPECT_GE(find(chip)->height(), find(chip)->sizeHint().height()) << chip << " is not squeezed by the line";
+    }
 }
 
 // Quitting closes every window, as close() does here; the window manager's close (which
