@@ -14,6 +14,8 @@
 
 #include <X11/Xlib.h>
 
+#include "support/QtWarningCheck.h"
+
 namespace quorvel::e2e {
 
 namespace {
@@ -245,7 +247,9 @@ QByteArray QuorvelProcess::output() {
     const qsizetype scanned = isRunning() ? unscanned_.lastIndexOf('\n') + 1 : unscanned_.size();
     for (const QByteArray& line : unscanned_.left(scanned).split('\n')) {
         for (const char* problem : {"qt-warning:", "qt-critical:", "qt-fatal:"}) {
-            if (line.startsWith(problem)) ADD_FAILURE() << "quorvel printed " << line.toStdString();
+            if (line.startsWith(problem) && !isExpectedQtWarning(QString::fromUtf8(line))) {
+                ADD_FAILURE() << "quorvel printed " << line.toStdString();
+            }
         }
     }
     unscanned_.remove(0, scanned);

@@ -14,14 +14,6 @@ namespace {
 std::mutex expectedMutex;
 QStringList expectedFragments;
 
-bool isExpected(const QString& message) {
-    const std::lock_guard lock(expectedMutex);
-    for (const QString& fragment : expectedFragments) {
-        if (message.contains(fragment)) return true;
-    }
-    return false;
-}
-
 // The offscreen platform of the widget tests says so when it lacks what a window system
 // gives (masks, raising, keyboard grabs): a note on the test platform, not on the program.
 bool isOffscreenPlatformNote(const QString& message) {
@@ -41,11 +33,19 @@ const char* severity(QtMsgType type) {
 void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
     const char* problem = severity(type);
-    if (!problem || isExpected(message) || isOffscreenPlatformNote(message) || !testing::UnitTest::GetInstance()->current_test_info()) return;
+    if (!problem || isExpectedQtWarning(message) || isOffscreenPlatformNote(message) || !testing::UnitTest::GetInstance()->current_test_info()) return;
     ADD_FAILURE() << "Qt " << problem << ": " << message.toStdString();
 }
 
 }  // namespace
+
+bool isExpectedQtWarning(const QString& message) {
+    const std::lock_guard lock(expectedMutex);
+    for (const QString& fragment : expectedFragments) {
+        if (message.contains(fragment)) return true;
+    }
+    return false;
+}
 
 void failTestsOnQtWarnings() { qInstallMessageHandler(handleMessage); }
 

@@ -9,7 +9,10 @@ namespace quorvel {
 void failTestsOnQtWarnings();
 
 // While it lives, Qt warnings that contain `fragment` are what the test expects: they
-// are printed but fail nothing.
+// are printed but fail nothing (the program's under test too, see E2eHarness).
+// Whether a test expects this warning now.
+bool isExpectedQtWarning(const QString& message);
+
 class ExpectedQtWarning {
 public:
     explicit ExpectedQtWarning(QString fragment);
