@@ -33,7 +33,9 @@ const char* severity(QtMsgType type) {
 void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
     const char* problem = severity(type);
-    if (!problem || isExpectedQtWarning(message) || isOffscreenPlatformNote(message) || !testing::UnitTest::GetInstance()->current_test_info()) return;
+    if (!problem || isExpectedQtWarning(message) || isOffscreenPlatformNote(message) ||
+        !testing::UnitTest::GetInstance()->current_test_info())
+        return;
     ADD_FAILURE() << "Qt " << problem << ": " << message.toStdString();
 }
 

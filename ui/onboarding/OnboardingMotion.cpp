@@ -83,10 +83,11 @@ void enter(QWidget& widget, bool animated, EntranceStart start, Spring spring, d
     QObject::connect(animation, &QVariantAnimation::valueChanged, &widget, [effect, start](const QVariant& value) {
         const qreal progress = value.toReal();
         effect->setState(between(start.scale, 1, progress), between(start.opacity, 1, progress),
-                        between(start.rotation, 0, progress));
+                         between(start.rotation, 0, progress));
     });
     // Come in, the widget is drawn by itself again, without the cost of an effect.
-    QObject::connect(animation, &QAbstractAnimation::finished, &widget, [&widget] { widget.setGraphicsEffect(nullptr); });
+    QObject::connect(animation, &QAbstractAnimation::finished, &widget,
+                     [&widget] { widget.setGraphicsEffect(nullptr); });
     startAfter(widget, animation, delay);
 }
 

@@ -65,7 +65,7 @@ protected:
 
 QWidget* plusMark() {
     return new onboarding::SymbolBadge("plus", 24, 12, 12, design::withAlpha(QColor(Qt::gray), 0.2),
-                                   color(DesignTokens::secondaryTextColor));
+                                       color(DesignTokens::secondaryTextColor));
 }
 
 // Shows `text` in one line of `label`, cut with "…" where it is too long. Glyphs may reach

@@ -74,7 +74,9 @@ TEST(OnboardingScreenshotTest, WritesTheRefusedShortcutAndARightToLeftPreview) {
     const QStringList refused = saveScreenshots("onboarding-welcome-refused", [&]() -> std::unique_ptr<QWidget> {
         auto window = std::make_unique<OnboardingWindowWidget>(bed.environment(), true);
         window->showFlow(bed.flowAt(OnboardingFlow::welcome));
-        static_cast<WelcomePageView*>(window->view()->page())->model().writeCustomShortcut(KeyboardShortcut(40, kShiftModifier));
+        static_cast<WelcomePageView*>(window->view()->page())
+            ->model()
+            .writeCustomShortcut(KeyboardShortcut(40, kShiftModifier));
         return window;
     });
     const QStringList rightToLeft = saveScreenshots("onboarding-quick-slot-rtl", [&]() -> std::unique_ptr<QWidget> {

@@ -152,15 +152,23 @@ struct TabStops {
 
 TEST_F(OnboardingWindowTest, TabReachesEveryControlOfEveryPageInOrder) {
     const TabStops pages[] = {
-        {OnboardingFlow::welcome, true,
+        {OnboardingFlow::welcome,
+         true,
          {"onboarding-skip-button", "shortcut-preset-0", "shortcut-preset-1", "shortcut-preset-2",
           "custom-shortcut-field", "onboarding-primary-button"}},
-        {OnboardingFlow::permissions, true, {"onboarding-skip-button", "onboarding-back-button", "onboarding-primary-button"}},
-        {OnboardingFlow::permissions, false, {"onboarding-skip-button", "grant-access-button", "onboarding-back-button"}},
-        {OnboardingFlow::quickSlot, true,
+        {OnboardingFlow::permissions,
+         true,
+         {"onboarding-skip-button", "onboarding-back-button", "onboarding-primary-button"}},
+        {OnboardingFlow::permissions,
+         false,
+         {"onboarding-skip-button", "grant-access-button", "onboarding-back-button"}},
+        {OnboardingFlow::quickSlot,
+         true,
          {"onboarding-skip-button", "recommended-prompt-0", "recommended-prompt-1", "recommended-prompt-2",
           "create-new-prompt-row", "onboarding-back-button"}},
-        {OnboardingFlow::ready, true, {"developer-contact-link", "onboarding-back-button", "onboarding-primary-button"}},
+        {OnboardingFlow::ready,
+         true,
+         {"developer-contact-link", "onboarding-back-button", "onboarding-primary-button"}},
     };
     for (const TabStops& stops : pages) {
         SCOPED_TRACE(stops.step);
@@ -184,9 +192,7 @@ TEST_F(OnboardingWindowTest, SpaceOrReturnPressesTheControlTabReached) {
         std::function<bool()> done;
     } cases[] = {
         {OnboardingFlow::welcome, "shortcut-preset-2", Qt::Key_Return,
-         [this] {
-             return bed.settings.shortcuts.get().at(ShortcutAction::showPalette).keyCode() == 35;
-         }},
+         [this] { return bed.settings.shortcuts.get().at(ShortcutAction::showPalette).keyCode() == 35; }},
         {OnboardingFlow::quickSlot, "recommended-prompt-1", Qt::Key_Space,
          [this] {
              // The chosen row went away: the keys are the window's again, for Return.
