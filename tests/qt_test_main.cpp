@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "support/QtWarningCheck.h"
+
 int main(int argc, char** argv) {
     setenv("TZ", "UTC", 1);
     tzset();
     // Widgets and adapters that need no X server run offscreen; the test script sets
     // QT_QPA_PLATFORM=xcb for the ones that talk to its Xvfb.
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    quorvel::failTestsOnQtWarnings();
     QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -94,13 +94,16 @@ void QuickSlotPage::cancelCreateForm() {
     changed.emit();
 }
 
+// An edit answers the refusal of the last attempt: its error goes.
 void QuickSlotPage::setNewPromptTitle(std::string title) {
     newPromptTitle_ = std::move(title);
+    error_.clear();
     changed.emit();
 }
 
 void QuickSlotPage::setNewPromptContent(std::string content) {
     newPromptContent_ = std::move(content);
+    error_.clear();
     changed.emit();
 }
 

@@ -14,12 +14,16 @@
 
 #include <X11/Xlib.h>
 
+#include "support/QtWarningCheck.h"
+
 namespace quorvel::e2e {
 
 namespace {
 
 constexpr std::chrono::milliseconds kCommandTimeout = 20s;
 constexpr std::chrono::milliseconds kStartTimeout = 20s;
+// How the program prints Qt's messages, so that its warnings can be told from its own lines.
+constexpr const char* kQtMessagePattern = "qt-%{type}: %{message}";
 
 }  // namespace
 
@@ -171,6 +175,7 @@ QuorvelProcess::QuorvelProcess() { process_.setProcessChannelMode(QProcess::Merg
 
 QuorvelProcess::~QuorvelProcess() {
     if (isRunning()) stop();
+    output();
 }
 
 void QuorvelProcess::seedPreferences(const std::string& libraryJson) {
@@ -203,6 +208,7 @@ bool QuorvelProcess::start() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_CONFIG_HOME", configHomePath_);
     environment.remove("QT_QPA_PLATFORM");
+    environment.insert("QT_MESSAGE_PATTERN", kQtMessagePattern);
     process_.setProcessEnvironment(environment);
     process_.start(quorvelBinary(), {});
     return process_.waitForStarted();
@@ -235,7 +241,20 @@ int QuorvelProcess::waitForExit() {
 
 void QuorvelProcess::sendSignal(int signal) { ::kill(static_cast<pid_t>(process_.processId()), signal); }
 
-QByteArray QuorvelProcess::output() { return process_.readAll(); }
+QByteArray QuorvelProcess::output() {
+    const QByteArray fresh = process_.readAll();
+    unscanned_ += fresh;
+    const qsizetype scanned = isRunning() ? unscanned_.lastIndexOf('\n') + 1 : unscanned_.size();
+    for (const QByteArray& line : unscanned_.left(scanned).split('\n')) {
+        for (const char* problem : {"qt-warning:", "qt-critical:", "qt-fatal:"}) {
+            if (line.startsWith(problem) && !isExpectedQtWarning(QString::fromUtf8(line))) {
+                ADD_FAILURE() << "quorvel printed " << line.toStdString();
+            }
+        }
+    }
+    unscanned_.remove(0, scanned);
+    return fresh;
+}
 
 void QuorvelWithEditorTest::SetUp() {
     quorvel.seedPreferences(libraryJson_);

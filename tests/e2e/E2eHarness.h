@@ -121,6 +121,7 @@ public:
     int waitForExit();
     void sendSignal(int signal);
     bool isRunning() const { return process_.state() != QProcess::NotRunning; }
+    // What the program printed since the last call. A Qt warning among it fails the test.
     QByteArray output();
     // The program's own folder in the configuration directory.
     QString configurationFolder() const { return configHomePath_ + "/quorvel"; }
@@ -132,6 +133,8 @@ private:
     QTemporaryDir configHome_;
     QString configHomePath_ = configHome_.path();
     QProcess process_;
+    // Printed output not looked at for Qt warnings yet: the end of a line still being written.
+    QByteArray unscanned_;
 };
 
 // A stored library of one prompt, in quick slot 1, pasted as it is written.

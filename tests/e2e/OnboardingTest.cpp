@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QPoint>
 #include <algorithm>
+#include <csignal>
 #include <iostream>
 
 #include "E2eHarness.h"
@@ -82,9 +83,62 @@ protected:
                  QString::number(point.y()), "click", "1"});
     }
 
+    // Starts the program on an empty configuration and waits for the onboarding window.
+    unsigned long launchToOnboarding() {
+        if (!quorvel.start() || !quorvel.waitUntilRunning()) return 0;
+        unsigned long onboarding = 0;
+        waitUntil([&] { return (onboarding = visibleWindow(kOnboardingTitle)) != 0; }, kWithin);
+        return onboarding;
+    }
+
     QuorvelProcess quorvel;
     TargetEditor editor;
 };
+
+// Keys only: Tab to a control, Space or Return on it; Return on a page moves on.
+TEST_F(OnboardingTest, TheKeyboardAloneWalksTheOnboardingToAWorkingQuickSlot) {
+    ASSERT_TRUE(editor.start());
+    const unsigned long onboarding = launchToOnboarding();
+    ASSERT_NE(onboarding, 0u);
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == onboarding; }, kWithin));
+    const QByteArray defaultShortcuts = storedBytes("keyboardShortcutsData");
+
+    // Welcome: Skip, the three presets; Space takes "Ctrl+Alt+P", then the field and Continue.
+    xdotool({"key", "Tab", "Tab", "Tab", "Tab", "space"});
+    EXPECT_TRUE(waitUntil([&] { return storedBytes("keyboardShortcutsData") != defaultShortcuts; }, kWithin));
+    xdotool({"key", "Tab", "Tab", "Return"});
+    xdotool({"key", "Return"});  // the permission is granted on this X server
+    // Quick slot: Skip, then the second recommended prompt.
+    xdotool({"key", "Tab", "Tab", "Tab", "space"});
+    ASSERT_TRUE(waitUntil([&] { return slotOneHoldsChainOfThought(); }, kWithin)) << "slot 1 holds the prompt";
+    xdotool({"key", "Return", "Return"});  // to the ready page, and Get Started
+
+    EXPECT_TRUE(waitUntil([&] { return storedPreferences()["hasCompletedOnboarding"].toBool(); }, kWithin));
+    ASSERT_TRUE(waitUntil([] { return visibleWindow(kPaletteTitle) != 0; }, kWithin));
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(waitUntil([] { return visibleWindow(kPaletteTitle) == 0; }, kWithin));
+    xdotool({"windowactivate", "--sync", QString::number(editor.windowId()), "key", "ctrl+shift+1"});
+    EXPECT_TRUE(waitUntil([&] { return editor.text() == kChainOfThought; }, kWithin));
+}
+
+TEST_F(OnboardingTest, QuittingDuringTheOnboardingLeavesItForTheNextLaunch) {
+    ASSERT_NE(launchToOnboarding(), 0u);
+    quorvel.sendSignal(SIGTERM);
+    EXPECT_EQ(quorvel.waitForExit(), 0);
+    EXPECT_FALSE(storedPreferences()["hasCompletedOnboarding"].toBool());
+
+    EXPECT_NE(launchToOnboarding(), 0u) << "the next launch opens the onboarding again";
+}
+
+TEST_F(OnboardingTest, ClosingTheWindowThroughTheWindowManagerSkipsTheOnboarding) {
+    const unsigned long onboarding = launchToOnboarding();
+    ASSERT_NE(onboarding, 0u);
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == onboarding; }, kWithin));
+    xdotool({"key", "alt+F4"});  // openbox's close
+    EXPECT_TRUE(waitUntil([] { return visibleWindow(kOnboardingTitle) == 0; }, kWithin));
+    EXPECT_TRUE(waitUntil([&] { return storedPreferences()["hasCompletedOnboarding"].toBool(); }, kWithin));
+    EXPECT_TRUE(quorvel.isRunning());
+}
 
 TEST_F(OnboardingTest, AFirstLaunchWalksTheOnboardingAndTheNextLaunchGoesStraightToWork) {
     const QPoint preset = controlCentre(OnboardingFlow::welcome, "shortcut-preset-2");

@@ -11,6 +11,7 @@
 
 #include "E2eHarness.h"
 #include "common/Json.h"
+#include "support/QtWarningCheck.h"
 
 namespace quorvel::e2e {
 namespace {
@@ -74,8 +75,10 @@ TEST_F(ProcessLifetimeTest, LosingTheXServerEndsTheProgramWithStatusOneAndItsSet
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(first.start());
     ASSERT_TRUE(first.waitUntilRunning());
+    const ExpectedQtWarning lostServer("The X11 connection broke");
     server.stop();
     EXPECT_EQ(first.waitForExit(), 1);
+    first.output();  // looked at while the warning is expected
     EXPECT_TRUE(parseJson(preferencesOf(first).toStdString()).has_value());
 }
 

@@ -5,8 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+
+#include <unistd.h>
 
 #include <X11/Xlib.h>
+
+#include "support/QtWarningCheck.h"
 
 // The entry point of the tests that need a real X server: the adapter tests that talk
 // to X11 and the end-to-end tests. They run on the Xvfb that scripts/test.sh starts and
@@ -28,10 +33,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Skipped: needs the X server of scripts/test.sh (QUORVEL_TEST_DISPLAY is unset)\n");
         return 77;
     }
+    // A desktop session has a private runtime folder; without one Qt warns in every program
+    // the tests start. One for the whole run, so that a second launch finds the first.
+    std::string runtimeFolder;
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        char pattern[] = "/tmp/quorvel-test-runtime-XXXXXX";
+        if (mkdtemp(pattern)) runtimeFolder = pattern;
+        setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
+    }
     // Some tests play a second X client on a thread of its own.
     XInitThreads();
     setenv("DISPLAY", display, 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    quorvel::failTestsOnQtWarnings();
     QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    if (!runtimeFolder.empty()) rmdir(runtimeFolder.c_str());
+    return status;
 }

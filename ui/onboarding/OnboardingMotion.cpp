@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Design.h"
+#include "OnboardingStyle.h"
 
 namespace quorvel::onboarding {
 namespace {
@@ -20,13 +21,6 @@ QEasingCurve springCurve(double damping) {
     QEasingCurve curve(QEasingCurve::OutBack);
     curve.setOvershoot(std::max(0.0, 1.70158 * (1 - damping) / 0.4));
     return curve;
-}
-
-MotionEffect& effectOf(QWidget& widget, qreal reach) {
-    if (auto* effect = dynamic_cast<MotionEffect*>(widget.graphicsEffect())) return *effect;
-    auto* effect = new MotionEffect(reach);
-    widget.setGraphicsEffect(effect);
-    return *effect;
 }
 
 // Runs `animation` (owned by `owner`) after `delay` seconds.
@@ -42,25 +36,18 @@ void startAfter(QObject& owner, QAbstractAnimation* animation, double delay) {
     sequence->start();
 }
 
-// Exactly `to` at the end, so that a finished entrance is drawn untouched.
+// Exactly `to` at the end.
 qreal between(qreal from, qreal to, qreal progress) { return from * (1 - progress) + to * progress; }
 
 }  // namespace
 
-MotionEffect::MotionEffect(qreal reach, QObject* parent) : QGraphicsEffect(parent), reach_(reach) {}
+MotionEffect::MotionEffect(QObject* parent) : QGraphicsEffect(parent) {}
 
 void MotionEffect::setState(qreal scale, qreal opacity, qreal rotation) {
     scale_ = scale;
     opacity_ = std::clamp(opacity, 0.0, 1.0);
     rotation_ = rotation;
     update();
-}
-
-QRectF MotionEffect::boundingRectFor(const QRectF& rect) const {
-    const qreal grow = std::max<qreal>(reach_, 1);
-    QRectF grown(0, 0, rect.width() * grow, rect.height() * grow);
-    grown.moveCenter(rect.center());
-    return grown;
 }
 
 void MotionEffect::draw(QPainter* painter) {
@@ -85,25 +72,28 @@ void MotionEffect::draw(QPainter* painter) {
 
 void enter(QWidget& widget, bool animated, EntranceStart start, Spring spring, double delay) {
     if (!animated) return;
-    MotionEffect& effect = effectOf(widget, 1);
-    effect.setState(start.scale, start.opacity, start.rotation);
+    auto* effect = new MotionEffect;
+    widget.setGraphicsEffect(effect);
+    effect->setState(start.scale, start.opacity, start.rotation);
     auto* animation = new QVariantAnimation;
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
     animation->setDuration(milliseconds(spring.response));
     animation->setEasingCurve(springCurve(spring.damping));
-    QObject::connect(animation, &QVariantAnimation::valueChanged, &widget, [&effect, start](const QVariant& value) {
+    QObject::connect(animation, &QVariantAnimation::valueChanged, &widget, [effect, start](const QVariant& value) {
         const qreal progress = value.toReal();
-        effect.setState(between(start.scale, 1, progress), between(start.opacity, 1, progress),
-                        between(start.rotation, 0, progress));
+        effect->setState(between(start.scale, 1, progress), between(start.opacity, 1, progress),
+                         between(start.rotation, 0, progress));
     });
+    // Come in, the widget is drawn by itself again, without the cost of an effect.
+    QObject::connect(animation, &QAbstractAnimation::finished, &widget,
+                     [&widget] { widget.setGraphicsEffect(nullptr); });
     startAfter(widget, animation, delay);
 }
 
-void breathe(QWidget& widget, bool animated, qreal peakScale, double period, double delay) {
-    MotionEffect& effect = effectOf(widget, peakScale);
-    pulseForever(widget, animated, period, delay,
-                 [&effect, peakScale](qreal phase) { effect.setState(between(1, peakScale, phase), 1); });
+void breathe(SymbolBadge& badge, bool animated, double period, double delay) {
+    pulseForever(badge, animated, period, delay,
+                 [&badge](qreal phase) { badge.setScale(between(1, badge.reach(), phase)); });
 }
 
 void pulseForever(QObject& owner, bool animated, double period, double delay, std::function<void(qreal)> apply) {

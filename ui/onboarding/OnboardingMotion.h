@@ -11,11 +11,13 @@
 // in the state the animation would reach, and nothing runs.
 namespace quorvel::onboarding {
 
-// Draws its widget scaled and turned about its centre, and faded.
+class SymbolBadge;
+
+// Draws its widget scaled and turned about its centre, and faded. Used for entrances only:
+// an effect inside a widget that has one of its own paints nothing.
 class MotionEffect final : public QGraphicsEffect {
 public:
-    // `reach`: the largest scale the widget will be drawn at, so that all of it is repainted.
-    explicit MotionEffect(qreal reach = 1, QObject* parent = nullptr);
+    explicit MotionEffect(QObject* parent = nullptr);
 
     void setState(qreal scale, qreal opacity, qreal rotation = 0);
     qreal scale() const { return scale_; }
@@ -23,11 +25,9 @@ public:
     qreal rotation() const { return rotation_; }
 
 protected:
-    QRectF boundingRectFor(const QRectF& rect) const override;
     void draw(QPainter* painter) override;
 
 private:
-    qreal reach_;
     qreal scale_ = 1;
     qreal opacity_ = 1;
     qreal rotation_ = 0;
@@ -48,8 +48,9 @@ struct EntranceStart {
 
 // Brings `widget` in from `start` after `delay` seconds.
 void enter(QWidget& widget, bool animated, EntranceStart start, Spring spring, double delay = 0);
-// Grows `widget` to `peakScale` and back, forever, over `period` seconds each way.
-void breathe(QWidget& widget, bool animated, qreal peakScale, double period, double delay = 0);
+// Grows `badge` to its reach and back, forever, over `period` seconds each way. The badge
+// draws its scale itself, so it breathes inside a card that comes in with an effect.
+void breathe(SymbolBadge& badge, bool animated, double period, double delay = 0);
 // Calls `apply` with a phase going from 0 to 1 and back (eased in and out), forever, over
 // `period` seconds each way, after `delay`; with animations off, once with 1.
 void pulseForever(QObject& owner, bool animated, double period, double delay, std::function<void(qreal)> apply);

@@ -1,10 +1,12 @@
 #include "OnboardingStyle.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <cmath>
 
 #include "Design.h"
 #include "SymbolCatalogue.h"
@@ -42,40 +44,40 @@ QLabel* symbol(const QString& name, int side, QColor color) {
     return label;
 }
 
-namespace {
+SymbolBadge::SymbolBadge(QString name, int side, int symbolSide, qreal radius, QColor fill, QColor tint, qreal reach)
+    : name_(std::move(name)),
+      side_(side),
+      symbolSide_(symbolSide),
+      radius_(radius),
+      fill_(fill),
+      tint_(tint),
+      reach_(std::max<qreal>(reach, 1)) {
+    const int room = static_cast<int>(std::ceil(side * reach_));
+    setFixedSize(room, room);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
 
-class SymbolBadge final : public QWidget {
-public:
-    SymbolBadge(QString name, int side, int symbolSide, qreal radius, QColor fill, QColor tint)
-        : name_(std::move(name)), symbolSide_(symbolSide), radius_(radius), fill_(fill), tint_(tint) {
-        setFixedSize(side, side);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+void SymbolBadge::setColors(QColor fill, QColor tint) {
+    fill_ = fill;
+    tint_ = tint;
+    update();
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill_);
-        painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
-        QRectF symbolRect(0, 0, symbolSide_, symbolSide_);
-        symbolRect.moveCenter(QRectF(rect()).center());
-        symbols::paint(painter, symbolRect, name_, tint_);
-    }
+void SymbolBadge::setScale(qreal scale) {
+    scale_ = scale;
+    update();
+}
 
-private:
-    QString name_;
-    int symbolSide_;
-    qreal radius_;
-    QColor fill_;
-    QColor tint_;
-};
-
-}  // namespace
-
-QWidget* symbolBadge(const QString& name, int side, int symbolSide, qreal radius, QColor fill, QColor tint) {
-    return new SymbolBadge(name, side, symbolSide, radius, fill, tint);
+void SymbolBadge::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    painter.translate(centre);
+    painter.scale(scale_, scale_);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill_);
+    painter.drawRoundedRect(QRectF(-side_ / 2.0, -side_ / 2.0, side_, side_), radius_, radius_);
+    symbols::paint(painter, QRectF(-symbolSide_ / 2.0, -symbolSide_ / 2.0, symbolSide_, symbolSide_), name_, tint_);
 }
 
 QWidget* styledBox(const char* objectName, const QString& background, int radius) {
@@ -88,15 +90,45 @@ QWidget* styledBox(const char* objectName, const QString& background, int radius
     return box;
 }
 
-QPushButton* button(const QString& title, const char* objectName) {
-    auto* result = new QPushButton(title);
+FlowButton::FlowButton(const QString& title) : QPushButton(title), focusRing_(color(DesignTokens::accentColor)) {
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void FlowButton::setFocusRingColor(QColor color) {
+    focusRing_ = color;
+    update();
+}
+
+void FlowButton::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    switch (plain ? event->key() : 0) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: click(); return;
+        case Qt::Key_Left:
+        case Qt::Key_Right: event->ignore(); return;
+        default: QPushButton::keyPressEvent(event);
+    }
+}
+
+void FlowButton::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(focusRing_, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+}
+
+FlowButton* button(const QString& title, const char* objectName) {
+    auto* result = new FlowButton(title);
     result->setObjectName(objectName);
-    result->setFocusPolicy(Qt::NoFocus);
-    result->setCursor(Qt::PointingHandCursor);
     return result;
 }
 
 void styleFilled(QPushButton& button, QColor fill, double points) {
+    if (auto* flowButton = dynamic_cast<FlowButton*>(&button)) flowButton->setFocusRingColor(Qt::white);
     button.setFont(design::font(points, DesignTokens::FontWeight::medium));
     button.setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
                                         " padding: 7px 18px; }"

@@ -72,7 +72,7 @@ QWidget* OnboardingView::buildFooter() {
     connect(backButton_, &QPushButton::clicked, this, [this] { flow_->goBack(); });
     row->addWidget(backButton_);
     row->addStretch(1);
-    // Claims no key: Return is the flow's, through the window, so one press acts once.
+    // Return presses it only when Tab gave it the focus; else Return is the flow's, through the window.
     primaryButton_ = onboarding::button(QString(), "onboarding-primary-button");
     onboarding::styleFilled(*primaryButton_, onboarding::color(DesignTokens::accentColor), 14);
     primaryButton_->setMinimumWidth(130);
@@ -103,6 +103,20 @@ void OnboardingView::refresh() {
     page_ = makePage();
     pageArea_->addWidget(page_);
     page_->show();
+    orderTabs();
+    // Each page starts with the keys at the window until Tab picks a control: Return moves
+    // on, and no control has the focus unseen.
+    window()->setFocus(Qt::OtherFocusReason);
+}
+
+// Tab goes down the card: Skip, the page's controls, Back, the primary button.
+void OnboardingView::orderTabs() {
+    QList<QWidget*> chain{skipButton_};
+    for (QWidget* control : page_->findChildren<QWidget*>()) {
+        if ((control->focusPolicy() & Qt::TabFocus) && !control->focusProxy()) chain << control;
+    }
+    chain << backButton_ << primaryButton_;
+    for (qsizetype index = 1; index < chain.size(); ++index) QWidget::setTabOrder(chain[index - 1], chain[index]);
 }
 
 QWidget* OnboardingView::makePage() {

@@ -38,6 +38,7 @@ private:
     // Follows the flow: a new page when the step changed, and the buttons' states.
     void refresh();
     QWidget* makePage();
+    void orderTabs();
 
     OnboardingEnvironment environment_;
     std::shared_ptr<OnboardingFlow> flow_;

@@ -1,5 +1,6 @@
 #include "OnboardingWindowWidget.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainterPath>
@@ -73,9 +74,11 @@ void OnboardingWindowWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void OnboardingWindowWidget::closeEvent(QCloseEvent* event) {
-    // Closed by the window manager during the flow: the same way out as "Skip", so the
-    // program starts rather than waiting for a window that is gone.
-    if (view_ && !view_->flow().isFinished()) view_->flow().skip();
+    // Closed by the user through the window manager during the flow: the same way out as
+    // "Skip", so the program starts rather than waiting for a window that is gone. Quitting
+    // closes every window too, but not spontaneously: the flow stays unfinished, to start
+    // again at the next launch.
+    if (event->spontaneous() && view_ && !view_->flow().isFinished()) view_->flow().skip();
     QWidget::closeEvent(event);
 }
 

@@ -14,7 +14,7 @@ class OnboardingView;
 // The onboarding's window: 920 x 740, frameless, above other windows, with the card in
 // its middle on a clear margin (translucent with a compositing manager, else cut to the
 // card's rounded shape). Dragging its background moves it. It handles the flow's keys in
-// one place; closing it skips the flow rather than quitting the program.
+// one place; the user closing it skips the flow rather than quitting the program.
 class OnboardingWindowWidget final : public QWidget {
 public:
     static constexpr int kWidth = 920;

@@ -99,11 +99,13 @@ QWidget* PermissionsPageView::buildCard(bool animated) {
 
     auto* heading = new QHBoxLayout;
     heading->setSpacing(12);
-    cardIcon_ = new QLabel;
-    cardIcon_->setFixedSize(40, 40);
-    cardIcon_->setAlignment(Qt::AlignCenter);
+    // Tinted in refresh(), after the permission's state.
+    cardIcon_ = new onboarding::SymbolBadge("cursorarrow.rays", 40, 20, 20, Qt::transparent, Qt::transparent, 1.1);
     cardIcon_->setObjectName("permission-card-icon");
-    onboarding::breathe(*cardIcon_, animated, 1.1, 1.5, 0.3);
+    onboarding::breathe(*cardIcon_, animated, 1.5, 0.3);
+    // The room it breathes in reaches into the card's padding: the card's lines keep theirs.
+    const int room = cardIcon_->room();
+    heading->setContentsMargins(-room, -room, 0, -room);
     heading->addWidget(cardIcon_);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
@@ -196,11 +198,7 @@ void PermissionsPageView::refresh() {
     QPixmap shield = QPixmap::fromImage(symbols::image("shield.lefthalf.filled", QSize(44, 44) * ratio, tint));
     shield.setDevicePixelRatio(ratio);
     shield_->setPixmap(shield);
-    QPixmap icon = QPixmap::fromImage(symbols::image("cursorarrow.rays", QSize(20, 20) * ratio, tint));
-    icon.setDevicePixelRatio(ratio);
-    cardIcon_->setPixmap(icon);
-    cardIcon_->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;")
-                                 .arg(design::styleSheetColor(design::withAlpha(tint, 0.12))));
+    cardIcon_->setColors(design::withAlpha(tint, 0.12), tint);
     title_->setText(QString::fromStdString(model_.title()));
     subtitle_->setText(QString::fromStdString(model_.subtitle()));
     const PermissionsPage::CardState state = model_.cardState();

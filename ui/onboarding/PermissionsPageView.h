@@ -11,6 +11,9 @@ class QPushButton;
 namespace quorvel {
 
 class OnboardingFlow;
+namespace onboarding {
+class SymbolBadge;
+}
 
 // The permission step: a shield, the texts of the permission's state, one card with its
 // "Grant Access" button, "Granted" badge or progress while checking, and the status line.
@@ -28,7 +31,7 @@ private:
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
     QWidget* card_ = nullptr;
-    QLabel* cardIcon_ = nullptr;
+    onboarding::SymbolBadge* cardIcon_ = nullptr;
     QPushButton* grantButton_ = nullptr;
     QWidget* grantedBadge_ = nullptr;
     QProgressBar* checking_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "Design.h"
 #include "OnboardingMotion.h"
@@ -63,8 +64,17 @@ protected:
 };
 
 QWidget* plusMark() {
-    return onboarding::symbolBadge("plus", 24, 12, 12, design::withAlpha(QColor(Qt::gray), 0.2),
-                                   color(DesignTokens::secondaryTextColor));
+    return new onboarding::SymbolBadge("plus", 24, 12, 12, design::withAlpha(QColor(Qt::gray), 0.2),
+                                       color(DesignTokens::secondaryTextColor));
+}
+
+// Shows `text` in one line of `label`, cut with "…" where it is too long. Glyphs may reach
+// past their advance (the first letter of right-to-left text at the right edge): the
+// text leaves room for the widest such reach on both sides.
+void showElided(QLabel& label, const QString& text) {
+    const QFontMetrics metrics = label.fontMetrics();
+    const int reach = -std::min(metrics.minLeftBearing(), 0) - std::min(metrics.minRightBearing(), 0);
+    label.setText(metrics.elidedText(text, Qt::ElideRight, label.contentsRect().width() - reach));
 }
 
 void styleField(QWidget& field) {
@@ -107,10 +117,10 @@ QWidget* QuickSlotPageView::buildHeader(bool animated) {
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    QWidget* icon = onboarding::symbolBadge("keyboard", 50, 26, 12, color(DesignTokens::accentColor, 0.1),
-                                            color(DesignTokens::accentColor));
+    auto* icon = new onboarding::SymbolBadge("keyboard", 50, 26, 12, color(DesignTokens::accentColor, 0.1),
+                                             color(DesignTokens::accentColor), 1.1);
     icon->setObjectName("quick-slot-header-icon");
-    onboarding::breathe(*icon, animated, 1.1, 2.0);
+    onboarding::breathe(*icon, animated, 2.0);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(8);
     title_ = onboarding::text(QString(), 20, color(DesignTokens::primaryTextColor), FontWeight::semibold, true);
@@ -161,7 +171,7 @@ QWidget* QuickSlotPageView::buildChoices() {
         choiceRow("create-new-prompt-row", plusMark(), "Create New Prompt", "Write your own custom prompt", shortcut);
     connect(create, &QPushButton::clicked, this, [this] {
         model_.openCreateForm();
-        // The buttons take no focus: without this, what the user types next goes nowhere.
+        // A click leaves the focus where it was: what the user types next goes to the title.
         titleField_->setFocus(Qt::OtherFocusReason);
     });
     column->addWidget(create);
@@ -231,17 +241,23 @@ void QuickSlotPageView::refresh() {
                                  .arg(design::styleSheetColor(chosen ? color(DesignTokens::accentColor)
                                                                      : color(DesignTokens::neutralBadgeColor))));
     const QString title = chosen ? qt(chosen->title) : QStringLiteral("Empty");
-    previewTitle_->setText(previewTitle_->fontMetrics().elidedText(title, Qt::ElideRight, previewTitle_->width()));
+    showElided(*previewTitle_, title);
     const QString line = chosen ? qt(chosen->firstLine()) : QStringLiteral("Not assigned");
-    previewLine_->setText(previewLine_->fontMetrics().elidedText(line, Qt::ElideRight, previewLine_->width()));
+    showElided(*previewLine_, line);
     onboarding::setTextColor(*previewTitle_,
                              color(chosen ? DesignTokens::primaryTextColor : DesignTokens::tertiaryTextColor));
 
     const QuickSlotPage::State state = model_.state();
+    QWidget* focus = window()->focusWidget();
+    const bool focusInChoices = choices_->isAncestorOf(focus);
+    const bool focusInForm = createForm_->isAncestorOf(focus);
     choices_->setVisible(state == QuickSlotPage::State::choosing);
     createForm_->setVisible(state == QuickSlotPage::State::creating);
-    // A hidden field would keep the keys, Return among them: they go to the window again.
-    if (!createForm_->isVisible() && createForm_->isAncestorOf(window()->focusWidget())) window()->setFocus();
+    // The keys of a control that went away go to the window again (Qt would hand them to
+    // the next control, "Back" maybe): Return moves on.
+    if ((focusInChoices && !choices_->isVisible()) || (focusInForm && !createForm_->isVisible())) {
+        window()->setFocus();
+    }
     successLine_->setVisible(state == QuickSlotPage::State::chosen);
     successText_->setText(qt(model_.successText()));
     if (titleField_->text() != qt(model_.newPromptTitle())) titleField_->setText(qt(model_.newPromptTitle()));

@@ -36,8 +36,9 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(12, 18, 12, 18);
         column->setSpacing(12);
-        QWidget* icon = onboarding::symbolBadge(symbolName, 50, 22, 25, design::withAlpha(tint, 0.12), tint);
-        onboarding::breathe(*icon, animated, 1.1, 1.5, delay);
+        auto* icon = new onboarding::SymbolBadge(symbolName, 50, 22, 25, design::withAlpha(tint, 0.12), tint, 1.1);
+        icon->setObjectName(QByteArray(objectName) + "-icon");
+        onboarding::breathe(*icon, animated, 1.5, delay);
         column->addWidget(icon, 0, Qt::AlignHCenter);
         column->addWidget(
             onboarding::text(title, 13, color(DesignTokens::primaryTextColor), FontWeight::semibold, true));

@@ -43,10 +43,11 @@ protected:
     }
 };
 
-void stylePreset(QPushButton& button, bool selected) {
+void stylePreset(onboarding::FlowButton& button, bool selected) {
     const QColor accent = onboarding::color(DesignTokens::accentColor);
     const QColor textColor = selected ? QColor(Qt::white) : onboarding::color(DesignTokens::primaryTextColor);
     const QColor outline = selected ? QColor(Qt::transparent) : onboarding::color(DesignTokens::separatorColor);
+    button.setFocusRingColor(selected ? QColor(Qt::white) : accent);
     button.setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
                                         " border-radius: 6px; padding: 8px 16px; }")
                              .arg(design::styleSheetColor(textColor),
@@ -78,6 +79,7 @@ WelcomePageView::WelcomePageView(OnboardingEnvironment environment, QWidget* par
         ShortcutRecorder::Ports{environment.keyCapture, environment.loop, environment.matchingPause},
         [this](const std::optional<KeyboardShortcut>& shortcut) { model_.writeCustomShortcut(shortcut); });
     field_->setObjectName("custom-shortcut-field");
+    field_->setReturnStartsRecording(false);
     field_->setFixedSize(150, 28);
     customRow_->addWidget(field_);
     customRow_->addStretch(1);
@@ -123,6 +125,9 @@ QWidget* WelcomePageView::buildChoices() {
     column->addLayout(customRow_);
     refusal_ = onboarding::text(QString(), 11, onboarding::color(DesignTokens::redColor), FontWeight::regular, true);
     refusal_->setObjectName("shortcut-refusal");
+    // One line, as wide as it needs: a wrapped line here was given too little height, and
+    // the chips above were squeezed to make room.
+    refusal_->setWordWrap(false);
     column->addWidget(refusal_);
     return choices;
 }

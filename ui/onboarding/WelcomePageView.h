@@ -13,6 +13,9 @@ class QPushButton;
 namespace quorvel {
 
 class ShortcutFieldView;
+namespace onboarding {
+class FlowButton;
+}
 
 // The welcome step: the logo and greeting, the three preset shortcuts as chips and a
 // field to record another one. Choosing writes the palette shortcut at once.
@@ -25,7 +28,7 @@ private:
     QWidget* buildChoices();
     void refresh() override;
 
-    std::vector<QPushButton*> presetButtons_;
+    std::vector<onboarding::FlowButton*> presetButtons_;
     QHBoxLayout* customRow_ = nullptr;
     ShortcutFieldView* field_ = nullptr;
     QLabel* refusal_ = nullptr;

@@ -75,6 +75,9 @@ void SegmentedPicker::mousePressEvent(QMouseEvent* event) {
     }
 }
 
+// The press chose the segment: the release of that click is the picker's too.
+void SegmentedPicker::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
 void SegmentedPicker::keyPressEvent(QKeyEvent* event) {
     const int last = static_cast<int>(choices_.size()) - 1;
     if (event->key() == Qt::Key_Left && selected_ > 0) {

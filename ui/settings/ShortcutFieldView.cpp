@@ -91,10 +91,13 @@ void ShortcutFieldView::mousePressEvent(QMouseEvent* event) {
     recorder_.mouseDown(event->position().x(), width());
 }
 
+// The click was the field's (the press acted): its release goes nowhere else.
+void ShortcutFieldView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
 void ShortcutFieldView::keyPressEvent(QKeyEvent* event) {
-    const bool startsRecording =
-        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool startsRecording = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+                                 (event->key() == Qt::Key_Space || (returnKey && returnStartsRecording_));
     if (!startsRecording || recorder_.recordingState() != RecordingState::idle) return QWidget::keyPressEvent(event);
     recorder_.startRecording();
 }

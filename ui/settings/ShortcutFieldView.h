@@ -26,6 +26,9 @@ public:
     // sees, so that a value its binding refused gives way to the stored one.
     void setValues(std::optional<KeyboardShortcut> shortcut, bool isRequired, const QString& placeholderText);
 
+    // Where Return moves on (the onboarding), only Space starts a recording: Return passes
+    // by an idle field to its window.
+    void setReturnStartsRecording(bool starts) { returnStartsRecording_ = starts; }
     const ShortcutRecorder& recorder() const { return recorder_; }
     // The text drawn now: "Press keys...", the combination, or the placeholder.
     QString displayedText() const;
@@ -34,6 +37,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -43,6 +47,7 @@ private:
 
     ShortcutRecorder recorder_;
     Connection recorderChanged_;
+    bool returnStartsRecording_ = true;
 };
 
 }  // namespace quorvel

@@ -180,6 +180,23 @@ TEST_F(QuickSlotPageTest, ARefusedPromptKeepsTheFormAndItsText) {
     EXPECT_NE(page->error().find("The prompt was not created"), std::string::npos) << page->error();
 }
 
+TEST_F(QuickSlotPageTest, EditingTheFormClearsTheRefusal) {
+    const std::function<void(QuickSlotPage&)> edits[] = {
+        [](QuickSlotPage& page) { page.setNewPromptTitle("Mine and Yours"); },
+        [](QuickSlotPage& page) { page.setNewPromptContent("Think first, then answer."); },
+    };
+    for (const auto& edit : edits) {
+        auto page = makePage();
+        page->openCreateForm();
+        page->setNewPromptTitle("Mine/Yours");
+        page->setNewPromptContent("Think first.");
+        page->createPrompt();
+        ASSERT_FALSE(page->error().empty());
+        edit(*page);
+        EXPECT_EQ(page->error(), "");
+    }
+}
+
 TEST_F(QuickSlotPageTest, ANewPromptIsStoredTrimmedTaggedAndInSlotOne) {
     bed.env.clock.advance(90);
     auto page = makePage();

@@ -6,6 +6,7 @@
 
 #include "OnboardingWidgetTestbed.h"
 #include "onboarding/OnboardingMotion.h"
+#include "onboarding/OnboardingStyle.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/OnboardingWindowWidget.h"
 #include "support/QtPolling.h"
@@ -16,6 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using onboarding::GlowView;
 using onboarding::MotionEffect;
+using onboarding::SymbolBadge;
 
 // The pages' moving parts: what comes in once, and what breathes while the page is shown.
 struct PageMotion {
@@ -30,7 +32,7 @@ const PageMotion kPages[] = {
     {OnboardingFlow::quickSlot, {}, {"quick-slot-header-icon"}},
     {OnboardingFlow::ready,
      {"ready-check-mark", "palette-shortcut-card", "quick-slot-shortcut-card"},
-     {"ready-check-glow"}},
+     {"ready-check-glow", "palette-shortcut-card-icon", "quick-slot-shortcut-card-icon"}},
 };
 
 class OnboardingMotionTest : public ::testing::Test {
@@ -57,8 +59,8 @@ protected:
 
     static qreal breathScale(QWidget* widget) {
         if (auto* glow = dynamic_cast<GlowView*>(widget)) return glow->glowScale();
-        auto* effect = dynamic_cast<MotionEffect*>(widget->graphicsEffect());
-        return effect ? effect->scale() : 1;
+        auto* badge = dynamic_cast<SymbolBadge*>(widget);
+        return badge ? badge->scale() : 1;
     }
 
     static QList<QAbstractAnimation*> running(QWidget* page) {

@@ -1,20 +1,35 @@
 // Renders the onboarding window offscreen to PNG files under the build tree's screenshots/,
-// light and dark: the four pages, and the permission page without an X11 session.
+// light and dark, with window animations off and on: the four pages, and the permission page
+// without an X11 session.
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
+#include <QAnimationGroup>
 #include <QFile>
 
 #include "OnboardingWidgetTestbed.h"
 #include "Screenshot.h"
+#include "onboarding/OnboardingView.h"
 #include "onboarding/OnboardingWindowWidget.h"
+#include "onboarding/QuickSlotPageView.h"
+#include "onboarding/WelcomePageView.h"
 
 namespace quorvel {
 namespace {
 
+// Brings every entrance of `window` to its end and holds what breathes at rest, without
+// waiting: the page as it stands once it has come in.
+void settleAnimations(QWidget& window) {
+    for (QAbstractAnimation* animation : window.findChildren<QAbstractAnimation*>()) {
+        if (animation->group()) continue;
+        const int end = animation->totalDuration();
+        animation->setCurrentTime(end < 0 ? 0 : end);
+        if (end < 0) animation->pause();
+    }
+}
+
 TEST(OnboardingScreenshotTest, WritesEveryPage) {
     OnboardingWidgetTestbed bed;
-    // The pages as they stand once their entrances are over.
-    bed.settings.enableAnimations.set(false);
     const struct {
         const char* name;
         int step;
@@ -26,15 +41,56 @@ TEST(OnboardingScreenshotTest, WritesEveryPage) {
         {"onboarding-quick-slot", OnboardingFlow::quickSlot, true},
         {"onboarding-ready", OnboardingFlow::ready, true},
     };
-    for (const auto& shot : shots) {
-        bed.setTrusted(shot.trusted);
-        const QStringList files = saveScreenshots(shot.name, [&]() -> std::unique_ptr<QWidget> {
-            auto window = std::make_unique<OnboardingWindowWidget>(bed.environment(), true);
-            window->showFlow(bed.flowAt(shot.step));
-            return window;
-        });
-        for (const QString& file : files) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    for (const bool animated : {false, true}) {
+        bed.settings.enableAnimations.set(animated);
+        for (const auto& shot : shots) {
+            bed.setTrusted(shot.trusted);
+            const QString name = QString::fromLatin1(shot.name) + (animated ? "-animated" : "");
+            const QStringList files = saveScreenshots(name, [&]() -> std::unique_ptr<QWidget> {
+                auto window = std::make_unique<OnboardingWindowWidget>(bed.environment(), true);
+                window->showFlow(bed.flowAt(shot.step));
+                settleAnimations(*window);
+                return window;
+            });
+            for (const QString& file : files) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+        }
     }
+}
+
+const char* const kHebrewTitle =
+    "\u05e1\u05d9\u05db\u05d5\u05dd \u05e9\u05dc \u05d4\u05de\u05e1\u05de\u05da \u05d4\u05d0\u05e8\u05d5\u05da "
+    "\u05d4\u05d6\u05d4 \u05d1\u05e9\u05dc\u05d5\u05e9\u05d4 \u05de\u05e9\u05e4\u05d8\u05d9\u05dd "
+    "\u05e7\u05e6\u05e8\u05d9\u05dd \u05d5\u05d1\u05e8\u05d5\u05e8\u05d9\u05dd \u05de\u05d0\u05d5\u05d3";
+const char* const kArabicContent =
+    "\u0644\u062e\u0635 \u0647\u0630\u0627 \u0627\u0644\u0646\u0635 \u0627\u0644\u0637\u0648\u064a\u0644 "
+    "\u0641\u064a \u062b\u0644\u0627\u062b \u062c\u0645\u0644 \u0642\u0635\u064a\u0631\u0629 "
+    "\u0648\u0648\u0627\u0636\u062d\u0629 \u062c\u062f\u0627 \u0644\u0644\u0642\u0627\u0631\u0626";
+
+// States whose text was cut: the presets beside a refusal, and slot 1 holding a prompt
+// written right to left.
+TEST(OnboardingScreenshotTest, WritesTheRefusedShortcutAndARightToLeftPreview) {
+    OnboardingWidgetTestbed bed;
+    bed.settings.enableAnimations.set(false);
+    const QStringList refused = saveScreenshots("onboarding-welcome-refused", [&]() -> std::unique_ptr<QWidget> {
+        auto window = std::make_unique<OnboardingWindowWidget>(bed.environment(), true);
+        window->showFlow(bed.flowAt(OnboardingFlow::welcome));
+        static_cast<WelcomePageView*>(window->view()->page())
+            ->model()
+            .writeCustomShortcut(KeyboardShortcut(40, kShiftModifier));
+        return window;
+    });
+    const QStringList rightToLeft = saveScreenshots("onboarding-quick-slot-rtl", [&]() -> std::unique_ptr<QWidget> {
+        auto window = std::make_unique<OnboardingWindowWidget>(bed.environment(), true);
+        window->showFlow(bed.flowAt(OnboardingFlow::quickSlot));
+        QuickSlotPage& page = static_cast<QuickSlotPageView*>(window->view()->page())->model();
+        page.openCreateForm();
+        // Longer than the preview: cut at their end, which is on the left.
+        page.setNewPromptTitle(kHebrewTitle);
+        page.setNewPromptContent(kArabicContent);
+        page.createPrompt();
+        return window;
+    });
+    for (const QString& file : refused + rightToLeft) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
 }
 
 }  // namespace

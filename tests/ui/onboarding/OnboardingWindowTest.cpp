@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "OnboardingWidgetTestbed.h"
 #include "onboarding/OnboardingService.h"
@@ -16,6 +17,7 @@
 #include "onboarding/PermissionsPageView.h"
 #include "onboarding/QtOnboardingWindows.h"
 #include "onboarding/WelcomePageView.h"
+#include "settings/ShortcutFieldView.h"
 
 namespace quorvel {
 namespace {
@@ -45,6 +47,16 @@ protected:
         ASSERT_TRUE(button->isVisible()) << name;
         ASSERT_TRUE(button->isEnabled()) << name;
         button->click();
+    }
+
+    void activate() {
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    // A key as the user types it: to the widget with the focus.
+    void press(Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window.get(), key);
     }
 
     bool visible(const char* name) const {
@@ -98,16 +110,108 @@ TEST_F(OnboardingWindowTest, ClicksWalkTheFourPages) {
     EXPECT_TRUE(bed.settings.hasCompletedOnboarding.get());
 }
 
-TEST_F(OnboardingWindowTest, ReturnFinishesOnceAndTheButtonClaimsNoKey) {
+TEST_F(OnboardingWindowTest, ReturnFinishesOnceAndAClickLeavesTheFocusWithTheWindow) {
     open(OnboardingFlow::ready);
     auto* primary = find<QPushButton>("onboarding-primary-button");
-    EXPECT_FALSE(primary->autoDefault());
     EXPECT_FALSE(primary->isDefault());
-    EXPECT_EQ(primary->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(primary->focusPolicy(), Qt::TabFocus);
     QTest::keyClick(window.get(), Qt::Key_Return);
-    QTest::keyClick(window.get(), Qt::Key_Return);
+    QTest::keyClick(primary, Qt::Key_Return);
     primary->click();
     EXPECT_EQ(completions, 1);
+}
+
+TEST_F(OnboardingWindowTest, ReturnMovesTheWelcomePageOnUnlessTheFieldIsRecording) {
+    open(OnboardingFlow::welcome);
+    activate();
+    auto* field = find<ShortcutFieldView>("custom-shortcut-field");
+    EXPECT_NE(QApplication::focusWidget(), field) << "the window keeps the keys when it opens";
+    press(Qt::Key_Return);
+    EXPECT_EQ(page(), "permissions-page");
+
+    QTest::keyClick(window.get(), Qt::Key_Left);
+    field = find<ShortcutFieldView>("custom-shortcut-field");
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_EQ(field->recorder().recordingState(), RecordingState::recording);
+    constexpr std::uint16_t kKeyP = 35, kCommand = 55, kOption = 58;
+    for (const std::uint16_t key : {kCommand, kOption, kKeyP}) bed.keyCapture.press(key);
+    bed.keyCapture.release(kKeyP);
+    ASSERT_EQ(field->recorder().recordingState(), RecordingState::idle);
+    EXPECT_EQ(QApplication::focusWidget(), field) << "the clicked field keeps the focus";
+    press(Qt::Key_Return);
+    EXPECT_EQ(page(), "permissions-page");
+    EXPECT_EQ(bed.settings.shortcuts.get().at(ShortcutAction::showPalette).keyCode(), kKeyP);
+}
+
+// Each page's controls, in the order Tab reaches them from the window.
+struct TabStops {
+    int step;
+    bool trusted;
+    QStringList controls;
+};
+
+TEST_F(OnboardingWindowTest, TabReachesEveryControlOfEveryPageInOrder) {
+    const TabStops pages[] = {
+        {OnboardingFlow::welcome,
+         true,
+         {"onboarding-skip-button", "shortcut-preset-0", "shortcut-preset-1", "shortcut-preset-2",
+          "custom-shortcut-field", "onboarding-primary-button"}},
+        {OnboardingFlow::permissions,
+         true,
+         {"onboarding-skip-button", "onboarding-back-button", "onboarding-primary-button"}},
+        {OnboardingFlow::permissions,
+         false,
+         {"onboarding-skip-button", "grant-access-button", "onboarding-back-button"}},
+        {OnboardingFlow::quickSlot,
+         true,
+         {"onboarding-skip-button", "recommended-prompt-0", "recommended-prompt-1", "recommended-prompt-2",
+          "create-new-prompt-row", "onboarding-back-button"}},
+        {OnboardingFlow::ready,
+         true,
+         {"developer-contact-link", "onboarding-back-button", "onboarding-primary-button"}},
+    };
+    for (const TabStops& stops : pages) {
+        SCOPED_TRACE(stops.step);
+        bed.setTrusted(stops.trusted);
+        open(stops.step);
+        activate();
+        QStringList reached;
+        for (qsizetype stop = 0; stop < stops.controls.size(); ++stop) {
+            press(Qt::Key_Tab);
+            reached << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        EXPECT_EQ(reached.join(' ').toStdString(), stops.controls.join(' ').toStdString());
+    }
+}
+
+TEST_F(OnboardingWindowTest, SpaceOrReturnPressesTheControlTabReached) {
+    const struct {
+        int step;
+        const char* control;
+        Qt::Key key;
+        std::function<bool()> done;
+    } cases[] = {
+        {OnboardingFlow::welcome, "shortcut-preset-2", Qt::Key_Return,
+         [this] { return bed.settings.shortcuts.get().at(ShortcutAction::showPalette).keyCode() == 35; }},
+        {OnboardingFlow::quickSlot, "recommended-prompt-1", Qt::Key_Space,
+         [this] {
+             // The chosen row went away: the keys are the window's again, for Return.
+             return window->view()->flow().quickSlotSelected() && QApplication::focusWidget() == window.get();
+         }},
+        {OnboardingFlow::quickSlot, "create-new-prompt-row", Qt::Key_Return,
+         [this] { return visible("new-prompt-title"); }},
+        {OnboardingFlow::permissions, "onboarding-back-button", Qt::Key_Space,
+         [this] { return page() == "welcome-page"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        open(c.step);
+        activate();
+        for (int tabs = 0; tabs < 10 && QApplication::focusWidget() != find(c.control); ++tabs) press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), find(c.control));
+        press(c.key);
+        EXPECT_TRUE(c.done());
+    }
 }
 
 TEST_F(OnboardingWindowTest, ArrowsMoveBetweenStepsAndATextFieldKeepsReturn) {
@@ -184,13 +288,20 @@ TEST_F(OnboardingWindowTest, ARefusedPaletteShortcutSaysWhy) {
     page->model().writeCustomShortcut(KeyboardShortcut(40, kShiftModifier));
     EXPECT_TRUE(visible("shortcut-refusal"));
     EXPECT_TRUE(find<QLabel>("shortcut-refusal")->text().contains("Shift+K"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const char* chip : {"shortcut-preset-0", "shortcut-preset-1", "shortcut-preset-2"}) {
+        EXPECT_GE(find(chip)->height(), find(chip)->sizeHint().height()) << chip << " is not squeezed by the line";
+    }
 }
 
-TEST_F(OnboardingWindowTest, ClosingTheWindowSkipsTheFlow) {
+// Quitting closes every window, as close() does here; the window manager's close (which
+// skips) is tried end to end.
+TEST_F(OnboardingWindowTest, QuittingLeavesTheFlowUnfinished) {
     open(OnboardingFlow::permissions);
     window->close();
-    EXPECT_EQ(completions, 1);
-    EXPECT_TRUE(bed.settings.hasCompletedOnboarding.get());
+    EXPECT_EQ(completions, 0);
+    EXPECT_FALSE(bed.settings.hasCompletedOnboarding.get());
+    EXPECT_FALSE(window->view()->flow().isFinished());
 }
 
 TEST_F(OnboardingWindowTest, TheServiceFreesTheWindowOnlyAfterTheLastClickReturned) {
