@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/NotificationCenter.h"
+#include "editor/PromptEditorViewModel.h"
 #include "foundation/AnalyticsService.h"
 #include "foundation/AppSettings.h"
 #include "foundation/LogService.h"
@@ -249,7 +250,7 @@ void ServiceCoordinator::showPromptEditor(const Prompt& prompt, bool isNew) {
 }
 
 std::optional<std::string> ServiceCoordinator::savePrompt(const Prompt& prompt, bool isNew) {
-    const PromptChangeResult result = isNew ? promptStore_.addPrompt(prompt) : promptStore_.updatePrompt(prompt);
+    const PromptChangeResult result = PromptEditorViewModel::storeEdited(promptStore_, prompt, isNew);
     if (!result.accepted()) {
         // The editor stays open with the user's text and shows why.
         const std::string reason = refusalReason(result);

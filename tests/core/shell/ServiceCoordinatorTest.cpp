@@ -342,6 +342,42 @@ TEST_F(WiredCoordinatorTest, ARefusedPromptKeepsTheEditorOpenWithTheFirstReasonA
     EXPECT_TRUE(std::any_of(recent.begin(), recent.end(), [](const auto& item) { return item.title == "Summary"; }));
 }
 
+TEST_F(WiredCoordinatorTest, SavingAnEditedPromptKeepsWhatChangedElsewhereWhileTheEditorWasOpen) {
+    Prompt opened(env.uuids, env.uuids.newUuid(), "Greeting", "Hello", {}, std::nullopt,
+                  Enhancement::standard(PlacementMode::cursor), false, false, 1, env.clock.now(), env.clock.now(), 0,
+                  {}, 0);
+    ASSERT_TRUE(store.addPrompt(opened).accepted());
+    opened = store.prompts.get().back();
+    coordinator.showPromptEditor(opened, false);
+
+    // Meanwhile its quick slot pastes it, and the Organization tab files it away.
+    workspace.bringToFront(workspace.addApp(42, "editor", "Editor"));
+    keys.onStep = [this](FakeKeySynthesizer::Step) { pasteboard.fetch(); };
+    env.loop.advance(10s);
+    coordinator.selectQuickSlot(1);
+    env.loop.advance(2s);
+    store.archivePrompts({opened.id()});
+    Prompt elsewhere = store.prompts.get().back();
+    ASSERT_EQ(elsewhere.usageCount, 1);
+    ASSERT_TRUE(elsewhere.isArchived);
+
+    Prompt edited = opened;  // what the editor rebuilds from the prompt it was opened with
+    edited.title = "Greeting (edited)";
+    edited.content = "Hello there";
+    edited.tags = {"kind"};
+    edited.category = "Work";
+    edited.defaultEnhancement = Enhancement::standard(PlacementMode::bottom);
+    ASSERT_EQ(appWindows.editorPanel().save(edited), std::nullopt);
+
+    Prompt expected = elsewhere;
+    expected.title = edited.title;
+    expected.content = edited.content;
+    expected.tags = edited.tags;
+    expected.category = edited.category;
+    expected.defaultEnhancement.placement = PlacementMode::bottom;
+    EXPECT_EQ(store.prompts.get().back(), expected);
+}
+
 TEST_F(WiredCoordinatorTest, TheEditorTakesThePalettesPlaceAndCancelClosesIt) {
     coordinator.showPalette();
     ASSERT_TRUE(paletteWindows.panel().isVisible());
