@@ -116,6 +116,35 @@ TEST_F(PromptEditorViewTest, SaveHandsOverTheTypedTagsAndTheChosenPlacement) {
     EXPECT_EQ(variableNames(saves.back().variables), std::vector<std::string>{"name"});
 }
 
+TEST_F(PromptEditorViewTest, TypingKeepsTheLineBreaksAndSpacesItDidNotTouchAsStored) {
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"CR LF", "one\r\ntwo"},
+        {"CR", "one\rtwo"},
+        {"no-break space", "one\u00A0two"},
+        {"line separator", "one\u2028two"},
+        {"all of them", "a\r\nb\rc\u00A0d\u2028e\nf\u2029g"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        saves.clear();
+        open(makePrompt(env, "Title", testCase.content));
+        QPlainTextEdit& editor = contentEditor();
+        editor.setFocus();
+        QTest::keyClick(&editor, Qt::Key_Y);
+        editor.moveCursor(QTextCursor::End);
+        QTest::keyClick(&editor, Qt::Key_X);
+        // Typed line breaks are line feeds.
+        QTest::keyClick(&editor, Qt::Key_Return);
+        QTest::keyClick(&editor, Qt::Key_Return, Qt::ShiftModifier);
+        pressSaveShortcut(editor);
+        ASSERT_EQ(saves.size(), 1u);
+        EXPECT_EQ(saves.back().content, "y" + testCase.content + "x\n\n");
+    }
+}
+
 TEST_F(PromptEditorViewTest, TheCategoryMenuHoldsNoneAloneWithoutCategories) {
     open(makePrompt(env, "Title", ""));
     EXPECT_EQ(categoryEntries(), QStringList{"None"});
