@@ -73,10 +73,11 @@ bool PromptEditorViewModel::hasUnsavedChanges() const {
            category_ != original_.category || placementMode_ != original_.defaultEnhancement.placement;
 }
 
-void PromptEditorViewModel::save() {
-    if (!canSave()) return;
+bool PromptEditorViewModel::save() {
+    if (!canSave()) return false;
     error_ = onSave_(editedPrompt());
     changed.emit();
+    return !error_;
 }
 
 void PromptEditorViewModel::cancel() { onCancel_(); }

@@ -79,8 +79,9 @@ public:
     bool hasUnsavedChanges() const;
 
     // --- What the user does ---
-    // Save or Ctrl+Return: nothing while Save is not possible.
-    void save();
+    // Save or Ctrl+Return: nothing while Save is not possible. True once the host stored
+    // the prompt.
+    bool save();
     // Cancel or Escape.
     void cancel();
 

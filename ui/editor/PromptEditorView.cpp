@@ -1,5 +1,6 @@
 #include "PromptEditorView.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFontDatabase>
 #include <QFrame>
@@ -24,6 +25,8 @@ namespace quorvel {
 namespace {
 
 using Model = PromptEditorViewModel;
+
+const QString kIdentifier = QStringLiteral("prompt-editor");
 
 constexpr int kFieldsPadding = 20;
 constexpr int kFieldsSpacing = 15;
@@ -100,7 +103,7 @@ PromptEditorView::PromptEditorView(Prompt prompt, std::vector<std::string> categ
     : QWidget(parent),
       model_(std::make_unique<Model>(std::move(prompt), std::move(categories), fontSize, uuids, std::move(onSave),
                                      std::move(onCancel))) {
-    setObjectName("prompt-editor");
+    setObjectName(kIdentifier);
     background_ = new TranslucentBackground(DesignTokens::Material::popover, 0, this);
 
     auto* layout = new QVBoxLayout(this);
@@ -126,6 +129,19 @@ PromptEditorView::PromptEditorView(Prompt prompt, std::vector<std::string> categ
 }
 
 PromptEditorView::~PromptEditorView() = default;
+
+std::vector<PromptEditorViewModel*> PromptEditorView::shownEditors() {
+    std::vector<PromptEditorViewModel*> editors;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        QList<QWidget*> widgets = window->findChildren<QWidget*>(kIdentifier);
+        widgets.prepend(window);
+        for (QWidget* widget : widgets) {
+            const auto* view = dynamic_cast<PromptEditorView*>(widget);
+            if (view && view->isVisible()) editors.push_back(view->model_.get());
+        }
+    }
+    return editors;
+}
 
 QFont PromptEditorView::controlFont() const { return design::scaledFont(Model::kControlPoints, model_->fontSize()); }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,6 +13,8 @@
 
 #include "../../core/library/LibraryTestSupport.h"
 #include "editor/PromptEditorView.h"
+#include "fakes/FakeAlerts.h"
+#include "shell/QuitConfirmation.h"
 #include "support/QtPolling.h"
 
 namespace quorvel {
@@ -143,6 +147,36 @@ TEST_F(PromptEditorViewTest, TypingKeepsTheLineBreaksAndSpacesItDidNotTouchAsSto
         ASSERT_EQ(saves.size(), 1u);
         EXPECT_EQ(saves.back().content, "y" + testCase.content + "x\n\n");
     }
+}
+
+TEST_F(PromptEditorViewTest, QuittingFromTheMenuAsksAboutTheShownEditorsThatHoldTypedChanges) {
+    open(makePrompt(env, "Panel", "text"));
+    const auto editorIn = [this](QWidget* parent) {
+        return new PromptEditorView(makePrompt(env, "Sheet", "text"), {}, FontSize::medium, env.uuids,
+                                    [](const Prompt&) { return std::nullopt; }, [] {}, parent);
+    };
+    QDialog sheet;  // as the Organization tab holds its editor
+    (new QVBoxLayout(&sheet))->addWidget(editorIn(&sheet));
+    sheet.show();
+    QWidget hidden;  // an editor on its way out
+    editorIn(&hidden);
+    EXPECT_EQ(PromptEditorView::shownEditors().size(), 2u);
+
+    FakeAlerts alerts;
+    alerts.answer = 2;  // Cancel
+    EXPECT_TRUE(QuitConfirmation::mayQuit(PromptEditorView::shownEditors(), alerts));
+    EXPECT_TRUE(alerts.shown.empty()) << "nothing typed yet";
+
+    contentEditor().setFocus();
+    QTest::keyClick(&contentEditor(), Qt::Key_A);
+    EXPECT_FALSE(QuitConfirmation::mayQuit(PromptEditorView::shownEditors(), alerts));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].messageText, "Save changes to \u201CPanel\u201D before quitting?");
+
+    alerts.answer = 0;  // Save
+    EXPECT_TRUE(QuitConfirmation::mayQuit(PromptEditorView::shownEditors(), alerts));
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].content, "atext");
 }
 
 TEST_F(PromptEditorViewTest, TheCategoryMenuHoldsNoneAloneWithoutCategories) {
