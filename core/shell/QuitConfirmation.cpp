@@ -11,6 +11,15 @@ namespace {
 
 enum Choice : std::size_t { save, discard, cancel };
 
+// The question for one editor, named after the title it holds.
+Alert unsavedChangesAlert(const PromptEditorViewModel& editor) {
+    const std::string title = trimmingWhitespaceAndNewlines(editor.title());
+    return Alert{AlertStyle::warning,
+                 "Save changes to \u201C" + (title.empty() ? std::string("Untitled") : title) + "\u201D before quitting?",
+                 "Your changes will be lost if you don't save them.",
+                 {QuitConfirmation::kSaveButton, QuitConfirmation::kDiscardButton, QuitConfirmation::kCancelButton}};
+}
+
 }  // namespace
 
 bool QuitConfirmation::mayQuit(const std::vector<PromptEditorViewModel*>& openEditors, Alerts& alerts) {
@@ -23,14 +32,6 @@ bool QuitConfirmation::mayQuit(const std::vector<PromptEditorViewModel*>& openEd
         return false;
     }
     return true;
-}
-
-Alert QuitConfirmation::unsavedChangesAlert(const PromptEditorViewModel& editor) {
-    const std::string title = trimmingWhitespaceAndNewlines(editor.title());
-    return Alert{AlertStyle::warning,
-                 "Save changes to \u201C" + (title.empty() ? std::string("Untitled") : title) + "\u201D before quitting?",
-                 "Your changes will be lost if you don't save them.",
-                 {kSaveButton, kDiscardButton, kCancelButton}};
 }
 
 }  // namespace quorvel

@@ -22,9 +22,6 @@ public:
     // open with the reason shown, and the program running; so does Cancel or an alert
     // closed without a choice.
     static bool mayQuit(const std::vector<PromptEditorViewModel*>& openEditors, Alerts& alerts);
-
-    // The question for one editor, named after the title it holds.
-    static Alert unsavedChangesAlert(const PromptEditorViewModel& editor);
 };
 
 }  // namespace quorvel
