@@ -36,6 +36,15 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }, 5s));
     }
 
+    // Another application takes the clipboard with these targets, and this process hears of it.
+    void takenBy(std::optional<ForeignClipboardOwner>& owner, const ForeignClipboardOwner::Targets& targets,
+                 ForeignClipboardOwner::Answers answers = ForeignClipboardOwner::Answers::always) {
+        afterForeignChange([&] {
+            owner.emplace(targets, answers);
+            ASSERT_TRUE(owner->waitUntilOwning());
+        });
+    }
+
     // Reads a snapshot the way the insertion does, and waits for the answer.
     std::optional<ClipboardSnapshot> readSnapshot(SnapshotLimits limits = {5000ms, std::size_t{64} << 20}) {
         std::optional<std::optional<ClipboardSnapshot>> answer;
@@ -155,11 +164,7 @@ TEST_F(QtPasteboardX11Test, FormatsDerivedFromAnotherAreNotCopied) {
 
 TEST_F(QtPasteboardX11Test, AnOwnerThatNeverAnswersOrTooMuchContentGivesNoSnapshotWithinTheLimits) {
     std::optional<ForeignClipboardOwner> owner;
-    afterForeignChange([&] {
-        owner.emplace(ForeignClipboardOwner::Targets{{"UTF8_STRING", QByteArray("before")}},
-                      ForeignClipboardOwner::Answers::never);
-        ASSERT_TRUE(owner->waitUntilOwning());
-    });
+    takenBy(owner, {{"UTF8_STRING", QByteArray("before")}}, ForeignClipboardOwner::Answers::never);
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(readSnapshot({300ms, 1000}), std::nullopt);
@@ -178,28 +183,17 @@ TEST_F(QtPasteboardX11Test, AnOwnerThatNeverAnswersOrTooMuchContentGivesNoSnapsh
 
 TEST_F(QtPasteboardX11Test, TheTextIsReadAloneBesideTheEventLoopWithinTheLimits) {
     std::optional<ForeignClipboardOwner> owner;
-    afterForeignChange([&] {
-        owner.emplace(ForeignClipboardOwner::Targets{{"image/png", QByteArray(2000, 'i')},
-                                                     {"UTF8_STRING", QByteArray("Grüße ✓")}});
-        ASSERT_TRUE(owner->waitUntilOwning());
-    });
+    takenBy(owner, {{"image/png", QByteArray(2000, 'i')}, {"UTF8_STRING", QByteArray("Grüße ✓")}});
     TextRead read = readString({5000ms, 1000});
     EXPECT_TRUE(read.answered) << "the image is not read, so it does not count against the limit";
     EXPECT_EQ(read.text, "Grüße ✓");
 
-    afterForeignChange([&] {
-        owner.emplace(ForeignClipboardOwner::Targets{{"image/png", kImageBytes}});
-        ASSERT_TRUE(owner->waitUntilOwning());
-    });
+    takenBy(owner, {{"image/png", kImageBytes}});
     read = readString();
     EXPECT_TRUE(read.answered);
     EXPECT_EQ(read.text, std::nullopt);
 
-    afterForeignChange([&] {
-        owner.emplace(ForeignClipboardOwner::Targets{{"UTF8_STRING", QByteArray("before")}},
-                      ForeignClipboardOwner::Answers::never);
-        ASSERT_TRUE(owner->waitUntilOwning());
-    });
+    takenBy(owner, {{"UTF8_STRING", QByteArray("before")}}, ForeignClipboardOwner::Answers::never);
     QElapsedTimer clock;
     clock.start();
     read = readString({300ms, 1000});
