@@ -14,10 +14,11 @@ enum Choice : std::size_t { save, discard, cancel };
 // The question for one editor, named after the title it holds.
 Alert unsavedChangesAlert(const PromptEditorViewModel& editor) {
     const std::string title = trimmingWhitespaceAndNewlines(editor.title());
-    return Alert{AlertStyle::warning,
-                 "Save changes to \u201C" + (title.empty() ? std::string("Untitled") : title) + "\u201D before quitting?",
-                 "Your changes will be lost if you don't save them.",
-                 {QuitConfirmation::kSaveButton, QuitConfirmation::kDiscardButton, QuitConfirmation::kCancelButton}};
+    return Alert{
+        AlertStyle::warning,
+        "Save changes to \u201C" + (title.empty() ? std::string("Untitled") : title) + "\u201D before quitting?",
+        "Your changes will be lost if you don't save them.",
+        {QuitConfirmation::kSaveButton, QuitConfirmation::kDiscardButton, QuitConfirmation::kCancelButton}};
 }
 
 }  // namespace

@@ -77,8 +77,8 @@ protected:
     // Clicks the tray icon and waits for its menu.
     void openTrayMenu() {
         unsigned long icon = 0;
-        ASSERT_TRUE(waitUntil(
-            [&] { return (icon = embeddedIcon(display_, DefaultRootWindow(display_.get()))) != 0; }, 10s));
+        ASSERT_TRUE(
+            waitUntil([&] { return (icon = embeddedIcon(display_, DefaultRootWindow(display_.get()))) != 0; }, 10s));
         xdotool({"mousemove", "--window", QString::number(icon), "4", "4", "click", "1"});
         ASSERT_TRUE(waitUntil(
             [] {

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "../../core/library/LibraryTestSupport.h"
 #include "editor/PromptEditorView.h"
@@ -152,8 +152,9 @@ TEST_F(PromptEditorViewTest, TypingKeepsTheLineBreaksAndSpacesItDidNotTouchAsSto
 TEST_F(PromptEditorViewTest, QuittingFromTheMenuAsksAboutTheShownEditorsThatHoldTypedChanges) {
     open(makePrompt(env, "Panel", "text"));
     const auto editorIn = [this](QWidget* parent) {
-        return new PromptEditorView(makePrompt(env, "Sheet", "text"), {}, FontSize::medium, env.uuids,
-                                    [](const Prompt&) { return std::nullopt; }, [] {}, parent);
+        return new PromptEditorView(
+            makePrompt(env, "Sheet", "text"), {}, FontSize::medium, env.uuids,
+            [](const Prompt&) { return std::nullopt; }, [] {}, parent);
     };
     QDialog sheet;  // as the Organization tab holds its editor
     (new QVBoxLayout(&sheet))->addWidget(editorIn(&sheet));
