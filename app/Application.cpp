@@ -10,6 +10,7 @@
 #include "foundation/ShortcutLabel.h"
 #include "settings/SettingsView.h"
 #include "shell/PermissionManager.h"
+#include "shell/QuitConfirmation.h"
 
 namespace quorvel {
 
@@ -57,7 +58,7 @@ Application::Application(const std::filesystem::path& configurationFolder) {
     paletteController_ = std::make_unique<PaletteController>(promptStore_.get());
     menuBarController_ = std::make_unique<MenuBarController>(
         nullptr, *promptStore_, *settings_,
-        MenuBarController::Ports{statusBar_, *preferences_, mainLoop_, [] { QApplication::quit(); }});
+        MenuBarController::Ports{statusBar_, *preferences_, mainLoop_, [this] { quitFromMenu(); }});
     keyboardController_ =
         std::make_unique<KeyboardController>(nullptr, *settings_,
                                              KeyboardController::Ports{*keyMonitors_, *workspace_, *accessibilityTrust_,
@@ -154,6 +155,10 @@ SettingsEnvironment Application::settingsEnvironment() {
     environment.keyboardController = keyboardController_.get();
     environment.testCrashReportCapture = [this] { delegate_->testCrashReportCapture(); };
     return environment;
+}
+
+void Application::quitFromMenu() {
+    if (QuitConfirmation::mayQuit(PromptEditorView::shownEditors(), *alerts_)) QApplication::quit();
 }
 
 bool Application::shutDown() {

@@ -78,6 +78,9 @@ private:
     QtAppWindows::Editor makeEditor(PromptEditorRequest request);
     void listenForSettingsRequests(const std::filesystem::path& configurationFolder);
 
+    // "Quit Quorvel": asks first about unsaved changes in an open prompt editor. A signal
+    // or the end of the session quits without asking.
+    void quitFromMenu();
     // Both false when something could not be saved.
     bool shutDown();
     bool saveEverything();

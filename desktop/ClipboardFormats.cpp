@@ -60,7 +60,7 @@ std::vector<FormatToCopy> formatsToCopy(const std::vector<std::string>& targets)
                                       [&](const FormatToCopy& format) { return format.target == target; });
         if (!kept || seen) continue;
         if (target == text) {
-            formats.push_back({target, "text/plain", target == "STRING"});
+            formats.push_back({target, kPlainTextType, target == "STRING"});
         } else {
             formats.push_back({target, target, false});
         }

@@ -5,6 +5,12 @@
 
 namespace quorvel {
 
+// The name the one text is kept under, whichever of its targets it was copied from.
+inline constexpr const char* kPlainTextType = "text/plain";
+
+// What a read of the clipboard copies: every format worth keeping, or the text alone.
+enum class ClipboardContents { everything, text };
+
 // One format to copy from the owner of the clipboard: the X11 target to ask for and
 // the name to keep its bytes under, the one Qt offers them under again.
 struct FormatToCopy {

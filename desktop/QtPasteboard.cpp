@@ -119,17 +119,35 @@ bool QtPasteboard::setString(const std::string& text) {
 }
 
 void QtPasteboard::readSnapshot(SnapshotLimits limits, SnapshotDone done) {
+    if (!onX11()) return answerLater(std::move(done), std::optional<ClipboardSnapshot>(localSnapshot()));
+    readBeside(limits, ClipboardContents::everything, std::move(done));
+}
+
+void QtPasteboard::readString(SnapshotLimits limits, TextDone done) {
+    if (!onX11()) return answerLater(std::move(done), TextRead{true, string()});
+    readBeside(limits, ClipboardContents::text,
+               [done = std::move(done)](const std::optional<ClipboardSnapshot>& snapshot) {
+                   if (!snapshot) return done(TextRead{});
+                   TextRead read{true, std::nullopt};
+                   for (const ClipboardFormat& format : *snapshot) {
+                       if (format.mimeType == kPlainTextType) read.text.emplace(format.data.begin(), format.data.end());
+                   }
+                   done(std::move(read));
+               });
+}
+
+template <typename Result>
+void QtPasteboard::answerLater(std::function<void(Result)> done, Result result) {
+    QMetaObject::invokeMethod(
+        this, [done = std::move(done), result = std::move(result)] { done(result); }, Qt::QueuedConnection);
+}
+
+void QtPasteboard::readBeside(SnapshotLimits limits, ClipboardContents contents, SnapshotDone done) {
     // The previous read has ended by its deadline, or is about to.
     if (reader_.joinable()) reader_.join();
-    if (!onX11()) {
-        // Elsewhere Qt copies the content when it is set: nobody to wait for.
-        QMetaObject::invokeMethod(
-            this, [done = std::move(done), snapshot = localSnapshot()] { done(snapshot); }, Qt::QueuedConnection);
-        return;
-    }
     const auto deadline = std::chrono::steady_clock::now() + limits.time;
-    reader_ = std::thread([this, deadline, bytes = limits.bytes, done = std::move(done)] {
-        std::optional<ClipboardSnapshot> snapshot = X11ClipboardClient(deadline, bytes).read();
+    reader_ = std::thread([this, deadline, bytes = limits.bytes, contents, done = std::move(done)] {
+        std::optional<ClipboardSnapshot> snapshot = X11ClipboardClient(deadline, bytes).read(contents);
         QMetaObject::invokeMethod(
             this, [done, snapshot = std::move(snapshot)] { done(snapshot); }, Qt::QueuedConnection);
     });

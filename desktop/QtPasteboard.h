@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "ClipboardFormats.h"
 #include "platform/Pasteboard.h"
 
 namespace quorvel {
@@ -30,6 +31,7 @@ public:
     bool setString(const std::string& text) override;
     std::int64_t changeCount() const override { return changeCount_; }
     void readSnapshot(SnapshotLimits limits, SnapshotDone done) override;
+    void readString(SnapshotLimits limits, TextDone done) override;
     bool restore(const ClipboardSnapshot& snapshot) override;
     void countFetchesFromNow() override;
     bool wasFetched() const override;
@@ -44,6 +46,11 @@ private:
     struct FetchState;
 
     ClipboardSnapshot localSnapshot() const;
+    // Reads another application's content on the reader thread; `done` runs on the main thread.
+    void readBeside(SnapshotLimits limits, ClipboardContents contents, SnapshotDone done);
+    // Where Qt copies the content when it is set: nobody to wait for, `done` runs on the next turn.
+    template <typename Result>
+    void answerLater(std::function<void(Result)> done, Result result);
 
     std::int64_t changeCount_ = 0;
     // Shared with the QMimeData of our last setString(), which Qt owns and deletes.

@@ -64,7 +64,7 @@ X11ClipboardClient::X11ClipboardClient(Deadline deadline, std::size_t byteLimit)
 
 X11ClipboardClient::~X11ClipboardClient() { xcb_disconnect(connection_); }
 
-std::optional<ClipboardSnapshot> X11ClipboardClient::read() {
+std::optional<ClipboardSnapshot> X11ClipboardClient::read(ClipboardContents contents) {
     if (xcb_connection_has_error(connection_)) return std::nullopt;
     if (selectionOwner(clipboard_) == XCB_NONE) return ClipboardSnapshot{};
     const std::optional<std::vector<std::string>> targets = offeredTargets();
@@ -72,6 +72,7 @@ std::optional<ClipboardSnapshot> X11ClipboardClient::read() {
 
     ClipboardSnapshot snapshot;
     for (const FormatToCopy& format : formatsToCopy(*targets)) {
+        if (contents == ClipboardContents::text && format.mimeType != kPlainTextType) continue;
         std::vector<std::uint8_t> bytes;
         const Transfer transfer = convert(atom(format.target), bytes);
         if (transfer == Transfer::failed) return std::nullopt;

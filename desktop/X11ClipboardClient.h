@@ -11,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+#include "ClipboardFormats.h"
 #include "platform/Pasteboard.h"
 
 namespace quorvel {
@@ -27,10 +28,11 @@ public:
     X11ClipboardClient(const X11ClipboardClient&) = delete;
     X11ClipboardClient& operator=(const X11ClipboardClient&) = delete;
 
-    // The formats worth keeping (see formatsToCopy), empty when nobody owns the
-    // clipboard; none when the content could not be read whole before the deadline and
-    // within the byte limit. Formats the owner offers but refuses are left out.
-    std::optional<ClipboardSnapshot> read();
+    // The formats worth keeping (see formatsToCopy), or only the text among them; empty
+    // when nobody owns the clipboard; none when the content could not be read whole
+    // before the deadline and within the byte limit. Formats the owner offers but
+    // refuses are left out.
+    std::optional<ClipboardSnapshot> read(ClipboardContents contents = ClipboardContents::everything);
     // Asks the running clipboard manager, if any, to take over the clipboard's content
     // (the freedesktop SAVE_TARGETS request), calling `serve` while it waits so that this
     // process answers the manager's reads. True once the manager said it saved it.

@@ -1,5 +1,6 @@
 #include "editor/PromptEditorViewModel.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/UnicodeText.h"
@@ -72,10 +73,11 @@ bool PromptEditorViewModel::hasUnsavedChanges() const {
            category_ != original_.category || placementMode_ != original_.defaultEnhancement.placement;
 }
 
-void PromptEditorViewModel::save() {
-    if (!canSave()) return;
+bool PromptEditorViewModel::save() {
+    if (!canSave()) return false;
     error_ = onSave_(editedPrompt());
     changed.emit();
+    return !error_;
 }
 
 void PromptEditorViewModel::cancel() { onCancel_(); }
@@ -109,6 +111,23 @@ std::optional<std::string> PromptEditorViewModel::refusalText(const PromptChange
         case PromptChangeResult::Outcome::notFound: return "This prompt is no longer in the library";
     }
     return std::nullopt;
+}
+
+PromptChangeResult PromptEditorViewModel::storeEdited(PromptStore& store, const Prompt& edited, bool isNew) {
+    if (isNew) return store.addPrompt(edited);
+    const std::vector<Prompt>& prompts = store.prompts.get();
+    const auto current =
+        std::find_if(prompts.begin(), prompts.end(), [&](const Prompt& prompt) { return prompt.id() == edited.id(); });
+    // A prompt deleted meanwhile: the store answers that it is gone.
+    if (current == prompts.end()) return store.updatePrompt(edited);
+    Prompt updated = *current;
+    updated.title = edited.title;
+    updated.content = edited.content;
+    updated.variables = edited.variables;
+    updated.tags = edited.tags;
+    updated.category = edited.category;
+    updated.defaultEnhancement.placement = edited.defaultEnhancement.placement;
+    return store.updatePrompt(updated);
 }
 
 std::string PromptEditorViewModel::joinTags(const std::set<std::string>& tags) {

@@ -17,6 +17,7 @@
 namespace quorvel {
 
 struct PromptChangeResult;
+class PromptStore;
 
 // The form in which the user writes or changes one prompt: title, content, tags, category
 // and placement. It keeps no reference to the library: Save hands the rebuilt prompt to the
@@ -78,8 +79,9 @@ public:
     bool hasUnsavedChanges() const;
 
     // --- What the user does ---
-    // Save or Ctrl+Return: nothing while Save is not possible.
-    void save();
+    // Save or Ctrl+Return: nothing while Save is not possible. True once the host stored
+    // the prompt.
+    bool save();
     // Cancel or Escape.
     void cancel();
 
@@ -94,6 +96,12 @@ public:
     static std::string joinTags(const std::set<std::string>& tags);
     // The text a save handler answers for a store's result.
     static std::optional<std::string> refusalText(const PromptChangeResult& result);
+    // What a host does with the prompt Save handed over: a new one is added; for an
+    // existing one only the fields the form shows (title, content and its variables, tags,
+    // category, placement) replace those of the library's prompt as it is now, so what
+    // changed elsewhere while the editor was open (its use, quick slot, favourite, archive)
+    // and whatever the form does not show stay as they are.
+    static PromptChangeResult storeEdited(PromptStore& store, const Prompt& edited, bool isNew);
 
     // Any field, the error or the Save state changed.
     Signal<> changed;

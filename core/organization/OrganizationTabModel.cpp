@@ -113,7 +113,7 @@ bool OrganizationTabModel::handleReturnKey() {
 }
 
 std::optional<std::string> OrganizationTabModel::saveEditedPrompt(const Prompt& prompt) {
-    const PromptChangeResult result = isCreatingNew_ ? store_.addPrompt(prompt) : store_.updatePrompt(prompt);
+    const PromptChangeResult result = PromptEditorViewModel::storeEdited(store_, prompt, isCreatingNew_);
     if (!result.accepted()) return PromptEditorViewModel::refusalText(result);
     editingPrompt_.reset();
     scheduleChanged();

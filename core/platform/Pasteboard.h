@@ -33,12 +33,22 @@ struct SnapshotLimits {
 // limits (an owner that does not answer, content larger than allowed).
 using SnapshotDone = std::function<void(std::optional<ClipboardSnapshot>)>;
 
+// What a bounded read of the clipboard's plain text found.
+struct TextRead {
+    // False when the owner did not hand the text over whole within the limits.
+    bool answered = false;
+    // None when the clipboard holds no text (or the owner did not answer).
+    std::optional<std::string> text;
+};
+using TextDone = std::function<void(TextRead)>;
+
 // The system clipboard (on X11 the CLIPBOARD selection). Main thread only.
 class Pasteboard {
 public:
     virtual ~Pasteboard() = default;
 
-    // The plain text on the clipboard; none when it holds no text.
+    // The plain text on the clipboard; none when it holds no text. Waits for another
+    // application that owns the clipboard: readString() does not.
     virtual std::optional<std::string> string() const = 0;
     // Replaces the whole content with plain text. False when the write failed.
     virtual bool setString(const std::string& text) = 0;
@@ -50,6 +60,9 @@ public:
     // one (the other encodings of one image, the other names of one text) are left out,
     // as restore() offers them again.
     virtual void readSnapshot(SnapshotLimits limits, SnapshotDone done) = 0;
+    // Reads the plain text the clipboard holds now in the same way, without blocking the
+    // caller: `done` runs later on the main thread, within `limits.time`.
+    virtual void readString(SnapshotLimits limits, TextDone done) = 0;
     // Replaces the content with a snapshot's formats; an empty snapshot clears the
     // clipboard. False when the write failed.
     virtual bool restore(const ClipboardSnapshot& snapshot) = 0;

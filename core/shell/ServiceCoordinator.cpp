@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/NotificationCenter.h"
+#include "editor/PromptEditorViewModel.h"
 #include "foundation/AnalyticsService.h"
 #include "foundation/AppSettings.h"
 #include "foundation/LogService.h"
@@ -218,16 +219,36 @@ Prompt ServiceCoordinator::makeNewPrompt(std::string content) const {
 void ServiceCoordinator::createNewPrompt() {
     if (!windowManagementService_) return;
     logInfo("New prompt creation initiated", LogCategory::keyboard);
-    showPromptEditor(makeNewPrompt(ports_.pasteboard.string().value_or("")), true);
+    readClipboardText([this](TextRead read) { showPromptEditor(makeNewPrompt(read.text.value_or("")), true); });
 }
 
 void ServiceCoordinator::quickAddFromClipboard() {
-    const auto text = ports_.pasteboard.string();
-    if (!text) {
-        logWarning("No text in clipboard for quick add", LogCategory::prompt);
-        return;
-    }
-    showPromptEditor(makeNewPrompt(*text), true);
+    readClipboardText([this](TextRead read) {
+        if (read.answered && !read.text) {
+            logWarning("No text in clipboard for quick add", LogCategory::prompt);
+            return;
+        }
+        showPromptEditor(makeNewPrompt(read.text.value_or("")), true);
+    });
+}
+
+void ServiceCoordinator::readClipboardText(std::function<void(TextRead)> then) {
+    // The owner of the clipboard answers when it likes, or never: keys and timers go on meanwhile.
+    const std::uint64_t request = ++clipboardTextReads_;
+    auto answer = [this, request, then = std::move(then)](TextRead read) {
+        if (request != clipboardTextReads_) return;
+        ++clipboardTextReads_;
+        clipboardTextTimeout_.cancel();
+        if (!read.answered) {
+            logWarning("The clipboard's text could not be read within " +
+                           std::to_string(kClipboardTextLimits.time.count()) + " ms, the new prompt starts empty",
+                       LogCategory::prompt);
+        }
+        then(std::move(read));
+    };
+    ports_.pasteboard.readString(kClipboardTextLimits, lifetime_.guard(answer));
+    clipboardTextTimeout_ =
+        ports_.loop.postAfter(kClipboardTextLimits.time, lifetime_.guard([answer] { answer(TextRead{}); }));
 }
 
 void ServiceCoordinator::showPromptEditor(const Prompt& prompt, bool isNew) {
@@ -249,7 +270,7 @@ void ServiceCoordinator::showPromptEditor(const Prompt& prompt, bool isNew) {
 }
 
 std::optional<std::string> ServiceCoordinator::savePrompt(const Prompt& prompt, bool isNew) {
-    const PromptChangeResult result = isNew ? promptStore_.addPrompt(prompt) : promptStore_.updatePrompt(prompt);
+    const PromptChangeResult result = PromptEditorViewModel::storeEdited(promptStore_, prompt, isNew);
     if (!result.accepted()) {
         // The editor stays open with the user's text and shows why.
         const std::string reason = refusalReason(result);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -8,6 +10,7 @@
 #include "common/LifetimeGuard.h"
 #include "common/Signal.h"
 #include "palette/PaletteViewModel.h"
+#include "platform/Pasteboard.h"
 #include "shell/InsertionMethod.h"
 
 namespace quorvel {
@@ -18,7 +21,6 @@ class KeyboardController;
 class MainLoop;
 class MenuBarController;
 class PaletteController;
-class Pasteboard;
 class PermissionManager;
 class Prompt;
 class PromptStore;
@@ -41,6 +43,9 @@ public:
     // The menu follows the library this long after its last change.
     static constexpr Milliseconds kLibraryChangeDelay{500};
     static constexpr const char* kNewPromptTitle = "New Prompt";
+    // A new prompt waits this long at most for the clipboard's text, as a paste does for
+    // the clipboard it puts back; the editor then opens without it.
+    static constexpr SnapshotLimits kClipboardTextLimits{Milliseconds(500), std::size_t{64} << 20};
 
     struct Ports {
         Workspace& workspace;
@@ -77,10 +82,10 @@ public:
     void insertPromptDirectly(const Prompt& prompt);
 
     // The palette's new-prompt key and button: the editor on a new prompt holding the
-    // clipboard's text (or none).
+    // clipboard's text (or none), once it has been read.
     void createNewPrompt();
     // "Quick Add from Clipboard": the editor on a new prompt holding the clipboard's
-    // text; nothing (but a warning) when the clipboard holds no text.
+    // text, once it has been read; nothing (but a warning) when the clipboard holds no text.
     void quickAddFromClipboard();
     // Opens the prompt editor. Save stores the prompt and closes the editor; a prompt
     // the library refuses keeps the editor open with the first reason shown.
@@ -102,6 +107,10 @@ private:
     // Pastes with the method and shows the status item's check mark once the text is in.
     void performInsertion(const Prompt& prompt, InsertionMethod method);
     Prompt makeNewPrompt(std::string content) const;
+    // Reads the clipboard's text beside the main loop and hands it to `then` once it is
+    // there, or unanswered after kClipboardTextLimits.time. A newer read replaces one
+    // still waiting.
+    void readClipboardText(std::function<void(TextRead)> then);
     // What the editor's Save does: the refusal's first reason, or none once stored.
     std::optional<std::string> savePrompt(const Prompt& prompt, bool isNew);
 
@@ -119,6 +128,8 @@ private:
     Connection shortcutsObserver_;
     Connection promptStoreObserver_;
     TimerHandle shortcutChangeTimer_;
+    std::uint64_t clipboardTextReads_ = 0;
+    TimerHandle clipboardTextTimeout_;
     Debouncer promptStoreChanges_;
     LifetimeGuard lifetime_;
 };

@@ -36,6 +36,15 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }, 5s));
     }
 
+    // Another application takes the clipboard with these targets, and this process hears of it.
+    void takenBy(std::optional<ForeignClipboardOwner>& owner, const ForeignClipboardOwner::Targets& targets,
+                 ForeignClipboardOwner::Answers answers = ForeignClipboardOwner::Answers::always) {
+        afterForeignChange([&] {
+            owner.emplace(targets, answers);
+            ASSERT_TRUE(owner->waitUntilOwning());
+        });
+    }
+
     // Reads a snapshot the way the insertion does, and waits for the answer.
     std::optional<ClipboardSnapshot> readSnapshot(SnapshotLimits limits = {5000ms, std::size_t{64} << 20}) {
         std::optional<std::optional<ClipboardSnapshot>> answer;
@@ -43,6 +52,15 @@ protected:
         EXPECT_FALSE(answer.has_value()) << "the answer comes later, on the event loop";
         EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }, limits.time + 5s));
         return answer.value_or(std::nullopt);
+    }
+
+    // Reads the text the way a new prompt does, and waits for the answer.
+    TextRead readString(SnapshotLimits limits = {5000ms, std::size_t{64} << 20}) {
+        std::optional<TextRead> answer;
+        pasteboard.readString(limits, [&](TextRead read) { answer = read; });
+        EXPECT_FALSE(answer.has_value()) << "the answer comes later, on the event loop";
+        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }, limits.time + 5s));
+        return answer.value_or(TextRead{});
     }
 
     QtPasteboard pasteboard;
@@ -146,11 +164,7 @@ TEST_F(QtPasteboardX11Test, FormatsDerivedFromAnotherAreNotCopied) {
 
 TEST_F(QtPasteboardX11Test, AnOwnerThatNeverAnswersOrTooMuchContentGivesNoSnapshotWithinTheLimits) {
     std::optional<ForeignClipboardOwner> owner;
-    afterForeignChange([&] {
-        owner.emplace(ForeignClipboardOwner::Targets{{"UTF8_STRING", QByteArray("before")}},
-                      ForeignClipboardOwner::Answers::never);
-        ASSERT_TRUE(owner->waitUntilOwning());
-    });
+    takenBy(owner, {{"UTF8_STRING", QByteArray("before")}}, ForeignClipboardOwner::Answers::never);
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(readSnapshot({300ms, 1000}), std::nullopt);
@@ -165,6 +179,26 @@ TEST_F(QtPasteboardX11Test, AnOwnerThatNeverAnswersOrTooMuchContentGivesNoSnapsh
     });
     EXPECT_EQ(readSnapshot({5000ms, 1000}), std::nullopt) << "1200 bytes do not fit in 1000";
     EXPECT_EQ(readSnapshot({5000ms, 1200}).value_or(ClipboardSnapshot{}).size(), 2u);
+}
+
+TEST_F(QtPasteboardX11Test, TheTextIsReadAloneBesideTheEventLoopWithinTheLimits) {
+    std::optional<ForeignClipboardOwner> owner;
+    takenBy(owner, {{"image/png", QByteArray(2000, 'i')}, {"UTF8_STRING", QByteArray("Grüße ✓")}});
+    TextRead read = readString({5000ms, 1000});
+    EXPECT_TRUE(read.answered) << "the image is not read, so it does not count against the limit";
+    EXPECT_EQ(read.text, "Grüße ✓");
+
+    takenBy(owner, {{"image/png", kImageBytes}});
+    read = readString();
+    EXPECT_TRUE(read.answered);
+    EXPECT_EQ(read.text, std::nullopt);
+
+    takenBy(owner, {{"UTF8_STRING", QByteArray("before")}}, ForeignClipboardOwner::Answers::never);
+    QElapsedTimer clock;
+    clock.start();
+    read = readString({300ms, 1000});
+    EXPECT_FALSE(read.answered);
+    EXPECT_LT(clock.elapsed(), 2000) << "the answer comes at the deadline";
 }
 
 TEST_F(QtPasteboardX11Test, ContentSentInPiecesIsKeptWholeWithinTheByteLimit) {

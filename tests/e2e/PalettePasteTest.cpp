@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <iostream>
 
 #include "E2eHarness.h"
+#include "ForeignClipboard.h"
 
 namespace quorvel::e2e {
 namespace {
@@ -37,11 +39,13 @@ constexpr auto kPasteWithin = 10s;
 
 QClipboard& clipboard() { return *QGuiApplication::clipboard(); }
 
-// Visible windows with the palette's title: none once it is hidden.
-bool paletteIsShown() {
-    const CommandResult result = runCommand("xdotool", {"search", "--onlyvisible", "--name", kPaletteTitle});
+// Whether a visible window has that title.
+bool windowIsShown(const char* title) {
+    const CommandResult result = runCommand("xdotool", {"search", "--onlyvisible", "--name", title});
     return result.exitCode == 0 && !result.output.trimmed().isEmpty();
 }
+
+bool paletteIsShown() { return windowIsShown(kPaletteTitle); }
 
 class PaletteTest : public QuorvelWithEditorTest {
 protected:
@@ -113,6 +117,22 @@ TEST_F(PaletteTest, AClickOutsideHidesThePalette) {
     xdotool({"mousemove", "--window", QString::number(editor.windowId()), "5", "5", "click", "1"});
     EXPECT_TRUE(waitUntil([] { return !paletteIsShown(); }, kShownWithin));
     EXPECT_EQ(editor.text(), "");
+}
+
+TEST_F(PaletteTest, NewPromptWithAClipboardOwnerThatNeverAnswersOpensTheEditorWithinHalfASecondOrSo) {
+    ForeignClipboardOwner hung({{"UTF8_STRING", QByteArray(kPreviousText)}}, ForeignClipboardOwner::Answers::never);
+    ASSERT_TRUE(hung.waitUntilOwning());
+
+    openPalette();
+    QElapsedTimer sincePress;
+    sincePress.start();
+    xdotool({"key", "ctrl+n"});
+    // A read on the main thread would hold the whole program for Qt's clipboard
+    // timeouts (twice five seconds) before the editor could open.
+    EXPECT_TRUE(waitUntil([] { return windowIsShown("Edit Prompt"); }, kShownWithin));
+    std::cout << "editor with a clipboard owner that never answers: " << sincePress.elapsed() << " ms from Ctrl+N\n";
+    EXPECT_EQ(hung.requests().front(), "TARGETS");
+    EXPECT_FALSE(paletteIsShown());
 }
 
 }  // namespace

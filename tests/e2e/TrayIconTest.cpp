@@ -2,6 +2,7 @@
 // server. Its quick-slot item pastes into the application in front.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -60,24 +61,67 @@ protected:
         tray_.waitForFinished();
     }
 
+    static QString activeTitle() { return windowName(activeWindow()); }
+
+    // The palette's Ctrl+N opens the editor on a new prompt, its title selected: types a new one.
+    void typeDraftInTheEditor() {
+        for (int attempt = 0; attempt < 8 && activeTitle() != kPaletteTitle; ++attempt) {
+            xdotool({"key", "ctrl+shift+period"});
+            waitUntil([&] { return activeTitle() == kPaletteTitle; }, 3s);
+        }
+        xdotool({"key", "ctrl+n"});
+        ASSERT_TRUE(waitUntil([&] { return activeTitle() == "Edit Prompt"; }, 5s)) << activeTitle().toStdString();
+        xdotool({"type", "--delay", "20", "Tray draft"});
+    }
+
+    // Clicks the tray icon and waits for its menu.
+    void openTrayMenu() {
+        unsigned long icon = 0;
+        ASSERT_TRUE(
+            waitUntil([&] { return (icon = embeddedIcon(display_, DefaultRootWindow(display_.get()))) != 0; }, 10s));
+        xdotool({"mousemove", "--window", QString::number(icon), "4", "4", "click", "1"});
+        ASSERT_TRUE(waitUntil(
+            [] {
+                return !runCommand("xdotool", {"search", "--onlyvisible", "--class", "quorvel"}).output.isEmpty();
+            },
+            5s));
+    }
+
     X11Display display_;
     QProcess tray_;
 };
 
 TEST_F(TrayIconTest, TheIconAppearsInTheTrayAndItsQuickSlotItemPastesIntoTheEditor) {
-    unsigned long icon = 0;
-    ASSERT_TRUE(
-        waitUntil([&] { return (icon = embeddedIcon(display_, DefaultRootWindow(display_.get()))) != 0; }, 10s));
-
-    xdotool({"mousemove", "--window", QString::number(icon), "4", "4", "click", "1"});
+    openTrayMenu();
     // The menu opens with nothing chosen: the first item is the quick slot's prompt.
-    ASSERT_TRUE(waitUntil(
-        [] {
-            return !runCommand("xdotool", {"search", "--onlyvisible", "--class", "quorvel"}).output.isEmpty();
-        },
-        5s));
     xdotool({"key", "Down", "Return"});
     EXPECT_TRUE(waitUntil([&] { return editor.text() == "pasted from the tray"; }, 10s)) << editor.text().toStdString();
+}
+
+TEST_F(TrayIconTest, QuitWithATypedDraftInTheEditorAsksFirstAndSaveKeepsIt) {
+    typeDraftInTheEditor();
+
+    // The last item of the menu: "Quit Quorvel". The question waits; Escape cancels.
+    openTrayMenu();
+    xdotool({"key", "Up", "Return"});
+    EXPECT_FALSE(waitUntil([&] { return !quorvel.isRunning(); }, 1500ms)) << "quit without asking";
+    xdotool({"key", "Escape"});
+    EXPECT_FALSE(waitUntil([&] { return !quorvel.isRunning(); }, 1000ms)) << "Cancel quit all the same";
+
+    // Save is the question's default button: the draft is stored, then the program ends.
+    openTrayMenu();
+    xdotool({"key", "Up", "Return"});
+    ASSERT_TRUE(waitUntil([&] { return !activeTitle().isEmpty() && activeTitle() != "Edit Prompt"; }, 3s));
+    xdotool({"key", "Return"});
+    EXPECT_EQ(quorvel.waitForExit(), 0);
+    QFile library(quorvel.configurationFolder() + "/prompts.json");
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(library.readAll().contains("Tray draft"));
+}
+
+TEST_F(TrayIconTest, SigtermWithADraftInTheEditorQuitsWithoutAsking) {
+    typeDraftInTheEditor();
+    EXPECT_EQ(quorvel.stop(), 0);
 }
 
 }  // namespace

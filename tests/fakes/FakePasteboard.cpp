@@ -26,6 +26,14 @@ void FakePasteboard::readSnapshot(SnapshotLimits limits, SnapshotDone done) {
         loop_.postAfter(*snapshotDelay, [done = std::move(done), snapshot] { done(snapshot); }));
 }
 
+void FakePasteboard::readString(SnapshotLimits limits, TextDone done) {
+    snapshotRequests.push_back(limits);
+    if (!snapshotDelay) return;
+    TextRead read;
+    if (!snapshotIncomplete) read = TextRead{true, string()};
+    pendingSnapshots_.push_back(loop_.postAfter(*snapshotDelay, [done = std::move(done), read] { done(read); }));
+}
+
 bool FakePasteboard::restore(const ClipboardSnapshot& snapshot) {
     ++writeCount;
     if (failWrites) return false;

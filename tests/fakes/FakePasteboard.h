@@ -21,6 +21,7 @@ public:
     bool setString(const std::string& text) override;
     std::int64_t changeCount() const override { return changeCount_; }
     void readSnapshot(SnapshotLimits limits, SnapshotDone done) override;
+    void readString(SnapshotLimits limits, TextDone done) override;
     bool restore(const ClipboardSnapshot& snapshot) override;
     void countFetchesFromNow() override { counting_ = true; }
     bool wasFetched() const override { return fetched_; }
@@ -33,8 +34,9 @@ public:
     // Another application reads the clipboard, as a paste target or a history tool does.
     void fetch() { fetched_ = counting_; }
 
-    // How a snapshot answers: with the content it was asked for, after this delay; never
-    // when none (an owner that does not answer); with nothing when `snapshotIncomplete`.
+    // How a snapshot or text read answers: with the content it was asked for, after this
+    // delay; never when none (an owner that does not answer); with nothing when
+    // `snapshotIncomplete`. Both kinds of read are recorded in `snapshotRequests`.
     std::optional<Milliseconds> snapshotDelay = Milliseconds(0);
     bool snapshotIncomplete = false;
     std::vector<SnapshotLimits> snapshotRequests;

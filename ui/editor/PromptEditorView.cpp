@@ -1,5 +1,6 @@
 #include "PromptEditorView.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFontDatabase>
 #include <QFrame>
@@ -11,8 +12,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "Design.h"
 #include "SymbolCatalogue.h"
@@ -22,6 +25,8 @@ namespace quorvel {
 namespace {
 
 using Model = PromptEditorViewModel;
+
+const QString kIdentifier = QStringLiteral("prompt-editor");
 
 constexpr int kFieldsPadding = 20;
 constexpr int kFieldsSpacing = 15;
@@ -59,6 +64,37 @@ QString fieldOutline() {
         .arg(kFieldCornerRadius);
 }
 
+// The content after an edit in the content field, keeping every character the edit did
+// not touch as it was stored. The field's document holds each line break of the stored
+// text (CR LF, CR, LF, U+2029) as one paragraph separator and keeps every other unit,
+// so the stored text maps unit by unit onto its raw text: what the edit left equal at
+// both ends keeps its stored form, and only the part between comes from the field, its
+// line breaks (Return, Shift+Return) as LF.
+QString contentAfterEdit(const QString& stored, const QString& raw) {
+    QString shown;
+    std::vector<qsizetype> storedStarts;  // where each unit of `shown` begins in `stored`
+    for (qsizetype position = 0; position < stored.size();) {
+        storedStarts.push_back(position);
+        const QChar unit = stored[position];
+        const bool lineBreak = unit == u'\r' || unit == u'\n' || unit == QChar::ParagraphSeparator;
+        shown += lineBreak ? QChar(QChar::ParagraphSeparator) : unit;
+        const bool pair = unit == u'\r' && position + 1 < stored.size() && stored[position + 1] == u'\n';
+        position += pair ? 2 : 1;
+    }
+    storedStarts.push_back(stored.size());
+
+    qsizetype same = 0;
+    while (same < shown.size() && same < raw.size() && shown[same] == raw[same]) ++same;
+    qsizetype sameAtEnd = 0;
+    while (sameAtEnd < shown.size() - same && sameAtEnd < raw.size() - same &&
+           shown[shown.size() - 1 - sameAtEnd] == raw[raw.size() - 1 - sameAtEnd]) {
+        ++sameAtEnd;
+    }
+    QString edited = raw.mid(same, raw.size() - same - sameAtEnd);
+    edited.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    return stored.left(storedStarts[same]) + edited + stored.mid(storedStarts[shown.size() - sameAtEnd]);
+}
+
 }  // namespace
 
 PromptEditorView::PromptEditorView(Prompt prompt, std::vector<std::string> categories, FontSize fontSize,
@@ -67,7 +103,7 @@ PromptEditorView::PromptEditorView(Prompt prompt, std::vector<std::string> categ
     : QWidget(parent),
       model_(std::make_unique<Model>(std::move(prompt), std::move(categories), fontSize, uuids, std::move(onSave),
                                      std::move(onCancel))) {
-    setObjectName("prompt-editor");
+    setObjectName(kIdentifier);
     background_ = new TranslucentBackground(DesignTokens::Material::popover, 0, this);
 
     auto* layout = new QVBoxLayout(this);
@@ -93,6 +129,19 @@ PromptEditorView::PromptEditorView(Prompt prompt, std::vector<std::string> categ
 }
 
 PromptEditorView::~PromptEditorView() = default;
+
+std::vector<PromptEditorViewModel*> PromptEditorView::shownEditors() {
+    std::vector<PromptEditorViewModel*> editors;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        QList<QWidget*> widgets = window->findChildren<QWidget*>(kIdentifier);
+        widgets.prepend(window);
+        for (QWidget* widget : widgets) {
+            const auto* view = dynamic_cast<PromptEditorView*>(widget);
+            if (view && view->isVisible()) editors.push_back(view->model_.get());
+        }
+    }
+    return editors;
+}
 
 QFont PromptEditorView::controlFont() const { return design::scaledFont(Model::kControlPoints, model_->fontSize()); }
 
@@ -124,7 +173,8 @@ QWidget* PromptEditorView::buildFields() {
     contentEditor_->setMaximumHeight(kContentMaximumHeight);
     contentEditor_->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 padding: 2px; }").arg(fieldOutline()));
     connect(contentEditor_, &QPlainTextEdit::textChanged, this, [this] {
-        const std::string text = contentEditor_->toPlainText().toStdString();
+        const std::string text =
+            contentAfterEdit(qt(model_->content()), contentEditor_->document()->toRawText()).toStdString();
         if (text != model_->content()) model_->setContent(text);
     });
     QVBoxLayout* contentGroup = fieldGroup(*fields, "Content", kGroupSpacing);

@@ -32,6 +32,9 @@ public:
     ~PromptEditorView() override;
 
     PromptEditorViewModel& model() const { return *model_; }
+    // The models of the editors shown now, in any window (the editor panel, the
+    // Organization tab's sheet).
+    static std::vector<PromptEditorViewModel*> shownEditors();
 
 protected:
     void showEvent(QShowEvent* event) override;

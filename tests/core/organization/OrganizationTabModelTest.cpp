@@ -172,6 +172,21 @@ TEST_F(OrganizationTabModelTest, RefusedEditKeepsTheSheetOpenWithTheReason) {
     EXPECT_TRUE(tab.editingPrompt());
 }
 
+TEST_F(OrganizationTabModelTest, SavingTheSheetKeepsWhatChangedElsewhereWhileItWasOpen) {
+    tab.editPrompt(bed.id("Draft"));
+    Prompt edited = *tab.editingPrompt();
+    bed.store.recordUsage(edited);
+    tab.toggleFavorite(edited.id());
+    Prompt expected = bed.prompt("Draft");
+
+    edited.title = "Draft 2";
+    edited.defaultEnhancement = Enhancement::standard(PlacementMode::top);
+    EXPECT_EQ(tab.saveEditedPrompt(edited), std::nullopt);
+    expected.title = "Draft 2";
+    expected.defaultEnhancement.placement = PlacementMode::top;
+    EXPECT_EQ(bed.prompt("Draft 2"), expected);
+}
+
 TEST_F(OrganizationTabModelTest, AddCategorySheetTrimsAndRefusesWithoutMessage) {
     struct Case {
         std::string typed;

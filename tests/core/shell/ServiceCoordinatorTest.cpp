@@ -301,11 +301,13 @@ TEST_F(WiredCoordinatorTest, AGrantedPermissionReinstallsTheKeyMonitors) {
 TEST_F(WiredCoordinatorTest, QuickAddTakesEvenAnEmptyClipboardTextButNeedsText) {
     pasteboard.setByOtherApplication({});
     delegate.menuBarDidRequestQuickAdd();
+    env.loop.runUntilIdle();
     EXPECT_TRUE(appWindows.editorPanels.empty());
     EXPECT_EQ(logged("No text in clipboard for quick add"), 1u);
 
     pasteboard.setTextByOtherApplication("");
     delegate.menuBarDidRequestQuickAdd();
+    env.loop.runUntilIdle();
     ASSERT_EQ(appWindows.editorPanels.size(), 1u);
     const Prompt& prompt = appWindows.editorPanel().request->prompt;
     EXPECT_EQ(prompt.title, "New Prompt");
@@ -315,9 +317,55 @@ TEST_F(WiredCoordinatorTest, QuickAddTakesEvenAnEmptyClipboardTextButNeedsText) 
     EXPECT_TRUE(appWindows.editorPanel().visible);
 }
 
+TEST_F(WiredCoordinatorTest, ANewPromptWaitsForTheClipboardsTextBesideTheMainLoopAtMostTheReadLimit) {
+    const auto limit = ServiceCoordinator::kClipboardTextLimits.time;
+    struct Case {
+        const char* name;
+        bool quickAdd;
+        std::optional<Milliseconds> answerAfter;  // none: an owner that never answers
+        bool incomplete;
+        Milliseconds editorAfter;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"new prompt, owner answers", false, 40ms, false, 40ms, "copied text"},
+        {"quick add, owner answers", true, 40ms, false, 40ms, "copied text"},
+        {"new prompt, owner never answers", false, std::nullopt, false, limit, ""},
+        {"quick add, owner never answers", true, std::nullopt, false, limit, ""},
+        {"quick add, text too large", true, 40ms, true, 40ms, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windowManagement.closePromptEditor();
+        appWindows.editorPanels.clear();
+        pasteboard.snapshotRequests.clear();
+        pasteboard.setTextByOtherApplication("copied text");
+        pasteboard.snapshotDelay = c.answerAfter;
+        pasteboard.snapshotIncomplete = c.incomplete;
+        const std::size_t timeouts = logged("clipboard's text could not be read within 500 ms");
+        if (c.quickAdd) {
+            delegate.menuBarDidRequestQuickAdd();
+        } else {
+            coordinator.createNewPrompt();
+        }
+        ASSERT_EQ(pasteboard.snapshotRequests.size(), 1u);
+        EXPECT_EQ(pasteboard.snapshotRequests[0].time, 500ms);
+
+        env.loop.advance(c.editorAfter - 1ms);
+        EXPECT_TRUE(appWindows.editorPanels.empty()) << "opened before the clipboard's answer";
+        env.loop.advance(1ms);
+        ASSERT_EQ(appWindows.editorPanels.size(), 1u);
+        EXPECT_EQ(appWindows.editorPanel().request->prompt.content, c.content);
+        EXPECT_EQ(logged("clipboard's text could not be read within 500 ms") - timeouts, c.content.empty() ? 1u : 0u);
+        env.loop.advance(1s);
+        EXPECT_EQ(appWindows.editorPanels.size(), 1u) << "a late answer opened another editor";
+    }
+}
+
 TEST_F(WiredCoordinatorTest, ARefusedPromptKeepsTheEditorOpenWithTheFirstReasonAndLogsNoSuccess) {
     pasteboard.setTextByOtherApplication("Summarise {{topic}}");
     coordinator.createNewPrompt();
+    env.loop.runUntilIdle();
     const auto before = store.prompts.get().size();
 
     for (const std::string& title : {std::string("Notes: draft"), std::string(101, 'x')}) {
@@ -340,6 +388,42 @@ TEST_F(WiredCoordinatorTest, ARefusedPromptKeepsTheEditorOpenWithTheFirstReasonA
     env.loop.advance(ServiceCoordinator::kLibraryChangeDelay);
     const auto& recent = statusBar.item()->item("Recent Prompts").children;
     EXPECT_TRUE(std::any_of(recent.begin(), recent.end(), [](const auto& item) { return item.title == "Summary"; }));
+}
+
+TEST_F(WiredCoordinatorTest, SavingAnEditedPromptKeepsWhatChangedElsewhereWhileTheEditorWasOpen) {
+    Prompt opened(env.uuids, env.uuids.newUuid(), "Greeting", "Hello", {}, std::nullopt,
+                  Enhancement::standard(PlacementMode::cursor), false, false, 1, env.clock.now(), env.clock.now(), 0,
+                  {}, 0);
+    ASSERT_TRUE(store.addPrompt(opened).accepted());
+    opened = store.prompts.get().back();
+    coordinator.showPromptEditor(opened, false);
+
+    // Meanwhile its quick slot pastes it, and the Organization tab files it away.
+    workspace.bringToFront(workspace.addApp(42, "editor", "Editor"));
+    keys.onStep = [this](FakeKeySynthesizer::Step) { pasteboard.fetch(); };
+    env.loop.advance(10s);
+    coordinator.selectQuickSlot(1);
+    env.loop.advance(2s);
+    store.archivePrompts({opened.id()});
+    Prompt elsewhere = store.prompts.get().back();
+    ASSERT_EQ(elsewhere.usageCount, 1);
+    ASSERT_TRUE(elsewhere.isArchived);
+
+    Prompt edited = opened;  // what the editor rebuilds from the prompt it was opened with
+    edited.title = "Greeting (edited)";
+    edited.content = "Hello there";
+    edited.tags = {"kind"};
+    edited.category = "Work";
+    edited.defaultEnhancement = Enhancement::standard(PlacementMode::bottom);
+    ASSERT_EQ(appWindows.editorPanel().save(edited), std::nullopt);
+
+    Prompt expected = elsewhere;
+    expected.title = edited.title;
+    expected.content = edited.content;
+    expected.tags = edited.tags;
+    expected.category = edited.category;
+    expected.defaultEnhancement.placement = PlacementMode::bottom;
+    EXPECT_EQ(store.prompts.get().back(), expected);
 }
 
 TEST_F(WiredCoordinatorTest, TheEditorTakesThePalettesPlaceAndCancelClosesIt) {

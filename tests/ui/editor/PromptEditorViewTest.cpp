@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -8,9 +9,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "../../core/library/LibraryTestSupport.h"
 #include "editor/PromptEditorView.h"
+#include "fakes/FakeAlerts.h"
+#include "shell/QuitConfirmation.h"
 #include "support/QtPolling.h"
 
 namespace quorvel {
@@ -114,6 +118,66 @@ TEST_F(PromptEditorViewTest, SaveHandsOverTheTypedTagsAndTheChosenPlacement) {
     EXPECT_EQ(saves.back().tags, (std::set<std::string>{"a", "b"}));
     EXPECT_EQ(saves.back().defaultEnhancement.placement, PlacementMode::top);
     EXPECT_EQ(variableNames(saves.back().variables), std::vector<std::string>{"name"});
+}
+
+TEST_F(PromptEditorViewTest, TypingKeepsTheLineBreaksAndSpacesItDidNotTouchAsStored) {
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"CR LF", "one\r\ntwo"},
+        {"CR", "one\rtwo"},
+        {"no-break space", "one\u00A0two"},
+        {"line separator", "one\u2028two"},
+        {"all of them", "a\r\nb\rc\u00A0d\u2028e\nf\u2029g"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        saves.clear();
+        open(makePrompt(env, "Title", testCase.content));
+        QPlainTextEdit& editor = contentEditor();
+        editor.setFocus();
+        QTest::keyClick(&editor, Qt::Key_Y);
+        editor.moveCursor(QTextCursor::End);
+        QTest::keyClick(&editor, Qt::Key_X);
+        // Typed line breaks are line feeds.
+        QTest::keyClick(&editor, Qt::Key_Return);
+        QTest::keyClick(&editor, Qt::Key_Return, Qt::ShiftModifier);
+        pressSaveShortcut(editor);
+        ASSERT_EQ(saves.size(), 1u);
+        EXPECT_EQ(saves.back().content, "y" + testCase.content + "x\n\n");
+    }
+}
+
+TEST_F(PromptEditorViewTest, QuittingFromTheMenuAsksAboutTheShownEditorsThatHoldTypedChanges) {
+    open(makePrompt(env, "Panel", "text"));
+    const auto editorIn = [this](QWidget* parent) {
+        return new PromptEditorView(
+            makePrompt(env, "Sheet", "text"), {}, FontSize::medium, env.uuids,
+            [](const Prompt&) { return std::nullopt; }, [] {}, parent);
+    };
+    QDialog sheet;  // as the Organization tab holds its editor
+    (new QVBoxLayout(&sheet))->addWidget(editorIn(&sheet));
+    sheet.show();
+    QWidget hidden;  // an editor on its way out
+    editorIn(&hidden);
+    EXPECT_EQ(PromptEditorView::shownEditors().size(), 2u);
+
+    FakeAlerts alerts;
+    alerts.answer = 2;  // Cancel
+    EXPECT_TRUE(QuitConfirmation::mayQuit(PromptEditorView::shownEditors(), alerts));
+    EXPECT_TRUE(alerts.shown.empty()) << "nothing typed yet";
+
+    contentEditor().setFocus();
+    QTest::keyClick(&contentEditor(), Qt::Key_A);
+    EXPECT_FALSE(QuitConfirmation::mayQuit(PromptEditorView::shownEditors(), alerts));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].messageText, "Save changes to \u201CPanel\u201D before quitting?");
+
+    alerts.answer = 0;  // Save
+    EXPECT_TRUE(QuitConfirmation::mayQuit(PromptEditorView::shownEditors(), alerts));
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].content, "atext");
 }
 
 TEST_F(PromptEditorViewTest, TheCategoryMenuHoldsNoneAloneWithoutCategories) {
