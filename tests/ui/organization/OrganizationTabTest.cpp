@@ -275,6 +275,28 @@ TEST_F(OrganizationTabTest, DeleteCategoryAlertAsksAndRemovesTheCategory) {
     EXPECT_EQ(bed.prompt("Prompt 0").category, std::nullopt);
 }
 
+// The title bar's close button and Alt+F4 reject the alert without any of its buttons.
+TEST_F(OrganizationTabTest, DeleteCategoryAlertClosedWithoutItsButtonsLetsTheNextDeleteAsk) {
+    const std::pair<const char*, void (*)(QMessageBox&)> closings[] = {
+        {"reject", [](QMessageBox& alert) { alert.reject(); }},
+        {"close", [](QMessageBox& alert) { alert.close(); }},
+    };
+    click("category-entry-Work");
+    for (const auto& [how, close] : closings) {
+        click("delete-category-button");
+        auto* alert = find<QMessageBox>("delete-category-alert");
+        ASSERT_NE(alert, nullptr) << how;
+        close(*alert);
+        settle();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(tab.model().isShowingDeleteConfirmation()) << how;
+        EXPECT_TRUE(tab.findChildren<QMessageBox*>().isEmpty()) << how << ": the closed alert is freed";
+    }
+    click("delete-category-button");
+    EXPECT_TRUE(isOpen("delete-category-alert"));
+    EXPECT_EQ(categories(), (std::vector<std::string>{"Personal", "Work"}));
+}
+
 TEST_F(OrganizationTabTest, EditorSheetStaysOpenWithTheReasonWhenTheLibraryRefusesThePrompt) {
     click("new-prompt-button");
     ASSERT_TRUE(isOpen("prompt-editor-sheet"));

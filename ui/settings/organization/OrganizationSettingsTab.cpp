@@ -401,8 +401,9 @@ void OrganizationSettingsTab::syncDeleteAlert() {
     confirm->setObjectName("delete-category-confirm-button");
     alert->setDefaultButton(cancel);
     alert->setEscapeButton(cancel);
-    connect(alert, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton* button) {
-        if (button == confirm) {
+    // Every way out ends here: a button, Escape, the title bar's close button or Alt+F4.
+    connect(alert, &QMessageBox::finished, this, [this, alert, confirm] {
+        if (alert->clickedButton() == confirm) {
             model_->confirmDeleteCategory();
         } else {
             model_->cancelDeleteCategory();
