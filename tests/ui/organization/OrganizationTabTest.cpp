@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDrag>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -377,6 +380,51 @@ TEST_F(OrganizationLargeTabTest, TheTableKeepsItsScrollPositionAcrossChanges) {
     settle();
     EXPECT_EQ(rows().rowCount(), 299);
     EXPECT_EQ(scroll->value(), position);
+}
+
+// A row held near the table's top or bottom edge scrolls the table that way, one step
+// per tick of the view's auto-scroll timer, until the drag leaves the table.
+TEST_F(OrganizationLargeTabTest, ADragHeldAtAnEdgeScrollsTheTable) {
+    QWidget* viewport = table().viewport();
+    QScrollBar* scroll = table().verticalScrollBar();
+    const std::string dragged = bed.id("Prompt 150");
+    QMimeData data;
+    data.setText(QString::fromStdString(dragged));
+    const auto timerIds = [&] {
+        QSet<int> ids;
+        for (const auto& timer : QAbstractEventDispatcher::instance()->registeredTimers(&table())) ids << timer.timerId;
+        return ids;
+    };
+
+    const struct {
+        const char* edge;
+        int y;
+        int direction;
+    } edges[] = {{"bottom", viewport->height() - 4, +1}, {"top", 4, -1}};
+    for (const auto& edge : edges) {
+        scroll->setValue(3000);
+        tab.model().beginDrag(dragged);
+        const QPoint at(viewport->width() / 2, edge.y);
+        QCursor::setPos(viewport->mapToGlobal(at));
+        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        const QSet<int> before = timerIds();
+        QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        EXPECT_TRUE(move.isAccepted()) << edge.edge;
+
+        const QSet<int> autoScroll = timerIds() - before;
+        ASSERT_EQ(autoScroll.size(), 1) << edge.edge;
+        QTimerEvent tick(*autoScroll.begin());
+        QApplication::sendEvent(&table(), &tick);
+        EXPECT_GT((scroll->value() - 3000) * edge.direction, 0) << edge.edge << ": " << scroll->value();
+
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(viewport, &leave);
+        EXPECT_FALSE(timerIds().contains(*autoScroll.begin())) << edge.edge << ": leaving stops it";
+        tab.model().endDrag();
+        settle();
+    }
 }
 
 }  // namespace

@@ -328,6 +328,7 @@ void PromptTableView::startRowDrag(int row) {
     drag->setPixmap(preview);
     dragLoop_(*drag);
     // Dropped, released elsewhere or cancelled: no drag is in progress any more.
+    stopAutoScroll();
     tab_.endDrag();
 }
 
@@ -340,6 +341,9 @@ void PromptTableView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void PromptTableView::dragMoveEvent(QDragMoveEvent* event) {
+    // Qt's handler scrolls the table while the row is held near its top or bottom edge;
+    // whether the drop is taken is decided here, after it.
+    QTableView::dragMoveEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid()) {
         tab_.dropExited();
@@ -356,7 +360,10 @@ void PromptTableView::dragMoveEvent(QDragMoveEvent* event) {
     event->accept();
 }
 
-void PromptTableView::dragLeaveEvent(QDragLeaveEvent*) { tab_.dropExited(); }
+void PromptTableView::dragLeaveEvent(QDragLeaveEvent*) {
+    stopAutoScroll();
+    tab_.dropExited();
+}
 
 void PromptTableView::dropEvent(QDropEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
