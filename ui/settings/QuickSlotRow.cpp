@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "Design.h"
+#include "LiteralLabel.h"
 #include "SymbolView.h"
 #include "TintedLabel.h"
 #include "foundation/ShortcutLabel.h"
@@ -183,7 +184,7 @@ void QuickSlotRow::fillMenu() {
     }
     for (const Prompt& prompt : available) {
         // The tags stand in the menu's second column.
-        QString text = QString::fromStdString(prompt.title).replace('&', "&&");
+        QString text = literalLabel(prompt.title);
         const std::string tags = QuickSlotsViewModel::tagLine(prompt);
         if (!tags.empty()) text += '\t' + QString::fromStdString(tags);
         QAction* choose = menu_->addAction(text);

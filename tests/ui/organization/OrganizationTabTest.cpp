@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "ShownLabel.h"
 #include "fakes/OrganizationTestbed.h"
 #include "organization/OrganizationTabModel.h"
 #include "settings/SettingsUiTestbed.h"
@@ -156,6 +157,22 @@ TEST_F(OrganizationTabTest, RowMenusChangeThePrompt) {
     clickCell(2, PromptTableModel::editColumn);
     ASSERT_TRUE(tab.model().editingPrompt());
     EXPECT_EQ(tab.model().editingPrompt()->title, "Prompt 2");
+}
+
+TEST_F(OrganizationTabTest, CategoryNamesShowTheirAmpersandInTheSidebarAndTheMenu) {
+    ASSERT_TRUE(bed.store.renameCategory("Personal", "R&D"));
+    settle();
+    EXPECT_EQ(shownLabel(find<QPushButton>("category-entry-R&D")->text()), "R&D");
+
+    clickCell(0, PromptTableModel::categoryColumn);
+    auto* categoryMenu = find<QMenu>("category-menu");
+    ASSERT_NE(categoryMenu, nullptr);
+    QStringList shown;
+    for (const QAction* action : categoryMenu->actions()) {
+        if (!action->isSeparator()) shown << shownLabel(action->text());
+    }
+    EXPECT_TRUE(shown.contains("R&D")) << shown.join(", ").toStdString();
+    categoryMenu->close();
 }
 
 TEST_F(OrganizationTabTest, ReturnInTheTabEditsTheOneTickedPrompt) {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "Screenshot.h"
+#include "ShownLabel.h"
 #include "fakes/FakeStatusBar.h"
 #include "fakes/InsertionTestbed.h"
 #include "foundation/ShortcutLabel.h"
@@ -44,6 +45,17 @@ TEST(StatusItemTest, TheMenuShowsTitlesWithTheirShortcutsAndRunsTheChosenItem) {
     actions[0]->trigger();
     actions[2]->menu()->actions()[0]->trigger();
     EXPECT_EQ(chosen, (std::vector<std::string>{"Greeting", "Review"}));
+}
+
+TEST(StatusItemTest, TitlesShowTheirAmpersands) {
+    QtStatusItem statusItem;
+    statusItem.setMenu({item("Q&A Notes", "Ctrl+Shift+1", nullptr),
+                        {StatusMenuItem::Kind::submenu, "Drafts & Notes", "", nullptr, {item("R&D", "", nullptr)}}});
+    const QList<QAction*> actions = statusItem.menu().actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(shownLabel(actions[0]->text()), "Q&A Notes\tCtrl+Shift+1");
+    EXPECT_EQ(shownLabel(actions[1]->text()), "Drafts & Notes");
+    EXPECT_EQ(shownLabel(actions[1]->menu()->actions()[0]->text()), "R&D");
 }
 
 TEST(StatusItemTest, AMenuThatArrivesWhileTheUserHasTheMenuOpenWaitsUntilItCloses) {

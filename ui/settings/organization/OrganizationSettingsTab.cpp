@@ -15,6 +15,7 @@
 
 #include "CategorySheet.h"
 #include "Design.h"
+#include "LiteralLabel.h"
 #include "PromptEditorSheet.h"
 #include "PromptTableModel.h"
 #include "PromptTableView.h"
@@ -205,7 +206,7 @@ void OrganizationSettingsTab::refreshSidebar() {
     heading->setContentsMargins(6, 10, 0, 2);
     entries_->addWidget(heading);
     for (const std::string& name : categories) {
-        QPushButton* entry = sidebarEntry(qt(name), "folder.fill", qt("category-entry-" + name), name);
+        QPushButton* entry = sidebarEntry(literalLabel(name), "folder.fill", qt("category-entry-" + name), name);
         entry->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(entry, &QPushButton::customContextMenuRequested, this, [this, entry, name](const QPoint& at) {
             // The menu belongs to the tab: the entry may be rebuilt while it is open.

@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 
 #include "Design.h"
+#include "LiteralLabel.h"
 #include "PromptTableModel.h"
 #include "SymbolCatalogue.h"
 #include "organization/OrganizationTabModel.h"
@@ -291,7 +292,7 @@ void PromptTableView::showCategoryMenu(int row) {
     menu->addAction(tr("None"), this, [this, id] { tab_.setCategory(id, std::nullopt); });
     menu->addSeparator();
     for (const std::string& name : tab_.categories()) {
-        menu->addAction(QString::fromStdString(name), this, [this, id, name] { tab_.setCategory(id, name); });
+        menu->addAction(literalLabel(name), this, [this, id, name] { tab_.setCategory(id, name); });
     }
     menu->popup(viewport()->mapToGlobal(cellRect(row, PromptTableModel::categoryColumn).bottomLeft()));
 }
