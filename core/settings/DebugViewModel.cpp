@@ -14,6 +14,7 @@
 #include "platform/Workspace.h"
 #include "settings/DebugReports.h"
 #include "shell/KeyboardController.h"
+#include "shell/OpeningLocations.h"
 #include "shell/PermissionManager.h"
 
 namespace quorvel {
@@ -85,7 +86,10 @@ DebugViewModel::SystemInformation DebugViewModel::systemInformation() const {
              {"XInput 2", session.xInput2}}};
 }
 
-void DebugViewModel::openFeedbackPage() { ports_.workspace.openUrl(kContactAddress); }
+void DebugViewModel::openFeedbackPage() {
+    openOrShowLocation(ports_.workspace, ports_.alerts, "Could Not Open the Contact Page", kContactAddress,
+                       kContactAddress);
+}
 
 void DebugViewModel::clearLogs() { LogService::shared().clearLogs(); }
 
@@ -101,7 +105,8 @@ void DebugViewModel::exportDebugLogs() {
     const std::optional<std::string> path =
         ports_.privateFiles.createFile(debugLogFileName(ports_.clock.now()), logText);
     if (path) {
-        ports_.workspace.openUrl(fileAddress(*path));
+        openOrShowLocation(ports_.workspace, ports_.alerts, "Could Not Open the Debug Logs", fileAddress(*path),
+                           *path);
         return;
     }
     ports_.pasteboard.setString(logText);

@@ -284,6 +284,32 @@ TEST_F(DebugViewModelTest, ExportedLogsOpenTheCreatedFileOrFallBackToTheClipboar
               "Could not create temporary file. Debug logs have been copied to your clipboard instead.");
 }
 
+// Without xdg-open nothing opens the page or the written log file: an alert says where it is.
+TEST_F(DebugViewModelTest, APageOrFileNothingCouldOpenIsNamedInAnAlert) {
+    env.clock.set(Date::fromSecondsSince1970(1765729812.5));
+    workspace.opensUrls = false;
+    const struct {
+        void (DebugViewModel::*action)();
+        std::string title, location;
+    } cases[] = {
+        {&DebugViewModel::openFeedbackPage, "Could Not Open the Contact Page", kContactAddress},
+        {&DebugViewModel::exportDebugLogs, "Could Not Open the Debug Logs",
+         "/private/quorvel_debug_logs_1765729812.5.txt"},
+    };
+    for (const auto& c : cases) {
+        alerts.shown.clear();
+        (model.*c.action)();
+        ASSERT_EQ(alerts.shown.size(), 1u) << c.title;
+        const Alert& alert = alerts.shown[0];
+        EXPECT_EQ(alert.style, AlertStyle::warning);
+        EXPECT_EQ(alert.messageText, c.title);
+        EXPECT_EQ(alert.informativeText, "No program was found to open it. You can open it yourself:\n\n" + c.location);
+        EXPECT_EQ(alert.buttonTitles, std::vector<std::string>{"OK"});
+    }
+    EXPECT_TRUE(files.files.contains(cases[1].location)) << "the log file stays written";
+    EXPECT_FALSE(pasteboard.string());
+}
+
 TEST_F(DebugViewModelTest, DisplayOrderReportFormatsOrdersAndFrecencyOnTheVirtualClock) {
     store.prompts.set({});
     addPrompt("Used now %s%n", 123, 3, 0);

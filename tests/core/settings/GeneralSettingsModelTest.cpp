@@ -164,5 +164,24 @@ TEST_F(GeneralSettingsModelTest, TheUpdatesBoxFollowsTheServiceAndTheTabHearsOfE
     EXPECT_GT(changes, 0);
 }
 
+TEST_F(GeneralSettingsModelTest, InstallingOpensTheReleasePageOrGivesItsAddressInAnAlert) {
+    model.installAvailableUpdate();
+    EXPECT_TRUE(bed.workspace.openedUrls.empty()) << "no update found yet";
+
+    model.updates().checkForUpdates();
+    bed.updater.findUpdate({"1.5.0", "57", "https://quorvel.test/1.5.0", "https://quorvel.test/notes"});
+    bed.env.loop.runUntilIdle();
+    model.installAvailableUpdate();
+    EXPECT_EQ(bed.workspace.openedUrls, std::vector<std::string>{"https://quorvel.test/1.5.0"});
+    EXPECT_TRUE(bed.alerts.shown.empty());
+
+    bed.workspace.opensUrls = false;
+    model.installAvailableUpdate();
+    ASSERT_EQ(bed.alerts.shown.size(), 1u);
+    EXPECT_EQ(bed.alerts.shown[0].messageText, "Could Not Open the Release Page");
+    EXPECT_EQ(bed.alerts.shown[0].informativeText,
+              "No program was found to open it. You can open it yourself:\n\nhttps://quorvel.test/1.5.0");
+}
+
 }  // namespace
 }  // namespace quorvel
