@@ -64,7 +64,12 @@ DebugViewModel::Ports portsOf(const SettingsEnvironment& environment) {
             PermissionManager::shared(),
             environment.keyboardController,
             environment.testCrashReportCapture,
-            [](const std::string& line) { std::printf("%s\n", line.c_str()); }};
+            // Flushed at once: started from a desktop launcher, the output is a pipe or a file,
+            // which would hold the report until the program quits.
+            [output = environment.reportOutput](const std::string& line) {
+                std::fprintf(output, "%s\n", line.c_str());
+                std::fflush(output);
+            }};
 }
 
 }  // namespace

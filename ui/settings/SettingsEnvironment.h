@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <functional>
 
 #include "foundation/FontSize.h"
@@ -53,6 +54,8 @@ struct SettingsEnvironment {
     KeyboardController* keyboardController = nullptr;
     // Hands a test error to the crash reporter; without one the tab offers no test.
     std::function<void()> testCrashReportCapture{};
+    // Where "Print Order" writes its report.
+    std::FILE* reportOutput = stdout;
 };
 
 }  // namespace quorvel

@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "Screenshot.h"
 #include "SettingsUiTestbed.h"
@@ -143,6 +146,28 @@ TEST_F(TabsTest, DebugTabShowsTheInspectorAndRunsItsActions) {
     find<QPushButton>(tab, "clear-prompts-button").click();
     EXPECT_EQ(find<QLabel>(tab, "library-count-label").text(), "Current prompts: 0");
     EXPECT_EQ(find<QListWidget>(tab, "display-order-list").count(), 0);
+}
+
+// Started from a desktop launcher, the standard output is a pipe or a file, fully buffered.
+TEST_F(TabsTest, PrintOrderWritesTheReportOutAtOnce) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+    std::FILE* output = fdopen(ends[1], "w");
+    ASSERT_NE(output, nullptr);
+    std::setvbuf(output, nullptr, _IOFBF, 1 << 16);
+    SettingsEnvironment printing = environment();
+    printing.reportOutput = output;
+    DebugSettingsTab tab(printing);
+
+    find<QPushButton>(tab, "print-order-button").click();
+    char buffer[4096];
+    const ssize_t size = read(ends[0], buffer, sizeof buffer);
+    const std::string written(buffer, size > 0 ? size : 0);
+    EXPECT_TRUE(written.starts_with("\n=== DISPLAYORDER INSPECTOR ===\n")) << written;
+    EXPECT_TRUE(written.ends_with("==============================\n\n")) << written;
+    std::fclose(output);
+    close(ends[0]);
 }
 
 TEST_F(TabsTest, SystemInformationShowsEachCapabilityAsChecked) {
