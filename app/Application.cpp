@@ -82,6 +82,9 @@ Application::Application(const std::filesystem::path& configurationFolder) {
 }
 
 Application::~Application() {
+    // The shared permission manager goes below, the keyboard controller with the members
+    // declared after the diagnostics.
+    diagnosticService_->forgetServices();
     setX11ConnectionLostHandler(nullptr);
     PermissionManager::configure(nullptr, nullptr, nullptr, nullptr);
     AnalyticsService::configure({});
