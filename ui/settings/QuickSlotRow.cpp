@@ -111,8 +111,12 @@ QuickSlotRow::QuickSlotRow(int slot, QuickSlotsViewModel& model, ShortcutRecorde
     setKey_->setFont(design::font(TextStyle::caption));
     setKey_->setStyleSheet("QPushButton { border: none; background: transparent; color: " +
                            design::styleSheetColor(design::color(secondaryTextColor)) + "; }");
+    // The row shows its field and records at once: one click, as in the General tab.
     for (QPushButton* edit : {shortcutBadge_, setKey_}) {
-        connect(edit, &QPushButton::clicked, this, [this] { model_.startEditing(slot_); });
+        connect(edit, &QPushButton::clicked, this, [this] {
+            model_.startEditing(slot_);
+            field_->startRecording();
+        });
     }
     field_ = new ShortcutFieldView(
         recorder,

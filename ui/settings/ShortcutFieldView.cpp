@@ -91,6 +91,12 @@ void ShortcutFieldView::mousePressEvent(QMouseEvent* event) {
     recorder_.mouseDown(event->position().x(), width());
 }
 
+void ShortcutFieldView::startRecording() {
+    // The keyboard grab goes to the window with the focus: ours, so that it keeps it.
+    setFocus(Qt::OtherFocusReason);
+    if (recorder_.recordingState() == RecordingState::idle) recorder_.startRecording();
+}
+
 void ShortcutFieldView::keyPressEvent(QKeyEvent* event) {
     const bool startsRecording =
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&

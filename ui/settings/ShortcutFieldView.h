@@ -26,6 +26,9 @@ public:
     // sees, so that a value its binding refused gives way to the stored one.
     void setValues(std::optional<KeyboardShortcut> shortcut, bool isRequired, const QString& placeholderText);
 
+    // Records at once, as a click on the field does; the field takes the keyboard focus.
+    void startRecording();
+
     const ShortcutRecorder& recorder() const { return recorder_; }
     // The text drawn now: "Press keys...", the combination, or the placeholder.
     QString displayedText() const;

@@ -91,7 +91,8 @@ TEST_F(TabsTest, OneRowRecordsAtATimeAndAChordWithoutCtrlAltOrSuperIsRefused) {
     EXPECT_TRUE(fieldShown(5));
 
     ShortcutFieldView& field = find<ShortcutFieldView>(tab, "quick-slot-shortcut-field-5");
-    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(10, 11));
+    EXPECT_EQ(find<ShortcutFieldView>(tab, "quick-slot-shortcut-field-3").recorder().recordingState(),
+              RecordingState::idle);
     keyCapture.press(kShift);
     keyCapture.press(kKeyK);
     keyCapture.release(kKeyK);
@@ -105,6 +106,24 @@ TEST_F(TabsTest, OneRowRecordsAtATimeAndAChordWithoutCtrlAltOrSuperIsRefused) {
     keyCapture.release(kKeyK);
     EXPECT_FALSE(fieldShown(5));
     EXPECT_EQ(find<QPushButton>(tab, "quick-slot-shortcut-5").text(), "Ctrl+Shift+K");
+}
+
+// One click records, as in the General tab's field: the keys pressed next are the chord.
+TEST_F(TabsTest, TheShortcutBadgeOrSetKeyRecordsAtTheFirstClick) {
+    settings.setShortcut(ShortcutAction::quickSlot4, std::nullopt);
+    QuickSlotsSettingsTab tab(environment());
+    tab.show();
+    QApplication::setActiveWindow(&tab);
+    for (const auto& [button, slot] : {std::pair{"quick-slot-shortcut-3", 3}, std::pair{"quick-slot-set-key-4", 4}}) {
+        SCOPED_TRACE(button);
+        find<QPushButton>(tab, button).click();
+        ShortcutFieldView& field = find<ShortcutFieldView>(tab, QString("quick-slot-shortcut-field-%1").arg(slot));
+        EXPECT_EQ(field.displayedText(), "Press keys...");
+        for (const std::uint16_t key : {kCommand, kShift, kKeyK}) keyCapture.press(key);
+        keyCapture.release(kKeyK);
+        for (const std::uint16_t key : {kShift, kCommand}) keyCapture.release(key);
+        EXPECT_EQ(find<QPushButton>(tab, QString("quick-slot-shortcut-%1").arg(slot)).text(), "Ctrl+Shift+K");
+    }
 }
 
 TEST_F(TabsTest, MenuBarControlsFollowTheTrayIcon) {
