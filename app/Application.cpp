@@ -155,7 +155,7 @@ SettingsEnvironment Application::settingsEnvironment() {
     environment.sessionProbe = &sessionProbe_;
     environment.privateFiles = &privateFiles_;
     environment.keyboardController = keyboardController_.get();
-    environment.testCrashReportCapture = [this] { delegate_->testCrashReportCapture(); };
+    environment.testCrashReportCapture = [this] { return delegate_->testCrashReportCapture(); };
     return environment;
 }
 

@@ -122,12 +122,17 @@ void DebugViewModel::printDisplayOrder() {
 }
 
 void DebugViewModel::testCrashReport() {
-    if (ports_.testCrashReportCapture) ports_.testCrashReportCapture();
-    inform("Crash Reporter Test Sent",
-           "A test error has been sent to the crash reporter for verification.\n\n"
-           "Look for it among the reported errors where this build sends its crash reports; "
-           "a build without a crash-report endpoint writes it to the log instead.\n\n"
-           "The test error should appear within a few minutes.");
+    if (!ports_.testCrashReportCapture) return;
+    if (ports_.testCrashReportCapture()) {
+        inform("Crash Reporter Test Sent",
+               "A test error has been sent to the crash reporter for verification.\n\n"
+               "Look for it among the reported errors where this build sends its crash reports.\n\n"
+               "The test error should appear within a few minutes.");
+    } else {
+        inform("Crash Reporter Test Logged",
+               "This build sends no crash reports: the test error was written to the log instead.\n\n"
+               "\"View Logs\" shows it.");
+    }
 }
 
 void DebugViewModel::forceReloadDefaults() { ports_.store.forceReloadDefaults(); }

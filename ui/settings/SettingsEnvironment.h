@@ -52,8 +52,9 @@ struct SettingsEnvironment {
     const SessionProbe* sessionProbe = nullptr;
     PrivateFiles* privateFiles = nullptr;
     KeyboardController* keyboardController = nullptr;
-    // Hands a test error to the crash reporter; without one the tab offers no test.
-    std::function<void()> testCrashReportCapture{};
+    // Hands a test error to the crash reporter and says whether the build sends reports
+    // away (DebugViewModel::Ports); without one the tab offers no test.
+    std::function<bool()> testCrashReportCapture{};
     // Where "Print Order" writes its report.
     std::FILE* reportOutput = stdout;
 };

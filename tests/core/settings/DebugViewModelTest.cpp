@@ -36,7 +36,11 @@ protected:
     DebugViewModel makeModel(KeyboardController* controller) {
         return DebugViewModel(DebugViewModel::Ports{
             settings, store, env.preferences, alerts, pasteboard, workspace, env.systemInfo, session, files, env.clock,
-            PermissionManager::shared(), controller, [this] { ++crashReportTests; },
+            PermissionManager::shared(), controller,
+            [this] {
+                ++crashReportTests;
+                return crashReportsSent;
+            },
             [this](const std::string& line) { printed.push_back(line); }});
     }
 
@@ -69,6 +73,7 @@ protected:
     KeyboardController keyboard{&keyboardDelegate, settings,
                                 KeyboardController::Ports{monitors, workspace, trust, env.loop, env.clock, flag}};
     int crashReportTests = 0;
+    bool crashReportsSent = true;
     std::vector<std::string> printed;
     DebugViewModel model = makeModel(&keyboard);
 };
@@ -343,6 +348,30 @@ TEST_F(DebugViewModelTest, SystemInformationChecksTheSessionEachTime) {
                         {"Accessibility", false}, {"X11 session", true}, {"XTEST", false}, {"XInput 2", true}}));
     model.systemInformation();
     EXPECT_EQ(session.probes, 2);
+}
+
+// A build without a crash-report endpoint only logs the test error, and says so.
+TEST_F(DebugViewModelTest, TheCrashReportTestSaysWhereTheErrorWent) {
+    const struct {
+        bool sent;
+        std::string title, text;
+    } cases[] = {
+        {true, "Crash Reporter Test Sent",
+         "A test error has been sent to the crash reporter for verification.\n\n"
+         "Look for it among the reported errors where this build sends its crash reports.\n\n"
+         "The test error should appear within a few minutes."},
+        {false, "Crash Reporter Test Logged",
+         "This build sends no crash reports: the test error was written to the log instead.\n\n"
+         "\"View Logs\" shows it."},
+    };
+    for (const auto& c : cases) {
+        crashReportsSent = c.sent;
+        model.testCrashReport();
+        ASSERT_FALSE(alerts.shown.empty());
+        EXPECT_EQ(alerts.shown.back().messageText, c.title);
+        EXPECT_EQ(alerts.shown.back().informativeText, c.text);
+    }
+    EXPECT_EQ(crashReportTests, 2);
 }
 
 TEST_F(DebugViewModelTest, SmallActionsReachTheirServices) {
