@@ -283,6 +283,10 @@ TEST_F(OrganizationTabTest, DeleteCategoryAlertAsksAndRemovesTheCategory) {
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->informativeText(),
               "Are you sure you want to delete 'Work'? Prompts in this category will become uncategorized.");
+    // Wide enough for lines of text, not a few words each, and for its title in the title bar.
+    const QFontMetrics metrics = alert->fontMetrics();
+    EXPECT_GE(alert->findChild<QLabel*>("qt_msgbox_informativelabel")->width(), metrics.averageCharWidth() * 55);
+    EXPECT_GE(alert->width(), metrics.horizontalAdvance(alert->windowTitle()) + 100);
     QTest::keyClick(alert, Qt::Key_Escape);
     settle();
     EXPECT_FALSE(isOpen("delete-category-alert"));

@@ -19,6 +19,7 @@
 #include "PromptEditorSheet.h"
 #include "PromptTableModel.h"
 #include "PromptTableView.h"
+#include "QtAlerts.h"
 #include "SymbolCatalogue.h"
 #include "organization/OrganizationTabModel.h"
 
@@ -402,6 +403,7 @@ void OrganizationSettingsTab::syncDeleteAlert() {
     confirm->setObjectName("delete-category-confirm-button");
     alert->setDefaultButton(cancel);
     alert->setEscapeButton(cancel);
+    fitAlertToText(*alert);
     // Every way out ends here: a button, Escape, the title bar's close button or Alt+F4.
     connect(alert, &QMessageBox::finished, this, [this, alert, confirm] {
         if (alert->clickedButton() == confirm) {
