@@ -65,7 +65,7 @@ Application::Application(const std::filesystem::path& configurationFolder) {
     windowController_ = std::make_unique<WindowController>(nullptr, paletteWindows_, *preferences_, mainLoop_);
     onboardingWindows_ = std::make_unique<QtOnboardingWindows>(OnboardingEnvironment{
         *settings_, *promptStore_, *builtInPrompts_, uuids_, clock_, mainLoop_, *workspace_,
-        NotificationCenter::defaultCenter(), *keyCapture_, keyboardController_->matchingPause()});
+        NotificationCenter::defaultCenter(), *keyCapture_, keyboardController_->matchingPause(), *alerts_});
     onboardingService_ = std::make_unique<OnboardingService>(*settings_, *onboardingWindows_);
     delegate_ = std::make_unique<AppDelegate>(
         AppDelegate::Parts{*promptStore_, *settings_, *coordinator_, *diagnosticService_, *appSetupService_,

@@ -86,10 +86,7 @@ DebugViewModel::SystemInformation DebugViewModel::systemInformation() const {
              {"XInput 2", session.xInput2}}};
 }
 
-void DebugViewModel::openFeedbackPage() {
-    openOrShowLocation(ports_.workspace, ports_.alerts, "Could Not Open the Contact Page", kContactAddress,
-                       kContactAddress);
-}
+void DebugViewModel::openFeedbackPage() { openContactPage(ports_.workspace, ports_.alerts); }
 
 void DebugViewModel::clearLogs() { LogService::shared().clearLogs(); }
 

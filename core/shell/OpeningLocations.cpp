@@ -1,5 +1,6 @@
 #include "shell/OpeningLocations.h"
 
+#include "foundation/ContactAddress.h"
 #include "platform/Alerts.h"
 #include "platform/Workspace.h"
 
@@ -15,6 +16,10 @@ bool openOrShowLocation(Workspace& workspace, Alerts& alerts, const std::string&
     if (workspace.openUrl(url)) return true;
     showUnopenedLocation(alerts, title, location);
     return false;
+}
+
+bool openContactPage(Workspace& workspace, Alerts& alerts) {
+    return openOrShowLocation(workspace, alerts, "Could Not Open the Contact Page", kContactAddress, kContactAddress);
 }
 
 }  // namespace quorvel

@@ -15,5 +15,7 @@ void showUnopenedLocation(Alerts& alerts, const std::string& title, const std::s
 // answers false.
 bool openOrShowLocation(Workspace& workspace, Alerts& alerts, const std::string& title, const std::string& url,
                         const std::string& location);
+// The developer's contact page (kContactAddress), the same way.
+bool openContactPage(Workspace& workspace, Alerts& alerts);
 
 }  // namespace quorvel

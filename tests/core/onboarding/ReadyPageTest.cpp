@@ -19,7 +19,7 @@ public:
     }
 
     OnboardingTestbed bed;
-    ReadyPage page{bed.store, bed.settings, bed.workspace};
+    ReadyPage page{bed.store, bed.settings, bed.workspace, bed.alerts};
 };
 
 TEST_F(ReadyPageTest, TheCardsShowTheShortcutsAndSlotOnesPrompt) {
@@ -73,9 +73,17 @@ TEST_F(ReadyPageTest, ChangesOfTheLibraryAndTheShortcutsRedrawThePage) {
     EXPECT_EQ(changes, 2);
 }
 
-TEST_F(ReadyPageTest, TheContactLinkOpensTheContactPage) {
+TEST_F(ReadyPageTest, TheContactLinkOpensTheContactPageOrGivesItsAddressInAnAlert) {
     page.openDeveloperContact();
     EXPECT_EQ(bed.workspace.openedUrls, (std::vector<std::string>{kContactAddress}));
+    EXPECT_TRUE(bed.alerts.shown.empty());
+
+    bed.workspace.opensUrls = false;
+    page.openDeveloperContact();
+    ASSERT_EQ(bed.alerts.shown.size(), 1u);
+    EXPECT_EQ(bed.alerts.shown[0].messageText, "Could Not Open the Contact Page");
+    EXPECT_EQ(bed.alerts.shown[0].informativeText,
+              std::string("No program was found to open it. You can open it yourself:\n\n") + kContactAddress);
 }
 
 }  // namespace
