@@ -41,9 +41,9 @@ void fitAlertToText(QMessageBox& box) {
     const int title = metrics.horizontalAdvance(box.windowTitle()) + kTitleBarDecorations;
     // QMessageBox sizes itself to its layout's minimum width when shown: an empty row as
     // wide as wanted under the texts sets it.
-    grid->addItem(new QSpacerItem(std::min(std::max(lines, title), kMaximumWidth), 0, QSizePolicy::Fixed,
-                                  QSizePolicy::Fixed),
-                  grid->rowCount(), textColumn);
+    grid->addItem(
+        new QSpacerItem(std::min(std::max(lines, title), kMaximumWidth), 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+        grid->rowCount(), textColumn);
 }
 
 std::unique_ptr<QMessageBox> QtAlerts::makeBox(const Alert& alert) {

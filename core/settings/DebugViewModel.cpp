@@ -102,8 +102,7 @@ void DebugViewModel::exportDebugLogs() {
     const std::optional<std::string> path =
         ports_.privateFiles.createFile(debugLogFileName(ports_.clock.now()), logText);
     if (path) {
-        openOrShowLocation(ports_.workspace, ports_.alerts, "Could Not Open the Debug Logs", fileAddress(*path),
-                           *path);
+        openOrShowLocation(ports_.workspace, ports_.alerts, "Could Not Open the Debug Logs", fileAddress(*path), *path);
         return;
     }
     ports_.pasteboard.setString(logText);

@@ -49,7 +49,7 @@ public:
         PrivateFiles& privateFiles;
         const Clock& clock;
         PermissionManager& permissions;
-        KeyboardController* keyboardController;             // none: nothing to re-register
+        KeyboardController* keyboardController;  // none: nothing to re-register
         // Hands a test error to the crash reporter: true when the build sends reports
         // away, false when they are only written to the log.
         std::function<bool()> testCrashReportCapture;

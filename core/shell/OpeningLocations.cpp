@@ -7,8 +7,10 @@
 namespace quorvel {
 
 void showUnopenedLocation(Alerts& alerts, const std::string& title, const std::string& location) {
-    alerts.runModal(
-        {AlertStyle::warning, title, "No program was found to open it. You can open it yourself:\n\n" + location, {"OK"}});
+    alerts.runModal({AlertStyle::warning,
+                     title,
+                     "No program was found to open it. You can open it yourself:\n\n" + location,
+                     {"OK"}});
 }
 
 bool openOrShowLocation(Workspace& workspace, Alerts& alerts, const std::string& title, const std::string& url,

@@ -81,7 +81,8 @@ TEST(QtAlertsTest, ShowsTheAlertAndAnswersWithTheChosenButton) {
 // Left to itself, QMessageBox wraps its texts after a few words.
 TEST(QtAlertsTest, TheBoxIsWideEnoughForLinesOfAboutSixtyCharacters) {
     const std::unique_ptr<QMessageBox> box = QtAlerts::makeBox(
-        {AlertStyle::warning, "Could Not Open the Debug Logs",
+        {AlertStyle::warning,
+         "Could Not Open the Debug Logs",
          "No program was found to open it. You can open it yourself:\n\n/run/user/1000/quorvel/debug-logs/x.txt",
          {"OK"}});
     box->setAttribute(Qt::WA_DontShowOnScreen);

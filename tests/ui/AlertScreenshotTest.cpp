@@ -16,9 +16,10 @@ void saveAlertScreenshots(const QString& name, const Alert& alert) {
 }
 
 TEST(AlertScreenshotTest, PermissionAlert) {
-    saveAlertScreenshots("alert-permission",
-                         {AlertStyle::informational, PermissionManager::kAlertMessageText,
-                          PermissionManager::kAlertInformativeText, {PermissionManager::kAlertOkButton}});
+    saveAlertScreenshots("alert-permission", {AlertStyle::informational,
+                                              PermissionManager::kAlertMessageText,
+                                              PermissionManager::kAlertInformativeText,
+                                              {PermissionManager::kAlertOkButton}});
 }
 
 TEST(AlertScreenshotTest, ALocationNothingCouldOpen) {

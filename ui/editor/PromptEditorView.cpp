@@ -201,7 +201,8 @@ QPushButton* PromptEditorView::buildCategoryMenu() {
                 menu->addAction(literalLabel(item.title), this, [this] { model_->setCategory(std::nullopt); });
                 break;
             case Model::CategoryItem::Kind::category:
-                menu->addAction(literalLabel(item.title), this, [this, name = item.title] { model_->setCategory(name); });
+                menu->addAction(literalLabel(item.title), this,
+                                [this, name = item.title] { model_->setCategory(name); });
                 break;
         }
     }

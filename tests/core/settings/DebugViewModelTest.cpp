@@ -34,14 +34,14 @@ protected:
     DebugViewModelTest() { keyboard.setupGlobalHotkey(); }
 
     DebugViewModel makeModel(KeyboardController* controller) {
-        return DebugViewModel(DebugViewModel::Ports{
-            settings, store, env.preferences, alerts, pasteboard, workspace, env.systemInfo, session, files, env.clock,
-            PermissionManager::shared(), controller,
-            [this] {
-                ++crashReportTests;
-                return crashReportsSent;
-            },
-            [this](const std::string& line) { printed.push_back(line); }});
+        return DebugViewModel(DebugViewModel::Ports{settings, store, env.preferences, alerts, pasteboard, workspace,
+                                                    env.systemInfo, session, files, env.clock,
+                                                    PermissionManager::shared(), controller,
+                                                    [this] {
+                                                        ++crashReportTests;
+                                                        return crashReportsSent;
+                                                    },
+                                                    [this](const std::string& line) { printed.push_back(line); }});
     }
 
     void setStoredVersion(std::optional<std::int64_t> version) {

@@ -17,7 +17,7 @@ struct OnboardingWidgetTestbed : OnboardingTestbed {
     ShortcutMatchingPause matchingPause;
 
     OnboardingEnvironment environment() {
-        return OnboardingEnvironment{settings, store,     builtIns,      env.uuids,  env.clock,     env.loop,
+        return OnboardingEnvironment{settings,  store,         builtIns,   env.uuids,     env.clock, env.loop,
                                      workspace, notifications, keyCapture, matchingPause, alerts};
     }
 

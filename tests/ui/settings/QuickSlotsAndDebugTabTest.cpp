@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -10,8 +12,6 @@
 #include <QSpinBox>
 #include <QTest>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "Screenshot.h"
 #include "SettingsUiTestbed.h"
