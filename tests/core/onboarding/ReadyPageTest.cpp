@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/OnboardingTestbed.h"
+#include "fakes/UnopenedLocationAlert.h"
 
 namespace quorvel {
 namespace {
@@ -80,10 +81,8 @@ TEST_F(ReadyPageTest, TheContactLinkOpensTheContactPageOrGivesItsAddressInAnAler
 
     bed.workspace.opensUrls = false;
     page.openDeveloperContact();
-    ASSERT_EQ(bed.alerts.shown.size(), 1u);
-    EXPECT_EQ(bed.alerts.shown[0].messageText, "Could Not Open the Contact Page");
-    EXPECT_EQ(bed.alerts.shown[0].informativeText,
-              std::string("No program was found to open it. You can open it yourself:\n\n") + kContactAddress);
+    EXPECT_EQ(bed.alerts.shown,
+              std::vector<Alert>{unopenedLocationAlert("Could Not Open the Contact Page", kContactAddress)});
 }
 
 }  // namespace

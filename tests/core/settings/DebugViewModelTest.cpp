@@ -9,6 +9,7 @@
 #include "fakes/FakePrivateFiles.h"
 #include "fakes/FakeSessionProbe.h"
 #include "fakes/PaletteTestbed.h"
+#include "fakes/UnopenedLocationAlert.h"
 #include "library/PromptPersistenceService.h"
 #include "settings/DebugReports.h"
 #include "settings/DebugViewModel.h"
@@ -304,12 +305,7 @@ TEST_F(DebugViewModelTest, APageOrFileNothingCouldOpenIsNamedInAnAlert) {
     for (const auto& c : cases) {
         alerts.shown.clear();
         (model.*c.action)();
-        ASSERT_EQ(alerts.shown.size(), 1u) << c.title;
-        const Alert& alert = alerts.shown[0];
-        EXPECT_EQ(alert.style, AlertStyle::warning);
-        EXPECT_EQ(alert.messageText, c.title);
-        EXPECT_EQ(alert.informativeText, "No program was found to open it. You can open it yourself:\n\n" + c.location);
-        EXPECT_EQ(alert.buttonTitles, std::vector<std::string>{"OK"});
+        EXPECT_EQ(alerts.shown, std::vector<Alert>{unopenedLocationAlert(c.title, c.location)}) << c.title;
     }
     EXPECT_TRUE(files.files.contains(cases[1].location)) << "the log file stays written";
     EXPECT_FALSE(pasteboard.string());

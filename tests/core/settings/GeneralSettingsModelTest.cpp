@@ -4,6 +4,7 @@
 
 #include "common/NotificationCenter.h"
 #include "fakes/SettingsTestbed.h"
+#include "fakes/UnopenedLocationAlert.h"
 
 namespace quorvel {
 namespace {
@@ -177,10 +178,8 @@ TEST_F(GeneralSettingsModelTest, InstallingOpensTheReleasePageOrGivesItsAddressI
 
     bed.workspace.opensUrls = false;
     model.installAvailableUpdate();
-    ASSERT_EQ(bed.alerts.shown.size(), 1u);
-    EXPECT_EQ(bed.alerts.shown[0].messageText, "Could Not Open the Release Page");
-    EXPECT_EQ(bed.alerts.shown[0].informativeText,
-              "No program was found to open it. You can open it yourself:\n\nhttps://quorvel.test/1.5.0");
+    EXPECT_EQ(bed.alerts.shown, std::vector<Alert>{unopenedLocationAlert("Could Not Open the Release Page",
+                                                                         "https://quorvel.test/1.5.0")});
 }
 
 }  // namespace
