@@ -79,7 +79,7 @@ TEST(StatusItemScreenshotTest, TrayMenu) {
     PromptStore& store = bed.store;
     store.prompts.set({});
     int slot = 1;
-    for (const char* title : {"Code review", "Explain step by step", "Write unit tests"}) {
+    for (const char* title : {"Code review", "Q&A notes", "Write unit tests"}) {
         Prompt prompt(env.uuids, env.uuids.newUuid(), title, "text", {}, std::nullopt,
                       Enhancement::standard(PlacementMode::cursor), false, false, slot++, env.clock.now(),
                       env.clock.now(), 0, {}, 0);
