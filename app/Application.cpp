@@ -66,7 +66,7 @@ Application::Application(const std::filesystem::path& configurationFolder) {
     windowController_ = std::make_unique<WindowController>(nullptr, paletteWindows_, *preferences_, mainLoop_);
     onboardingWindows_ = std::make_unique<QtOnboardingWindows>(OnboardingEnvironment{
         *settings_, *promptStore_, *builtInPrompts_, uuids_, clock_, mainLoop_, *workspace_,
-        NotificationCenter::defaultCenter(), *keyCapture_, keyboardController_->matchingPause()});
+        NotificationCenter::defaultCenter(), *keyCapture_, keyboardController_->matchingPause(), *alerts_});
     onboardingService_ = std::make_unique<OnboardingService>(*settings_, *onboardingWindows_);
     delegate_ = std::make_unique<AppDelegate>(
         AppDelegate::Parts{*promptStore_, *settings_, *coordinator_, *diagnosticService_, *appSetupService_,
@@ -83,6 +83,9 @@ Application::Application(const std::filesystem::path& configurationFolder) {
 }
 
 Application::~Application() {
+    // The shared permission manager goes below, the keyboard controller with the members
+    // declared after the diagnostics.
+    diagnosticService_->forgetServices();
     setX11ConnectionLostHandler(nullptr);
     PermissionManager::configure(nullptr, nullptr, nullptr, nullptr);
     AnalyticsService::configure({});
@@ -153,7 +156,7 @@ SettingsEnvironment Application::settingsEnvironment() {
     environment.sessionProbe = &sessionProbe_;
     environment.privateFiles = &privateFiles_;
     environment.keyboardController = keyboardController_.get();
-    environment.testCrashReportCapture = [this] { delegate_->testCrashReportCapture(); };
+    environment.testCrashReportCapture = [this] { return delegate_->testCrashReportCapture(); };
     return environment;
 }
 

@@ -1,13 +1,21 @@
 #include "QtAlerts.h"
 
-#include <QMessageBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QString>
-#include <vector>
+#include <algorithm>
 
 namespace quorvel {
 
 namespace {
+
+constexpr int kLineCharacters = 60;
+// The window manager's title bar holds the window's icon and buttons beside the title.
+constexpr int kTitleBarDecorations = 120;
+constexpr int kMaximumWidth = 560;
+constexpr const char* kButtonIndex = "alertButtonIndex";
 
 QMessageBox::Icon iconFor(AlertStyle style) {
     switch (style) {
@@ -20,24 +28,47 @@ QMessageBox::Icon iconFor(AlertStyle style) {
 
 }  // namespace
 
-std::optional<std::size_t> QtAlerts::runModal(const Alert& alert) {
-    QMessageBox box;
-    box.setIcon(iconFor(alert.style));
-    box.setText(QString::fromStdString(alert.messageText));
-    box.setInformativeText(QString::fromStdString(alert.informativeText));
-    std::vector<QPushButton*> buttons;
-    for (std::size_t index = 0; index < alert.buttonTitles.size(); ++index) {
-        buttons.push_back(box.addButton(QString::fromStdString(alert.buttonTitles[index]),
-                                        index == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
-    }
-    if (!buttons.empty()) box.setDefaultButton(buttons.front());
-    if (buttons.size() > 1) box.setEscapeButton(buttons.back());
-    box.exec();
+void fitAlertToText(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const int textIndex = grid && text ? grid->indexOf(text) : -1;
+    if (textIndex < 0) return;
+    int row = 0, textColumn = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(textIndex, &row, &textColumn, &rowSpan, &columnSpan);
 
-    for (std::size_t index = 0; index < buttons.size(); ++index) {
-        if (box.clickedButton() == buttons[index]) return index;
+    const QFontMetrics metrics = text->fontMetrics();
+    const int lines = metrics.averageCharWidth() * kLineCharacters;
+    const int title = metrics.horizontalAdvance(box.windowTitle()) + kTitleBarDecorations;
+    // QMessageBox sizes itself to its layout's minimum width when shown: an empty row as
+    // wide as wanted under the texts sets it.
+    grid->addItem(
+        new QSpacerItem(std::min(std::max(lines, title), kMaximumWidth), 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+        grid->rowCount(), textColumn);
+}
+
+std::unique_ptr<QMessageBox> QtAlerts::makeBox(const Alert& alert) {
+    auto box = std::make_unique<QMessageBox>();
+    box->setIcon(iconFor(alert.style));
+    box->setText(QString::fromStdString(alert.messageText));
+    box->setInformativeText(QString::fromStdString(alert.informativeText));
+    QPushButton* last = nullptr;
+    for (std::size_t index = 0; index < alert.buttonTitles.size(); ++index) {
+        last = box->addButton(QString::fromStdString(alert.buttonTitles[index]),
+                              index == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+        last->setProperty(kButtonIndex, static_cast<qulonglong>(index));
+        if (index == 0) box->setDefaultButton(last);
     }
-    return std::nullopt;
+    if (alert.buttonTitles.size() > 1) box->setEscapeButton(last);
+    fitAlertToText(*box);
+    return box;
+}
+
+std::optional<std::size_t> QtAlerts::runModal(const Alert& alert) {
+    const std::unique_ptr<QMessageBox> box = makeBox(alert);
+    box->exec();
+    const QAbstractButton* clicked = box->clickedButton();
+    if (!clicked) return std::nullopt;
+    return clicked->property(kButtonIndex).toULongLong();
 }
 
 }  // namespace quorvel

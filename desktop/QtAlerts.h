@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QMessageBox>
+#include <memory>
+
 #include "platform/Alerts.h"
 
 namespace quorvel {
@@ -10,6 +13,14 @@ namespace quorvel {
 class QtAlerts final : public Alerts {
 public:
     std::optional<std::size_t> runModal(const Alert& alert) override;
+
+    // The message box that shows the alert, sized to its texts.
+    static std::unique_ptr<QMessageBox> makeBox(const Alert& alert);
 };
+
+// Gives a message box room for its texts. On its own QMessageBox takes the width of its
+// shortest lines: a few words a line, and a window title the window manager cuts. Lines
+// of about sixty characters instead, and the whole window title, within a sane maximum.
+void fitAlertToText(QMessageBox& box);
 
 }  // namespace quorvel

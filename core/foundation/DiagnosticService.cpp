@@ -12,4 +12,9 @@ void DiagnosticService::registerServices(KeyboardController* keyboardController,
     logInfo("Services registered with DiagnosticService", LogCategory::app);
 }
 
+void DiagnosticService::forgetServices() {
+    keyboardController_ = nullptr;
+    permissionService_ = nullptr;
+}
+
 }  // namespace quorvel

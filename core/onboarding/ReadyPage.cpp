@@ -5,12 +5,12 @@
 #include "foundation/ShortcutLabel.h"
 #include "library/PromptStore.h"
 #include "onboarding/SlotOne.h"
-#include "platform/Workspace.h"
+#include "shell/OpeningLocations.h"
 
 namespace quorvel {
 
-ReadyPage::ReadyPage(PromptStore& store, AppSettings& settings, Workspace& workspace)
-    : store_(store), settings_(settings), workspace_(workspace) {
+ReadyPage::ReadyPage(PromptStore& store, AppSettings& settings, Workspace& workspace, Alerts& alerts)
+    : store_(store), settings_(settings), workspace_(workspace), alerts_(alerts) {
     promptsObserver_ = store_.prompts.changed.connect([this](const std::vector<Prompt>&) { changed.emit(); });
     shortcutsObserver_ = settings_.shortcuts.changed.connect([this](const ShortcutMap&) { changed.emit(); });
 }
@@ -31,7 +31,7 @@ std::string ReadyPage::quickSlotDescription() const {
 }
 
 void ReadyPage::openDeveloperContact() {
-    if (isValidWebAddress(kContactAddress)) workspace_.openUrl(kContactAddress);
+    if (isValidWebAddress(kContactAddress)) openContactPage(workspace_, alerts_);
 }
 
 }  // namespace quorvel

@@ -9,6 +9,7 @@
 
 namespace quorvel {
 
+class Alerts;
 class AppSettings;
 class PromptStore;
 class Workspace;
@@ -20,7 +21,7 @@ class ReadyPage {
 public:
     static constexpr const char* kContactText = "Questions or ideas? Say hello to @quorvel";
 
-    ReadyPage(PromptStore& store, AppSettings& settings, Workspace& workspace);
+    ReadyPage(PromptStore& store, AppSettings& settings, Workspace& workspace, Alerts& alerts);
     ReadyPage(const ReadyPage&) = delete;
     ReadyPage& operator=(const ReadyPage&) = delete;
 
@@ -32,7 +33,8 @@ public:
     // "Instantly insert '<title>'", or "Instant prompt access" while slot 1 is empty.
     std::string quickSlotDescription() const;
 
-    // Opens the developer's contact page in the browser.
+    // Opens the developer's contact page in the browser; an alert gives its address when
+    // nothing could open it.
     void openDeveloperContact();
 
     // The library or the shortcut table changed.
@@ -42,6 +44,7 @@ private:
     PromptStore& store_;
     AppSettings& settings_;
     Workspace& workspace_;
+    Alerts& alerts_;
     Connection promptsObserver_;
     Connection shortcutsObserver_;
 };

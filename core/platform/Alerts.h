@@ -19,6 +19,8 @@ struct Alert {
     std::string messageText;
     std::string informativeText;
     std::vector<std::string> buttonTitles;
+
+    bool operator==(const Alert&) const = default;
 };
 
 // Modal alerts. Main thread only.

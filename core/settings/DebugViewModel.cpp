@@ -14,6 +14,7 @@
 #include "platform/Workspace.h"
 #include "settings/DebugReports.h"
 #include "shell/KeyboardController.h"
+#include "shell/OpeningLocations.h"
 #include "shell/PermissionManager.h"
 
 namespace quorvel {
@@ -85,7 +86,7 @@ DebugViewModel::SystemInformation DebugViewModel::systemInformation() const {
              {"XInput 2", session.xInput2}}};
 }
 
-void DebugViewModel::openFeedbackPage() { ports_.workspace.openUrl(kContactAddress); }
+void DebugViewModel::openFeedbackPage() { openContactPage(ports_.workspace, ports_.alerts); }
 
 void DebugViewModel::clearLogs() { LogService::shared().clearLogs(); }
 
@@ -101,7 +102,7 @@ void DebugViewModel::exportDebugLogs() {
     const std::optional<std::string> path =
         ports_.privateFiles.createFile(debugLogFileName(ports_.clock.now()), logText);
     if (path) {
-        ports_.workspace.openUrl(fileAddress(*path));
+        openOrShowLocation(ports_.workspace, ports_.alerts, "Could Not Open the Debug Logs", fileAddress(*path), *path);
         return;
     }
     ports_.pasteboard.setString(logText);
@@ -117,12 +118,17 @@ void DebugViewModel::printDisplayOrder() {
 }
 
 void DebugViewModel::testCrashReport() {
-    if (ports_.testCrashReportCapture) ports_.testCrashReportCapture();
-    inform("Crash Reporter Test Sent",
-           "A test error has been sent to the crash reporter for verification.\n\n"
-           "Look for it among the reported errors where this build sends its crash reports; "
-           "a build without a crash-report endpoint writes it to the log instead.\n\n"
-           "The test error should appear within a few minutes.");
+    if (!ports_.testCrashReportCapture) return;
+    if (ports_.testCrashReportCapture()) {
+        inform("Crash Reporter Test Sent",
+               "A test error has been sent to the crash reporter for verification.\n\n"
+               "Look for it among the reported errors where this build sends its crash reports.\n\n"
+               "The test error should appear within a few minutes.");
+    } else {
+        inform("Crash Reporter Test Logged",
+               "This build sends no crash reports: the test error was written to the log instead.\n\n"
+               "\"View Logs\" shows it.");
+    }
 }
 
 void DebugViewModel::forceReloadDefaults() { ports_.store.forceReloadDefaults(); }

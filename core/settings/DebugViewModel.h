@@ -49,8 +49,10 @@ public:
         PrivateFiles& privateFiles;
         const Clock& clock;
         PermissionManager& permissions;
-        KeyboardController* keyboardController;             // none: nothing to re-register
-        std::function<void()> testCrashReportCapture;       // hands a test error to the crash reporter
+        KeyboardController* keyboardController;  // none: nothing to re-register
+        // Hands a test error to the crash reporter: true when the build sends reports
+        // away, false when they are only written to the log.
+        std::function<bool()> testCrashReportCapture;
         std::function<void(const std::string&)> printLine;  // the display-order report's output
     };
 

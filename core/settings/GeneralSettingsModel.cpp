@@ -4,6 +4,7 @@
 #include "foundation/AppSettings.h"
 #include "platform/Alerts.h"
 #include "platform/Preferences.h"
+#include "shell/OpeningLocations.h"
 
 namespace quorvel {
 
@@ -134,6 +135,13 @@ const UpdateItem* GeneralSettingsModel::availableUpdate() const {
     if (!result) return nullptr;
     const auto* available = std::get_if<UpdateAvailable>(&*result);
     return available ? &available->item : nullptr;
+}
+
+void GeneralSettingsModel::installAvailableUpdate() {
+    const UpdateItem* update = availableUpdate();
+    if (update && !updateService_.installUpdate(*update)) {
+        showUnopenedLocation(alerts_, "Could Not Open the Release Page", update->releasePageUrl);
+    }
 }
 
 std::string GeneralSettingsModel::lastCheckedText() const {

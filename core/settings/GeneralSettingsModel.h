@@ -77,6 +77,8 @@ public:
     std::optional<UpdateResultLine> updateResultLine() const;
     // The release an "Install Update" button offers, while there is one.
     const UpdateItem* availableUpdate() const;
+    // Opens its release page; an alert gives the address when nothing could open it.
+    void installAvailableUpdate();
     std::string lastCheckedText() const;
 
 private:

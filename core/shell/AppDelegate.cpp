@@ -96,10 +96,11 @@ void AppDelegate::applicationWillTerminate() {
     parts_.appSetupService.cleanup();
 }
 
-void AppDelegate::testCrashReportCapture() {
+bool AppDelegate::testCrashReportCapture() {
     ports_.crashReporter.captureError(
         ReportedError{kTestErrorDomain, kTestErrorCode, "This is a test error to verify that crash reporting works."});
     logInfo("A test error was sent to the crash reporter for verification", LogCategory::app);
+    return !ports_.crashReportEndpoint.empty();
 }
 
 void AppDelegate::keyboardShowPalette() { parts_.coordinator.showPalette(); }

@@ -75,8 +75,9 @@ public:
     void applicationDidBecomeActive();
     // Before the process ends: the last analytics, then the clean-ups.
     void applicationWillTerminate();
-    // The Debug tab's check of the crash reporter: hands it one test error.
-    void testCrashReportCapture();
+    // The Debug tab's check of the crash reporter: hands it one test error. True when the
+    // build names an endpoint for reports, false when they are only logged.
+    bool testCrashReportCapture();
 
     void keyboardShowPalette() override;
     bool keyboardIsPaletteVisible() override;

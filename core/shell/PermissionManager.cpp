@@ -88,9 +88,7 @@ void PermissionManager::addPermissionChangeCallback(PermissionChangeCallback cal
 }
 
 void PermissionManager::showPermissionAlert() {
-    const Alert alert{
-        AlertStyle::informational, kAlertMessageText, kAlertInformativeText, {kAlertOpenButton, kAlertLaterButton}};
-    if (alerts_.runModal(alert) == std::optional<std::size_t>{0}) openAccessibilityPane();
+    alerts_.runModal({AlertStyle::informational, kAlertMessageText, kAlertInformativeText, {kAlertOkButton}});
 }
 
 void PermissionManager::setupAppActivationListener() {

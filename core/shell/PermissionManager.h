@@ -28,16 +28,18 @@ public:
 
     using PermissionChangeCallback = std::function<void(bool granted)>;
 
+    // On Linux the permission is the session itself: no settings page grants it.
     static constexpr const char* kAlertMessageText = "Accessibility Permission Required";
     static constexpr const char* kAlertInformativeText =
-        "Quorvel needs accessibility permission to:\n"
+        "Quorvel needs an X11 session with the XTEST and XInput 2 extensions to:\n"
         "\u2022 Insert text into other applications\n"
         "\u2022 Detect the active application\n"
         "\u2022 Position text at your cursor\n"
         "\n"
-        "Please grant permission in System Preferences > Security & Privacy > Privacy > Accessibility";
-    static constexpr const char* kAlertOpenButton = "Open System Preferences";
-    static constexpr const char* kAlertLaterButton = "Later";
+        "This session does not offer them (a Wayland session, or an X server without XTEST), and no "
+        "setting can grant them. Log in to an X11 session (often named \"on Xorg\" or \"X11\" at the "
+        "login screen) and start Quorvel again.";
+    static constexpr const char* kAlertOkButton = "OK";
 
     // Chooses the ports of the process-wide instance and drops the current one;
     // configure(nullptr, nullptr, nullptr, nullptr) only drops it (tests, shutdown).
@@ -59,8 +61,7 @@ public:
     void startMonitoringPermissions();
     void stopMonitoring();
     void addPermissionChangeCallback(PermissionChangeCallback callback);
-    // Explains the permission in a modal alert and opens the settings when the user
-    // asks to; neither checks nor stores the permission.
+    // Explains in a modal alert what the permission depends on; neither checks nor stores it.
     void showPermissionAlert();
 
     bool isMonitoring() const { return monitoringTimer_.isActive(); }

@@ -61,15 +61,15 @@ std::string SoftwareUpdateService::lastCheckDescription() const {
     return ports_.dateText.relative(*lastCheckDate.get(), ports_.clock.now());
 }
 
-void SoftwareUpdateService::installUpdate(const UpdateItem& item) {
+bool SoftwareUpdateService::installUpdate(const UpdateItem& item) {
     if (!updater_) {
         logError("Software updater is not available", LogCategory::app);
-        return;
+        return false;
     }
     logInfo("Installing update", LogCategory::app);
-    if (!ports_.workspace.openUrl(item.releasePageUrl)) {
-        logError("Could not open the release page: " + item.releasePageUrl, LogCategory::app);
-    }
+    if (ports_.workspace.openUrl(item.releasePageUrl)) return true;
+    logError("Could not open the release page: " + item.releasePageUrl, LogCategory::app);
+    return false;
 }
 
 std::optional<std::string> SoftwareUpdateService::currentVersion() const { return ports_.systemInfo.appVersion(); }

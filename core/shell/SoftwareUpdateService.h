@@ -75,8 +75,9 @@ public:
     void setAutomaticUpdatesEnabled(bool enabled);
     // "Never", or when the last answer came, relative to now in full words.
     std::string lastCheckDescription() const;
-    // Opens the release page of the update found.
-    void installUpdate(const UpdateItem& item);
+    // Opens the release page of the update found; false when nothing could open it (or
+    // there is no updater).
+    bool installUpdate(const UpdateItem& item);
     std::optional<std::string> currentVersion() const;
     std::optional<std::string> buildNumber() const;
 

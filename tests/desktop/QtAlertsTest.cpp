@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -75,6 +76,25 @@ TEST(QtAlertsTest, ShowsTheAlertAndAnswersWithTheChosenButton) {
         EXPECT_TRUE(seen.buttons.contains("Later"));
         EXPECT_EQ(seen.defaultButton, "Open System Preferences");
     }
+}
+
+// Left to itself, QMessageBox wraps its texts after a few words.
+TEST(QtAlertsTest, TheBoxIsWideEnoughForLinesOfAboutSixtyCharacters) {
+    const std::unique_ptr<QMessageBox> box = QtAlerts::makeBox(
+        {AlertStyle::warning,
+         "Could Not Open the Debug Logs",
+         "No program was found to open it. You can open it yourself:\n\n/run/user/1000/quorvel/debug-logs/x.txt",
+         {"OK"}});
+    box->setAttribute(Qt::WA_DontShowOnScreen);
+    box->show();
+    QApplication::processEvents();
+    const auto* text = box->findChild<QLabel*>("qt_msgbox_label");
+    const auto* informative = box->findChild<QLabel*>("qt_msgbox_informativelabel");
+    ASSERT_TRUE(text && informative);
+    const QFontMetrics metrics = informative->fontMetrics();
+    EXPECT_GE(informative->width(), metrics.averageCharWidth() * 55);
+    EXPECT_LT(informative->height(), 5 * metrics.lineSpacing()) << "the first line is not wrapped";
+    EXPECT_LT(text->height(), 2 * text->fontMetrics().lineSpacing()) << "the title is one line";
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ public:
     std::optional<std::string> ownIdentifier() const override { return ownIdentifier_; }
     bool openUrl(const std::string& url) override {
         openedUrls.push_back(url);
-        return true;
+        return opensUrls;
     }
 
     // Adds an application with one window and returns that window's description.
@@ -43,6 +43,8 @@ public:
 
     std::vector<RunningApplication> activationRequests;
     std::vector<std::string> openedUrls;
+    // False: nothing on this desktop opens a page or a file (no xdg-open).
+    bool opensUrls = true;
 
 private:
     std::map<std::uint64_t, App> apps_;  // by window

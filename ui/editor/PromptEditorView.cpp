@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Design.h"
+#include "LiteralLabel.h"
 #include "SymbolCatalogue.h"
 #include "TranslucentBackground.h"
 
@@ -247,10 +248,11 @@ QPushButton* PromptEditorView::buildCategoryMenu() {
         switch (item.kind) {
             case Model::CategoryItem::Kind::divider: menu->addSeparator(); break;
             case Model::CategoryItem::Kind::none:
-                menu->addAction(qt(item.title), this, [this] { model_->setCategory(std::nullopt); });
+                menu->addAction(literalLabel(item.title), this, [this] { model_->setCategory(std::nullopt); });
                 break;
             case Model::CategoryItem::Kind::category:
-                menu->addAction(qt(item.title), this, [this, name = item.title] { model_->setCategory(name); });
+                menu->addAction(literalLabel(item.title), this,
+                                [this, name = item.title] { model_->setCategory(name); });
                 break;
         }
     }

@@ -2,6 +2,7 @@
 
 namespace quorvel {
 
+class Alerts;
 class AppSettings;
 class BuiltInPrompts;
 class Clock;
@@ -28,6 +29,8 @@ struct OnboardingEnvironment {
     // of the program's own shortcut matching meanwhile.
     KeyCapture& keyCapture;
     ShortcutMatchingPause& matchingPause;
+    // Says where a page is when nothing on the desktop could open it.
+    Alerts& alerts;
 };
 
 }  // namespace quorvel

@@ -76,7 +76,8 @@ private:
 }  // namespace
 
 ReadyPageView::ReadyPageView(OnboardingEnvironment environment, QWidget* parent)
-    : OnboardingPageView(parent, "ready-page", environment.store, environment.settings, environment.workspace) {
+    : OnboardingPageView(parent, "ready-page", environment.store, environment.settings, environment.workspace,
+                         environment.alerts) {
     column_->addStretch(1);
     const bool animated = environment.settings.enableAnimations.get();
     column_->addWidget(buildHeading(animated));

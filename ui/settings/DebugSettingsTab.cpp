@@ -50,6 +50,15 @@ QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons, double spacing) 
     return row;
 }
 
+// Each line is flushed at once: started from a desktop launcher, the output is a pipe or
+// a file, which would hold the report until the program quits.
+std::function<void(const std::string&)> printingTo(std::FILE* output) {
+    return [output](const std::string& line) {
+        std::fprintf(output, "%s\n", line.c_str());
+        std::fflush(output);
+    };
+}
+
 DebugViewModel::Ports portsOf(const SettingsEnvironment& environment) {
     return {*environment.settings,
             *environment.promptStore,
@@ -64,7 +73,7 @@ DebugViewModel::Ports portsOf(const SettingsEnvironment& environment) {
             PermissionManager::shared(),
             environment.keyboardController,
             environment.testCrashReportCapture,
-            [](const std::string& line) { std::printf("%s\n", line.c_str()); }};
+            printingTo(environment.reportOutput)};
 }
 
 }  // namespace

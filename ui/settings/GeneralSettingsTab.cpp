@@ -222,9 +222,7 @@ void GeneralSettingsTab::buildUpdatesSection() {
     result->addLayout(line);
     installButton_ = smallButton("Install Update", "install-update-button");
     installButton_->setDefault(true);
-    connect(installButton_, &QPushButton::clicked, this, [this] {
-        if (const UpdateItem* update = model_->availableUpdate()) model_->updates().installUpdate(*update);
-    });
+    connect(installButton_, &QPushButton::clicked, this, [this] { model_->installAvailableUpdate(); });
     result->addWidget(installButton_, 0, Qt::AlignLeft);
     resultRow_ = rowWidget(result);
     section->addWidget(resultRow_);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "Design.h"
+#include "LiteralLabel.h"
 #include "SymbolView.h"
 #include "TintedLabel.h"
 #include "foundation/ShortcutLabel.h"
@@ -110,8 +111,12 @@ QuickSlotRow::QuickSlotRow(int slot, QuickSlotsViewModel& model, ShortcutRecorde
     setKey_->setFont(design::font(TextStyle::caption));
     setKey_->setStyleSheet("QPushButton { border: none; background: transparent; color: " +
                            design::styleSheetColor(design::color(secondaryTextColor)) + "; }");
+    // The row shows its field and records at once: one click, as in the General tab.
     for (QPushButton* edit : {shortcutBadge_, setKey_}) {
-        connect(edit, &QPushButton::clicked, this, [this] { model_.startEditing(slot_); });
+        connect(edit, &QPushButton::clicked, this, [this] {
+            model_.startEditing(slot_);
+            field_->startRecording();
+        });
     }
     field_ = new ShortcutFieldView(
         recorder,
@@ -183,7 +188,7 @@ void QuickSlotRow::fillMenu() {
     }
     for (const Prompt& prompt : available) {
         // The tags stand in the menu's second column.
-        QString text = QString::fromStdString(prompt.title).replace('&', "&&");
+        QString text = literalLabel(prompt.title);
         const std::string tags = QuickSlotsViewModel::tagLine(prompt);
         if (!tags.empty()) text += '\t' + QString::fromStdString(tags);
         QAction* choose = menu_->addAction(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <functional>
 
 #include "foundation/FontSize.h"
@@ -51,8 +52,11 @@ struct SettingsEnvironment {
     const SessionProbe* sessionProbe = nullptr;
     PrivateFiles* privateFiles = nullptr;
     KeyboardController* keyboardController = nullptr;
-    // Hands a test error to the crash reporter; without one the tab offers no test.
-    std::function<void()> testCrashReportCapture{};
+    // Hands a test error to the crash reporter and says whether the build sends reports
+    // away (DebugViewModel::Ports); without one the tab offers no test.
+    std::function<bool()> testCrashReportCapture{};
+    // Where "Print Order" writes its report.
+    std::FILE* reportOutput = stdout;
 };
 
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "Design.h"
+#include "LiteralLabel.h"
 #include "SymbolCatalogue.h"
 #include "foundation/LogService.h"
 
@@ -75,7 +76,7 @@ void QtStatusItem::setMenu(StatusMenu menu) {
 
 void QtStatusItem::fill(QMenu& menu, const StatusMenu& entries) {
     for (const StatusMenuItem& entry : entries) {
-        const QString title = QString::fromStdString(entry.title);
+        const QString title = literalLabel(entry.title);
         switch (entry.kind) {
             case StatusMenuItem::Kind::separator: menu.addSeparator(); break;
             case StatusMenuItem::Kind::submenu: {

@@ -16,7 +16,7 @@
 namespace quorvel {
 namespace {
 
-TEST(DiagnosticServiceTest, StartsEmptyAndKeepsWhatIsRegistered) {
+TEST(DiagnosticServiceTest, StartsEmptyAndKeepsWhatIsRegisteredUntilItForgetsIt) {
     TestEnvironment env;
     FakeKeyMonitors monitors;
     FakeWorkspace workspace;
@@ -44,6 +44,9 @@ TEST(DiagnosticServiceTest, StartsEmptyAndKeepsWhatIsRegistered) {
     EXPECT_EQ(registered[0].level, LogLevel::info);
     EXPECT_EQ(registered[0].category, "App");
 
+    diagnostics.forgetServices();
+    EXPECT_EQ(diagnostics.keyboardController(), nullptr);
+    EXPECT_EQ(diagnostics.permissionService(), nullptr);
     PermissionManager::configure(nullptr, nullptr, nullptr, nullptr);
 }
 

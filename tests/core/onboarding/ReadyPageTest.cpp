@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/OnboardingTestbed.h"
+#include "fakes/UnopenedLocationAlert.h"
 
 namespace quorvel {
 namespace {
@@ -19,7 +20,7 @@ public:
     }
 
     OnboardingTestbed bed;
-    ReadyPage page{bed.store, bed.settings, bed.workspace};
+    ReadyPage page{bed.store, bed.settings, bed.workspace, bed.alerts};
 };
 
 TEST_F(ReadyPageTest, TheCardsShowTheShortcutsAndSlotOnesPrompt) {
@@ -73,9 +74,15 @@ TEST_F(ReadyPageTest, ChangesOfTheLibraryAndTheShortcutsRedrawThePage) {
     EXPECT_EQ(changes, 2);
 }
 
-TEST_F(ReadyPageTest, TheContactLinkOpensTheContactPage) {
+TEST_F(ReadyPageTest, TheContactLinkOpensTheContactPageOrGivesItsAddressInAnAlert) {
     page.openDeveloperContact();
     EXPECT_EQ(bed.workspace.openedUrls, (std::vector<std::string>{kContactAddress}));
+    EXPECT_TRUE(bed.alerts.shown.empty());
+
+    bed.workspace.opensUrls = false;
+    page.openDeveloperContact();
+    EXPECT_EQ(bed.alerts.shown,
+              std::vector<Alert>{unopenedLocationAlert("Could Not Open the Contact Page", kContactAddress)});
 }
 
 }  // namespace

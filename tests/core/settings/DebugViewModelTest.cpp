@@ -9,6 +9,7 @@
 #include "fakes/FakePrivateFiles.h"
 #include "fakes/FakeSessionProbe.h"
 #include "fakes/PaletteTestbed.h"
+#include "fakes/UnopenedLocationAlert.h"
 #include "library/PromptPersistenceService.h"
 #include "settings/DebugReports.h"
 #include "settings/DebugViewModel.h"
@@ -34,10 +35,14 @@ protected:
     DebugViewModelTest() { keyboard.setupGlobalHotkey(); }
 
     DebugViewModel makeModel(KeyboardController* controller) {
-        return DebugViewModel(DebugViewModel::Ports{
-            settings, store, env.preferences, alerts, pasteboard, workspace, env.systemInfo, session, files, env.clock,
-            PermissionManager::shared(), controller, [this] { ++crashReportTests; },
-            [this](const std::string& line) { printed.push_back(line); }});
+        return DebugViewModel(DebugViewModel::Ports{settings, store, env.preferences, alerts, pasteboard, workspace,
+                                                    env.systemInfo, session, files, env.clock,
+                                                    PermissionManager::shared(), controller,
+                                                    [this] {
+                                                        ++crashReportTests;
+                                                        return crashReportsSent;
+                                                    },
+                                                    [this](const std::string& line) { printed.push_back(line); }});
     }
 
     void setStoredVersion(std::optional<std::int64_t> version) {
@@ -69,6 +74,7 @@ protected:
     KeyboardController keyboard{&keyboardDelegate, settings,
                                 KeyboardController::Ports{monitors, workspace, trust, env.loop, env.clock, flag}};
     int crashReportTests = 0;
+    bool crashReportsSent = true;
     std::vector<std::string> printed;
     DebugViewModel model = makeModel(&keyboard);
 };
@@ -284,6 +290,27 @@ TEST_F(DebugViewModelTest, ExportedLogsOpenTheCreatedFileOrFallBackToTheClipboar
               "Could not create temporary file. Debug logs have been copied to your clipboard instead.");
 }
 
+// Without xdg-open nothing opens the page or the written log file: an alert says where it is.
+TEST_F(DebugViewModelTest, APageOrFileNothingCouldOpenIsNamedInAnAlert) {
+    env.clock.set(Date::fromSecondsSince1970(1765729812.5));
+    workspace.opensUrls = false;
+    const struct {
+        void (DebugViewModel::*action)();
+        std::string title, location;
+    } cases[] = {
+        {&DebugViewModel::openFeedbackPage, "Could Not Open the Contact Page", kContactAddress},
+        {&DebugViewModel::exportDebugLogs, "Could Not Open the Debug Logs",
+         "/private/quorvel_debug_logs_1765729812.5.txt"},
+    };
+    for (const auto& c : cases) {
+        alerts.shown.clear();
+        (model.*c.action)();
+        EXPECT_EQ(alerts.shown, std::vector<Alert>{unopenedLocationAlert(c.title, c.location)}) << c.title;
+    }
+    EXPECT_TRUE(files.files.contains(cases[1].location)) << "the log file stays written";
+    EXPECT_FALSE(pasteboard.string());
+}
+
 TEST_F(DebugViewModelTest, DisplayOrderReportFormatsOrdersAndFrecencyOnTheVirtualClock) {
     store.prompts.set({});
     addPrompt("Used now %s%n", 123, 3, 0);
@@ -317,6 +344,30 @@ TEST_F(DebugViewModelTest, SystemInformationChecksTheSessionEachTime) {
                         {"Accessibility", false}, {"X11 session", true}, {"XTEST", false}, {"XInput 2", true}}));
     model.systemInformation();
     EXPECT_EQ(session.probes, 2);
+}
+
+// A build without a crash-report endpoint only logs the test error, and says so.
+TEST_F(DebugViewModelTest, TheCrashReportTestSaysWhereTheErrorWent) {
+    const struct {
+        bool sent;
+        std::string title, text;
+    } cases[] = {
+        {true, "Crash Reporter Test Sent",
+         "A test error has been sent to the crash reporter for verification.\n\n"
+         "Look for it among the reported errors where this build sends its crash reports.\n\n"
+         "The test error should appear within a few minutes."},
+        {false, "Crash Reporter Test Logged",
+         "This build sends no crash reports: the test error was written to the log instead.\n\n"
+         "\"View Logs\" shows it."},
+    };
+    for (const auto& c : cases) {
+        crashReportsSent = c.sent;
+        model.testCrashReport();
+        ASSERT_FALSE(alerts.shown.empty());
+        EXPECT_EQ(alerts.shown.back().messageText, c.title);
+        EXPECT_EQ(alerts.shown.back().informativeText, c.text);
+    }
+    EXPECT_EQ(crashReportTests, 2);
 }
 
 TEST_F(DebugViewModelTest, SmallActionsReachTheirServices) {

@@ -4,6 +4,7 @@
 
 #include "common/NotificationCenter.h"
 #include "fakes/SettingsTestbed.h"
+#include "fakes/UnopenedLocationAlert.h"
 
 namespace quorvel {
 namespace {
@@ -162,6 +163,23 @@ TEST_F(GeneralSettingsModelTest, TheUpdatesBoxFollowsTheServiceAndTheTabHearsOfE
     changes = 0;
     bed.settings.resetToDefaults();
     EXPECT_GT(changes, 0);
+}
+
+TEST_F(GeneralSettingsModelTest, InstallingOpensTheReleasePageOrGivesItsAddressInAnAlert) {
+    model.installAvailableUpdate();
+    EXPECT_TRUE(bed.workspace.openedUrls.empty()) << "no update found yet";
+
+    model.updates().checkForUpdates();
+    bed.updater.findUpdate({"1.5.0", "57", "https://quorvel.test/1.5.0", "https://quorvel.test/notes"});
+    bed.env.loop.runUntilIdle();
+    model.installAvailableUpdate();
+    EXPECT_EQ(bed.workspace.openedUrls, std::vector<std::string>{"https://quorvel.test/1.5.0"});
+    EXPECT_TRUE(bed.alerts.shown.empty());
+
+    bed.workspace.opensUrls = false;
+    model.installAvailableUpdate();
+    EXPECT_EQ(bed.alerts.shown, std::vector<Alert>{unopenedLocationAlert("Could Not Open the Release Page",
+                                                                         "https://quorvel.test/1.5.0")});
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST_F(AppDelegateTest, TheCrashReporterStartsOnceWithoutPersonalDataAndTakesThe
     EXPECT_EQ(crashReporter.starts[0].endpoint, "https://crash.quorvel.test/1");
     EXPECT_FALSE(crashReporter.starts[0].sendDefaultPersonalData);
 
-    delegate.testCrashReportCapture();
+    EXPECT_TRUE(delegate.testCrashReportCapture()) << "the build names an endpoint";
     ASSERT_EQ(crashReporter.errors.size(), 1u);
     EXPECT_EQ(crashReporter.errors[0].domain, "QuorvelTestError");
     EXPECT_EQ(crashReporter.errors[0].code, 999);

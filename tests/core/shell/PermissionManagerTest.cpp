@@ -113,34 +113,29 @@ TEST_F(PermissionManagerTest, ARequestStoresTheAnswerSilentlyAndPointsToTheSetti
     EXPECT_EQ(events("permission_granted"), 0u);
 }
 
-TEST_F(PermissionManagerTest, ThePermissionAlertExplainsThePermissionAndOffersTheSettings) {
+// No settings page grants the permission on Linux: the alert says what it depends on
+// and opens nothing, whichever way it is closed.
+TEST_F(PermissionManagerTest, ThePermissionAlertSaysWhatTheSessionNeedsAndOpensNothing) {
     PermissionManager& permissions = manager(false);
-    alerts.answer = 0;
-    permissions.showPermissionAlert();
+    for (const std::optional<std::size_t> answer : {std::optional<std::size_t>{0}, std::optional<std::size_t>{}}) {
+        alerts.answer = answer;
+        permissions.showPermissionAlert();
+    }
 
-    ASSERT_EQ(alerts.shown.size(), 1u);
+    ASSERT_EQ(alerts.shown.size(), 2u);
     const Alert& alert = alerts.shown[0];
     EXPECT_EQ(alert.style, AlertStyle::informational);
     EXPECT_EQ(alert.messageText, "Accessibility Permission Required");
     EXPECT_EQ(alert.informativeText,
-              "Quorvel needs accessibility permission to:\n"
+              "Quorvel needs an X11 session with the XTEST and XInput 2 extensions to:\n"
               "\xE2\x80\xA2 Insert text into other applications\n"
               "\xE2\x80\xA2 Detect the active application\n"
               "\xE2\x80\xA2 Position text at your cursor\n"
               "\n"
-              "Please grant permission in System Preferences > Security & Privacy > Privacy > Accessibility");
-    EXPECT_EQ(alert.buttonTitles, (std::vector<std::string>{"Open System Preferences", "Later"}));
-    EXPECT_EQ(trust.openedSettings, std::vector<std::string>{PermissionManager::kAccessibilityPaneUrl});
-    EXPECT_EQ(env.logEntriesContaining("No Accessibility settings pane on this system").size(), 1u);
-}
-
-TEST_F(PermissionManagerTest, LaterOrDismissingThePermissionAlertOpensNothing) {
-    PermissionManager& permissions = manager(false);
-    for (const std::optional<std::size_t> answer : {std::optional<std::size_t>{1}, std::optional<std::size_t>{}}) {
-        alerts.answer = answer;
-        permissions.showPermissionAlert();
-    }
-    EXPECT_EQ(alerts.shown.size(), 2u);
+              "This session does not offer them (a Wayland session, or an X server without XTEST), and no "
+              "setting can grant them. Log in to an X11 session (often named \"on Xorg\" or \"X11\" at the "
+              "login screen) and start Quorvel again.");
+    EXPECT_EQ(alert.buttonTitles, std::vector<std::string>{"OK"});
     EXPECT_TRUE(trust.openedSettings.empty());
     EXPECT_TRUE(env.logEntriesContaining("No Accessibility settings pane on this system").empty());
 }

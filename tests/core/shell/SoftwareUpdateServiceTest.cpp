@@ -126,9 +126,12 @@ TEST_F(SoftwareUpdateServiceTest, LastCheckedReadsNeverUntilAnAnswerThenTimeSinc
     EXPECT_EQ(service->lastCheckDescription(), "relative -300s");
 }
 
-TEST_F(SoftwareUpdateServiceTest, InstallingOpensTheReleasePage) {
-    service->installUpdate(kRelease);
+TEST_F(SoftwareUpdateServiceTest, InstallingOpensTheReleasePageAndSaysWhetherItOpened) {
+    EXPECT_TRUE(service->installUpdate(kRelease));
     EXPECT_EQ(workspace.openedUrls, std::vector<std::string>{kRelease.releasePageUrl});
+    workspace.opensUrls = false;
+    EXPECT_FALSE(service->installUpdate(kRelease));
+    EXPECT_EQ(workspace.openedUrls.size(), 2u);
     EXPECT_EQ(service->currentVersion(), "1.4.0");
     EXPECT_EQ(service->buildNumber(), "42");
 }
@@ -139,7 +142,7 @@ TEST_F(SoftwareUpdateServiceTest, WithoutAnUpdaterEveryCheckSaysTheServiceIsNotA
     EXPECT_FALSE(service->isCheckingForUpdates.get());
     EXPECT_EQ(result(), "error: Update service not available");
     EXPECT_FALSE(service->automaticallyChecksForUpdates());
-    service->installUpdate(kRelease);
+    EXPECT_FALSE(service->installUpdate(kRelease));
     EXPECT_TRUE(workspace.openedUrls.empty());
 }
 

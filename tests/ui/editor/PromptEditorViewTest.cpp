@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "../../core/library/LibraryTestSupport.h"
+#include "ShownLabel.h"
 #include "editor/PromptEditorView.h"
 #include "fakes/FakeAlerts.h"
 #include "shell/QuitConfirmation.h"
@@ -54,17 +55,17 @@ protected:
     QLabel& errorLabel() { return find<QLabel>("prompt-editor-error"); }
     void pressSaveShortcut(QWidget& target) { QTest::keyClick(&target, Qt::Key_Return, Qt::ControlModifier); }
 
-    // The menu's entries as written, a divider as "-".
+    // The menu's entries as shown, a divider as "-".
     QStringList categoryEntries() {
         QStringList entries;
         for (const QAction* action : categoryMenu().menu()->actions()) {
-            entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            entries << (action->isSeparator() ? QStringLiteral("-") : shownLabel(action->text()));
         }
         return entries;
     }
     void chooseCategory(const QString& name) {
         for (QAction* action : categoryMenu().menu()->actions()) {
-            if (action->text() == name) return action->trigger();
+            if (shownLabel(action->text()) == name) return action->trigger();
         }
         FAIL() << "no category " << name.toStdString();
     }
@@ -187,12 +188,12 @@ TEST_F(PromptEditorViewTest, TheCategoryMenuHoldsNoneAloneWithoutCategories) {
 }
 
 TEST_F(PromptEditorViewTest, TheCategoryMenuListsTheCategoriesAndTheChoiceIsSaved) {
-    open(makePrompt(env, "Title", ""), {"Work", "Home"});
-    EXPECT_EQ(categoryEntries(), (QStringList{"None", "-", "Work", "Home"}));
-    chooseCategory("Home");
-    EXPECT_EQ(find<QLabel>("prompt-category-label").text(), "Home");
+    open(makePrompt(env, "Title", ""), {"Work", "Home & Garden"});
+    EXPECT_EQ(categoryEntries(), (QStringList{"None", "-", "Work", "Home & Garden"}));
+    chooseCategory("Home & Garden");
+    EXPECT_EQ(find<QLabel>("prompt-category-label").text(), "Home & Garden");
     QTest::mouseClick(&saveButton(), Qt::LeftButton);
-    EXPECT_EQ(saves.back().category, "Home");
+    EXPECT_EQ(saves.back().category, "Home & Garden");
     chooseCategory("None");
     QTest::mouseClick(&saveButton(), Qt::LeftButton);
     EXPECT_EQ(saves.back().category, std::nullopt);

@@ -17,8 +17,8 @@ struct OnboardingWidgetTestbed : OnboardingTestbed {
     ShortcutMatchingPause matchingPause;
 
     OnboardingEnvironment environment() {
-        return OnboardingEnvironment{settings, store,     builtIns,      env.uuids,  env.clock,
-                                     env.loop, workspace, notifications, keyCapture, matchingPause};
+        return OnboardingEnvironment{settings,  store,         builtIns,   env.uuids,     env.clock, env.loop,
+                                     workspace, notifications, keyCapture, matchingPause, alerts};
     }
 
     // A flow whose quick-slot step is passed already, moved on to `step` by the right key.

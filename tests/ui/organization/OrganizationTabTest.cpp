@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDrag>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,9 +14,11 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
+#include "ShownLabel.h"
 #include "fakes/OrganizationTestbed.h"
 #include "organization/OrganizationTabModel.h"
 #include "settings/SettingsUiTestbed.h"
@@ -155,6 +159,22 @@ TEST_F(OrganizationTabTest, RowMenusChangeThePrompt) {
     EXPECT_EQ(tab.model().editingPrompt()->title, "Prompt 2");
 }
 
+TEST_F(OrganizationTabTest, CategoryNamesShowTheirAmpersandInTheSidebarAndTheMenu) {
+    ASSERT_TRUE(bed.store.renameCategory("Personal", "R&D"));
+    settle();
+    EXPECT_EQ(shownLabel(find<QPushButton>("category-entry-R&D")->text()), "R&D");
+
+    clickCell(0, PromptTableModel::categoryColumn);
+    auto* categoryMenu = find<QMenu>("category-menu");
+    ASSERT_NE(categoryMenu, nullptr);
+    QStringList shown;
+    for (const QAction* action : categoryMenu->actions()) {
+        if (!action->isSeparator()) shown << shownLabel(action->text());
+    }
+    EXPECT_TRUE(shown.contains("R&D")) << shown.join(", ").toStdString();
+    categoryMenu->close();
+}
+
 TEST_F(OrganizationTabTest, ReturnInTheTabEditsTheOneTickedPrompt) {
     tab.setFocus();
     QTest::keyClick(&tab, Qt::Key_Return);
@@ -263,6 +283,10 @@ TEST_F(OrganizationTabTest, DeleteCategoryAlertAsksAndRemovesTheCategory) {
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->informativeText(),
               "Are you sure you want to delete 'Work'? Prompts in this category will become uncategorized.");
+    // Wide enough for lines of text, not a few words each, and for its title in the title bar.
+    const QFontMetrics metrics = alert->fontMetrics();
+    EXPECT_GE(alert->findChild<QLabel*>("qt_msgbox_informativelabel")->width(), metrics.averageCharWidth() * 55);
+    EXPECT_GE(alert->width(), metrics.horizontalAdvance(alert->windowTitle()) + 100);
     QTest::keyClick(alert, Qt::Key_Escape);
     settle();
     EXPECT_FALSE(isOpen("delete-category-alert"));
@@ -273,6 +297,28 @@ TEST_F(OrganizationTabTest, DeleteCategoryAlertAsksAndRemovesTheCategory) {
     EXPECT_EQ(categories(), (std::vector<std::string>{"Personal"}));
     EXPECT_TRUE(find<QPushButton>("all-prompts-entry")->property("selectedEntry").toBool());
     EXPECT_EQ(bed.prompt("Prompt 0").category, std::nullopt);
+}
+
+// The title bar's close button and Alt+F4 reject the alert without any of its buttons.
+TEST_F(OrganizationTabTest, DeleteCategoryAlertClosedWithoutItsButtonsLetsTheNextDeleteAsk) {
+    const std::pair<const char*, void (*)(QMessageBox&)> closings[] = {
+        {"reject", [](QMessageBox& alert) { alert.reject(); }},
+        {"close", [](QMessageBox& alert) { alert.close(); }},
+    };
+    click("category-entry-Work");
+    for (const auto& [how, close] : closings) {
+        click("delete-category-button");
+        auto* alert = find<QMessageBox>("delete-category-alert");
+        ASSERT_NE(alert, nullptr) << how;
+        close(*alert);
+        settle();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(tab.model().isShowingDeleteConfirmation()) << how;
+        EXPECT_TRUE(tab.findChildren<QMessageBox*>().isEmpty()) << how << ": the closed alert is freed";
+    }
+    click("delete-category-button");
+    EXPECT_TRUE(isOpen("delete-category-alert"));
+    EXPECT_EQ(categories(), (std::vector<std::string>{"Personal", "Work"}));
 }
 
 TEST_F(OrganizationTabTest, EditorSheetStaysOpenWithTheReasonWhenTheLibraryRefusesThePrompt) {
@@ -355,6 +401,51 @@ TEST_F(OrganizationLargeTabTest, TheTableKeepsItsScrollPositionAcrossChanges) {
     settle();
     EXPECT_EQ(rows().rowCount(), 299);
     EXPECT_EQ(scroll->value(), position);
+}
+
+// A row held near the table's top or bottom edge scrolls the table that way, one step
+// per tick of the view's auto-scroll timer, until the drag leaves the table.
+TEST_F(OrganizationLargeTabTest, ADragHeldAtAnEdgeScrollsTheTable) {
+    QWidget* viewport = table().viewport();
+    QScrollBar* scroll = table().verticalScrollBar();
+    const std::string dragged = bed.id("Prompt 150");
+    QMimeData data;
+    data.setText(QString::fromStdString(dragged));
+    const auto timerIds = [&] {
+        QSet<int> ids;
+        for (const auto& timer : QAbstractEventDispatcher::instance()->registeredTimers(&table())) ids << timer.timerId;
+        return ids;
+    };
+
+    const struct {
+        const char* edge;
+        int y;
+        int direction;
+    } edges[] = {{"bottom", viewport->height() - 4, +1}, {"top", 4, -1}};
+    for (const auto& edge : edges) {
+        scroll->setValue(3000);
+        tab.model().beginDrag(dragged);
+        const QPoint at(viewport->width() / 2, edge.y);
+        QCursor::setPos(viewport->mapToGlobal(at));
+        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        const QSet<int> before = timerIds();
+        QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        EXPECT_TRUE(move.isAccepted()) << edge.edge;
+
+        const QSet<int> autoScroll = timerIds() - before;
+        ASSERT_EQ(autoScroll.size(), 1) << edge.edge;
+        QTimerEvent tick(*autoScroll.begin());
+        QApplication::sendEvent(&table(), &tick);
+        EXPECT_GT((scroll->value() - 3000) * edge.direction, 0) << edge.edge << ": " << scroll->value();
+
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(viewport, &leave);
+        EXPECT_FALSE(timerIds().contains(*autoScroll.begin())) << edge.edge << ": leaving stops it";
+        tab.model().endDrag();
+        settle();
+    }
 }
 
 }  // namespace

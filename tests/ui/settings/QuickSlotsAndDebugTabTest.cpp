@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <cstdio>
 
 #include "Screenshot.h"
 #include "SettingsUiTestbed.h"
@@ -88,7 +91,8 @@ TEST_F(TabsTest, OneRowRecordsAtATimeAndAChordWithoutCtrlAltOrSuperIsRefused) {
     EXPECT_TRUE(fieldShown(5));
 
     ShortcutFieldView& field = find<ShortcutFieldView>(tab, "quick-slot-shortcut-field-5");
-    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(10, 11));
+    EXPECT_EQ(find<ShortcutFieldView>(tab, "quick-slot-shortcut-field-3").recorder().recordingState(),
+              RecordingState::idle);
     keyCapture.press(kShift);
     keyCapture.press(kKeyK);
     keyCapture.release(kKeyK);
@@ -102,6 +106,24 @@ TEST_F(TabsTest, OneRowRecordsAtATimeAndAChordWithoutCtrlAltOrSuperIsRefused) {
     keyCapture.release(kKeyK);
     EXPECT_FALSE(fieldShown(5));
     EXPECT_EQ(find<QPushButton>(tab, "quick-slot-shortcut-5").text(), "Ctrl+Shift+K");
+}
+
+// One click records, as in the General tab's field: the keys pressed next are the chord.
+TEST_F(TabsTest, TheShortcutBadgeOrSetKeyRecordsAtTheFirstClick) {
+    settings.setShortcut(ShortcutAction::quickSlot4, std::nullopt);
+    QuickSlotsSettingsTab tab(environment());
+    tab.show();
+    QApplication::setActiveWindow(&tab);
+    for (const auto& [button, slot] : {std::pair{"quick-slot-shortcut-3", 3}, std::pair{"quick-slot-set-key-4", 4}}) {
+        SCOPED_TRACE(button);
+        find<QPushButton>(tab, button).click();
+        ShortcutFieldView& field = find<ShortcutFieldView>(tab, QString("quick-slot-shortcut-field-%1").arg(slot));
+        EXPECT_EQ(field.displayedText(), "Press keys...");
+        for (const std::uint16_t key : {kCommand, kShift, kKeyK}) keyCapture.press(key);
+        keyCapture.release(kKeyK);
+        for (const std::uint16_t key : {kShift, kCommand}) keyCapture.release(key);
+        EXPECT_EQ(find<QPushButton>(tab, QString("quick-slot-shortcut-%1").arg(slot)).text(), "Ctrl+Shift+K");
+    }
 }
 
 TEST_F(TabsTest, MenuBarControlsFollowTheTrayIcon) {
@@ -143,6 +165,28 @@ TEST_F(TabsTest, DebugTabShowsTheInspectorAndRunsItsActions) {
     find<QPushButton>(tab, "clear-prompts-button").click();
     EXPECT_EQ(find<QLabel>(tab, "library-count-label").text(), "Current prompts: 0");
     EXPECT_EQ(find<QListWidget>(tab, "display-order-list").count(), 0);
+}
+
+// Started from a desktop launcher, the standard output is a pipe or a file, fully buffered.
+TEST_F(TabsTest, PrintOrderWritesTheReportOutAtOnce) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+    std::FILE* output = fdopen(ends[1], "w");
+    ASSERT_NE(output, nullptr);
+    std::setvbuf(output, nullptr, _IOFBF, 1 << 16);
+    SettingsEnvironment printing = environment();
+    printing.reportOutput = output;
+    DebugSettingsTab tab(printing);
+
+    find<QPushButton>(tab, "print-order-button").click();
+    char buffer[4096];
+    const ssize_t size = read(ends[0], buffer, sizeof buffer);
+    const std::string written(buffer, size > 0 ? size : 0);
+    EXPECT_TRUE(written.starts_with("\n=== DISPLAYORDER INSPECTOR ===\n")) << written;
+    EXPECT_TRUE(written.ends_with("==============================\n\n")) << written;
+    std::fclose(output);
+    close(ends[0]);
 }
 
 TEST_F(TabsTest, SystemInformationShowsEachCapabilityAsChecked) {

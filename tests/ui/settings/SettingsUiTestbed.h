@@ -35,7 +35,10 @@ struct SettingsUiTestbed : SettingsTestbed {
         environment.systemInfo = &env.systemInfo;
         environment.sessionProbe = &session;
         environment.privateFiles = &files;
-        environment.testCrashReportCapture = [this] { ++crashReportTests; };
+        environment.testCrashReportCapture = [this] {
+            ++crashReportTests;
+            return true;
+        };
         return environment;
     }
 

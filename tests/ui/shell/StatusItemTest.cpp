@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "Screenshot.h"
+#include "ShownLabel.h"
 #include "fakes/FakeStatusBar.h"
 #include "fakes/InsertionTestbed.h"
 #include "foundation/ShortcutLabel.h"
@@ -46,6 +47,17 @@ TEST(StatusItemTest, TheMenuShowsTitlesWithTheirShortcutsAndRunsTheChosenItem) {
     EXPECT_EQ(chosen, (std::vector<std::string>{"Greeting", "Review"}));
 }
 
+TEST(StatusItemTest, TitlesShowTheirAmpersands) {
+    QtStatusItem statusItem;
+    statusItem.setMenu({item("Q&A Notes", "Ctrl+Shift+1", nullptr),
+                        {StatusMenuItem::Kind::submenu, "Drafts & Notes", "", nullptr, {item("R&D", "", nullptr)}}});
+    const QList<QAction*> actions = statusItem.menu().actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(shownLabel(actions[0]->text()), "Q&A Notes\tCtrl+Shift+1");
+    EXPECT_EQ(shownLabel(actions[1]->text()), "Drafts & Notes");
+    EXPECT_EQ(shownLabel(actions[1]->menu()->actions()[0]->text()), "R&D");
+}
+
 TEST(StatusItemTest, AMenuThatArrivesWhileTheUserHasTheMenuOpenWaitsUntilItCloses) {
     QtStatusItem statusItem;
     statusItem.setMenu({item("Old", "", nullptr)});
@@ -67,7 +79,7 @@ TEST(StatusItemScreenshotTest, TrayMenu) {
     PromptStore& store = bed.store;
     store.prompts.set({});
     int slot = 1;
-    for (const char* title : {"Code review", "Explain step by step", "Write unit tests"}) {
+    for (const char* title : {"Code review", "Q&A notes", "Write unit tests"}) {
         Prompt prompt(env.uuids, env.uuids.newUuid(), title, "text", {}, std::nullopt,
                       Enhancement::standard(PlacementMode::cursor), false, false, slot++, env.clock.now(),
                       env.clock.now(), 0, {}, 0);

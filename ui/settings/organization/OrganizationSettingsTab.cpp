@@ -15,9 +15,11 @@
 
 #include "CategorySheet.h"
 #include "Design.h"
+#include "LiteralLabel.h"
 #include "PromptEditorSheet.h"
 #include "PromptTableModel.h"
 #include "PromptTableView.h"
+#include "QtAlerts.h"
 #include "SymbolCatalogue.h"
 #include "organization/OrganizationTabModel.h"
 
@@ -205,7 +207,7 @@ void OrganizationSettingsTab::refreshSidebar() {
     heading->setContentsMargins(6, 10, 0, 2);
     entries_->addWidget(heading);
     for (const std::string& name : categories) {
-        QPushButton* entry = sidebarEntry(qt(name), "folder.fill", qt("category-entry-" + name), name);
+        QPushButton* entry = sidebarEntry(literalLabel(name), "folder.fill", qt("category-entry-" + name), name);
         entry->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(entry, &QPushButton::customContextMenuRequested, this, [this, entry, name](const QPoint& at) {
             // The menu belongs to the tab: the entry may be rebuilt while it is open.
@@ -401,8 +403,10 @@ void OrganizationSettingsTab::syncDeleteAlert() {
     confirm->setObjectName("delete-category-confirm-button");
     alert->setDefaultButton(cancel);
     alert->setEscapeButton(cancel);
-    connect(alert, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton* button) {
-        if (button == confirm) {
+    fitAlertToText(*alert);
+    // Every way out ends here: a button, Escape, the title bar's close button or Alt+F4.
+    connect(alert, &QMessageBox::finished, this, [this, alert, confirm] {
+        if (alert->clickedButton() == confirm) {
             model_->confirmDeleteCategory();
         } else {
             model_->cancelDeleteCategory();

@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 
 #include "Design.h"
+#include "LiteralLabel.h"
 #include "PromptTableModel.h"
 #include "SymbolCatalogue.h"
 #include "organization/OrganizationTabModel.h"
@@ -291,7 +292,7 @@ void PromptTableView::showCategoryMenu(int row) {
     menu->addAction(tr("None"), this, [this, id] { tab_.setCategory(id, std::nullopt); });
     menu->addSeparator();
     for (const std::string& name : tab_.categories()) {
-        menu->addAction(QString::fromStdString(name), this, [this, id, name] { tab_.setCategory(id, name); });
+        menu->addAction(literalLabel(name), this, [this, id, name] { tab_.setCategory(id, name); });
     }
     menu->popup(viewport()->mapToGlobal(cellRect(row, PromptTableModel::categoryColumn).bottomLeft()));
 }
@@ -328,6 +329,7 @@ void PromptTableView::startRowDrag(int row) {
     drag->setPixmap(preview);
     dragLoop_(*drag);
     // Dropped, released elsewhere or cancelled: no drag is in progress any more.
+    stopAutoScroll();
     tab_.endDrag();
 }
 
@@ -340,6 +342,9 @@ void PromptTableView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void PromptTableView::dragMoveEvent(QDragMoveEvent* event) {
+    // Qt's handler scrolls the table while the row is held near its top or bottom edge;
+    // whether the drop is taken is decided here, after it.
+    QTableView::dragMoveEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid()) {
         tab_.dropExited();
@@ -356,7 +361,10 @@ void PromptTableView::dragMoveEvent(QDragMoveEvent* event) {
     event->accept();
 }
 
-void PromptTableView::dragLeaveEvent(QDragLeaveEvent*) { tab_.dropExited(); }
+void PromptTableView::dragLeaveEvent(QDragLeaveEvent*) {
+    stopAutoScroll();
+    tab_.dropExited();
+}
 
 void PromptTableView::dropEvent(QDropEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
