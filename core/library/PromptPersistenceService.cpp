@@ -217,8 +217,8 @@ std::optional<std::vector<Prompt>> PromptPersistenceService::readLibrary(std::st
                               where + " that could not be read (" + decoded.problems.front() + "); " + keepCopy(bytes),
                           LogCategory::prompt);
     } else if (decoded.repairedUtf8) {
-        logWarning("Repaired invalid UTF-8 in the prompt library " + where + "; " + keepCopy(bytes),
-                   LogCategory::prompt);
+        reportDataProblem("Repaired invalid UTF-8 in the prompt library " + where + "; " + keepCopy(bytes),
+                          LogCategory::prompt);
     }
     return std::move(decoded.prompts);
 }
