@@ -312,6 +312,41 @@ TEST_F(StoreTest, FlushingAtQuitWaitsForTheLastWriteAndTellsWhetherItWasWritten)
     EXPECT_EQ(storedLibrary(), store->prompts.get());
 }
 
+TEST_F(StoreTest, QuittingBeforeTheFirstSaveEndsFinishesTheMoveOfALibraryOutOfThePreferences) {
+    const std::string key(PromptPersistenceService::promptsKey);
+    const struct {
+        const char* what;
+        std::optional<std::string> writeFailure;
+        bool readOnly;
+        bool moved;
+    } cases[] = {
+        {"written", std::nullopt, false, true},
+        {"write failed", "No space left on device", false, false},
+        {"read-only library, never written", std::nullopt, true, false},
+    };
+    for (const auto& testCase : cases) {
+        TestEnvironment local;
+        BuiltInPrompts localBuiltIns{local.uuids, local.clock};
+        Prompt prompt = makePrompt(local, "Mine", "text");
+        prompt.displayOrder = 1;
+        const std::string text = PromptPersistenceService::encodePrompts({prompt}).text;
+        local.preferences.set(key, Bytes(text.begin(), text.end()));
+        local.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), PromptStore::kDefaultsVersion);
+        local.libraryFile.writeFailure = testCase.writeFailure;
+        local.libraryFile.readOnly = testCase.readOnly;
+        PromptStore store(local.loop, local.clock, local.uuids, local.preferences, local.libraryFile, localBuiltIns);
+        local.loop.advance(400ms);
+
+        // The quit: the library's last write, then (by the caller) the preferences; the
+        // write's completion never gets a turn of the main loop.
+        store.flushPendingSave();
+        EXPECT_EQ(!local.preferences.contains(key), testCase.moved) << testCase.what;
+        if (testCase.moved) {
+            EXPECT_EQ(local.libraryFile.bytes, text) << testCase.what;
+        }
+    }
+}
+
 TEST_F(StoreTest, ASettingsChangeDoesNotRewriteTheLibrary) {
     auto store = startWith({userPrompt("Mine")});
     env.loop.advance(500ms);
