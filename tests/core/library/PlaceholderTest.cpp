@@ -165,7 +165,10 @@ TEST_F(PlaceholderTest, RenderingTable) {
          {},
          "{{second}} {{date}} {{clipboard}} 2"},
         {"{{a}}{{a}}", {{"a", "{{a}}"}}, {}, "{{a}}{{a}}"},
-        {"{{clipboard}} {{selection}}", {{"clipboard", "{{date}}"}, {"selection", "{{time}}"}}, {}, "{{date}} {{time}}"},
+        {"{{clipboard}} {{selection}}",
+         {{"clipboard", "{{date}}"}, {"selection", "{{time}}"}},
+         {},
+         "{{date}} {{time}}"},
         {"{{a}}b}} {{b}}", {{"a", "{{"}, {"b", "B"}}, {}, "{{b}} B"},
         {"{{a {{a}}", {{"a", "x"}}, {}, "{{a x"},
         {"{{{name}}}", {{"name", "Ada"}}, {}, "{Ada}"},
@@ -197,10 +200,11 @@ TEST_F(PlaceholderTest, StoredVariablesRenderOncePerPlaceholderWhateverTheirName
         std::string expected;
     } cases[] = {
         {"nested in its own value", "{{a}}", doubling, "{{a}}{{a}}"},
-        {"repeated name: the first with a value", "{{a}}!",
-         {variable("a", std::nullopt), variable("a", "1"), variable("a", "2")}, "1!"},
-        {"a value naming another variable", "{{a}} {{b}}", {variable("a", "{{b}}"), variable("b", "B")},
-         "{{b}} B"},
+        {"repeated name: the first with a value",
+         "{{a}}!",
+         {variable("a", std::nullopt), variable("a", "1"), variable("a", "2")},
+         "1!"},
+        {"a value naming another variable", "{{a}} {{b}}", {variable("a", "{{b}}"), variable("b", "B")}, "{{b}} B"},
         {"a value naming a built-in", "{{a}}", {variable("a", "{{date}} {{clipboard}}")}, "{{date}} {{clipboard}}"},
         {"a variable named like a built-in", "{{date}}", {variable("date", "D")}, "D"},
     };

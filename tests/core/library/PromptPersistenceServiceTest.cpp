@@ -295,6 +295,25 @@ TEST_F(PromptPersistenceServiceTest, AKeyGivenTwiceInAStoredPromptReadsItsLaterV
     EXPECT_EQ(persistence.loadPrompts(), std::vector<Prompt>{prompt}) << text;
 }
 
+TEST_F(PromptPersistenceServiceTest, MembersThisVersionDoesNotModelAreWrittenBackUnchangedAtEveryLevel) {
+    Json noted = makePrompt(env, "Noted", "text").toJson();
+    noted["notes"] = "kept by a sync tool";
+    noted["displayOrder"] = 2;
+    Json plain = makePrompt(env, "Plain", "text").toJson();
+    plain["displayOrder"] = 3;
+    const Json stored = Json::array({storedWithUnknownMembers(env, "Colored"), noted, plain});
+    env.libraryFile.bytes = dumpJson(stored);
+
+    const auto loaded = persistence.loadPrompts();
+    ASSERT_EQ(loaded.size(), 3u);
+    EXPECT_TRUE(loaded[2].unknownMembers.empty()) << "nothing kept for a prompt without any";
+    EXPECT_TRUE(loaded[2].defaultEnhancement.unknownMembers.empty());
+    persistence.savePrompts(loaded);
+    env.loop.runUntilIdle();
+    EXPECT_EQ(parseJson(fileText()), stored);
+    EXPECT_EQ(persistence.loadPrompts(), loaded);
+}
+
 TEST_F(PromptPersistenceServiceTest, ALaterPromptWithAKnownIdGetsAnIdOfItsOwn) {
     auto prompts = promptsWithOrders({1, 2, 3, 4});
     prompts[2] = prompts[0].withId(prompts[0].id());
