@@ -173,7 +173,9 @@ bool Application::shutDown() {
 }
 
 bool Application::saveEverything() {
-    // An edit of the last half second is still waiting for the debounced save.
+    // An edit of the last half second is still waiting for the debounced save. The library
+    // goes first: once it is written, a library moving out of the preferences leaves them,
+    // and the preferences saved next no longer hold it.
     const bool librarySaved = promptStore_->flushPendingSave();
     // A failed final save has been reported; the exit status says so too.
     const bool preferencesSaved = preferences_->flush();

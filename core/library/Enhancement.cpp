@@ -109,7 +109,7 @@ std::string Enhancement::formattedTimestamp(const DateText& dateText, const Cloc
 Json Enhancement::toJson() const {
     Json transformNames = Json::array();
     for (const Transform transform : transforms) transformNames.push_back(std::string(rawValue(transform)));
-    return Json{
+    Json object{
         {"placement", std::string(rawValue(placement))},
         {"newlineAfter", newlineAfter},
         {"blankLineAfter", blankLineAfter},
@@ -122,6 +122,8 @@ Json Enhancement::toJson() const {
         {"headerLevel", headerLevel},
         {"timestampFormat", timestampFormat},
     };
+    unknownMembers.addTo(object);
+    return object;
 }
 
 std::optional<Enhancement> Enhancement::fromJson(const Json& value, const std::string& path, std::string& error) {
@@ -153,6 +155,7 @@ std::optional<Enhancement> Enhancement::fromJson(const Json& value, const std::s
     decoded.headerLevel = reader.integer("headerLevel");
     decoded.timestampFormat = reader.string("timestampFormat");
     if (!reader.ok()) return std::nullopt;
+    decoded.unknownMembers = reader.unknownMembers();
     return decoded;
 }
 
@@ -162,7 +165,8 @@ bool Enhancement::operator==(const Enhancement& other) const {
            blankLineBefore == other.blankLineBefore && canonicallyEqual(wrapPrefix, other.wrapPrefix) &&
            canonicallyEqual(wrapSuffix, other.wrapSuffix) &&
            canonicallyEqual(codeFenceLanguage, other.codeFenceLanguage) && transforms == other.transforms &&
-           headerLevel == other.headerLevel && canonicallyEqual(timestampFormat, other.timestampFormat);
+           headerLevel == other.headerLevel && canonicallyEqual(timestampFormat, other.timestampFormat) &&
+           unknownMembers == other.unknownMembers;
 }
 
 std::size_t Enhancement::hashValue() const {

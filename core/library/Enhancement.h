@@ -9,6 +9,7 @@
 #include "common/Json.h"
 #include "library/PlacementMode.h"
 #include "library/Transform.h"
+#include "library/UnknownMembers.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
 
@@ -39,7 +40,8 @@ public:
     std::string formattedTimestamp(const DateText& dateText, const Clock& clock) const;
 
     Json toJson() const;
-    // Strict: every key required with its kind; on failure `error` says where.
+    // Strict: every key required with its kind; keys it does not know are kept in
+    // `unknownMembers`. On failure `error` says where.
     static std::optional<Enhancement> fromJson(const Json& value, const std::string& path, std::string& error);
 
     bool operator==(const Enhancement& other) const;
@@ -56,6 +58,8 @@ public:
     std::set<Transform> transforms;
     std::int64_t headerLevel;
     std::string timestampFormat;
+    // Stored members this version does not model, written back with the rest.
+    UnknownMembers unknownMembers;
 
 private:
     struct Decoded {};

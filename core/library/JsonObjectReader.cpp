@@ -1,5 +1,8 @@
 #include "library/JsonObjectReader.h"
 
+#include <algorithm>
+#include <span>
+
 namespace quorvel {
 
 namespace {
@@ -50,7 +53,7 @@ void JsonObjectReader::fail(const std::string& description) { recordError(error_
 
 const Json* JsonObjectReader::required(std::string_view key) {
     if (!ok()) return nullptr;
-    const auto found = value_.find(key);
+    const auto found = find(key);
     if (found == value_.end()) {
         fail("missing key \"" + std::string(key) + "\" at " + shown(path_));
         return nullptr;
@@ -64,9 +67,36 @@ const Json* JsonObjectReader::required(std::string_view key) {
 
 const Json* JsonObjectReader::optional(std::string_view key) {
     if (!ok()) return nullptr;
-    const auto found = value_.find(key);
+    const auto found = find(key);
     if (found == value_.end() || found->is_null()) return nullptr;
     return &*found;
+}
+
+Json::const_iterator JsonObjectReader::find(std::string_view key) {
+    if (keysAskedCount_ < keysAsked_.size()) {
+        keysAsked_[keysAskedCount_++] = key;
+    } else {
+        moreKeysAsked_.push_back(key);
+    }
+    const auto found = value_.find(key);
+    if (found != value_.end()) ++membersFound_;
+    return found;
+}
+
+UnknownMembers JsonObjectReader::unknownMembers() const {
+    // Most objects hold only what was asked for: nothing to look at then.
+    if (membersFound_ == value_.size()) return {};
+    Json unknown = Json::object();
+    for (auto member = value_.begin(); member != value_.end(); ++member) {
+        if (!wasAsked(member.key())) unknown[member.key()] = member.value();
+    }
+    return UnknownMembers(std::move(unknown));
+}
+
+bool JsonObjectReader::wasAsked(std::string_view key) const {
+    const auto asked = std::span(keysAsked_).first(keysAskedCount_);
+    return std::ranges::find(asked, key) != asked.end() ||
+           std::ranges::find(moreKeysAsked_, key) != moreKeysAsked_.end();
 }
 
 // Each reader checks the kind first: the path of a value, which takes an allocation, is

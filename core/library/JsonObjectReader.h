@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "common/Json.h"
+#include "library/UnknownMembers.h"
 
 namespace quorvel {
 
@@ -38,6 +40,9 @@ public:
     // The string at `index` of `array`, the array under `key`, with the same rules.
     std::optional<std::string> stringElement(const Json& array, std::string_view key, std::size_t index);
 
+    // The members of the object under keys that no reader above was asked for.
+    UnknownMembers unknownMembers() const;
+
 private:
     // The value read, or an error naming `key`'s path when there is none.
     template <typename Value>
@@ -46,12 +51,22 @@ private:
         return value;
     }
 
+    // Looks `key` up, noting that it was asked for.
+    Json::const_iterator find(std::string_view key);
+    bool wasAsked(std::string_view key) const;
     const Json* required(std::string_view key);
     const Json* optional(std::string_view key);
 
     const Json& value_;
     std::string path_;
     std::string& error_;
+    // The keys asked for, string literals of the callers: the objects of a library need no
+    // more room than the array, which takes no allocation; further keys spill over.
+    std::array<std::string_view, 16> keysAsked_{};
+    std::size_t keysAskedCount_ = 0;
+    std::vector<std::string_view> moreKeysAsked_;
+    // How many of the keys asked for the object has.
+    std::size_t membersFound_ = 0;
 };
 
 // "[3]" after a path: the path of an array element.

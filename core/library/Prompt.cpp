@@ -1,5 +1,6 @@
 #include "library/Prompt.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "common/UnicodeText.h"
@@ -108,6 +109,20 @@ Prompt Prompt::withId(std::string id) const {
     return copy;
 }
 
+void Prompt::keepUnknownMembersOf(const Prompt& stored) {
+    unknownMembers = stored.unknownMembers;
+    defaultEnhancement.unknownMembers = stored.defaultEnhancement.unknownMembers;
+    for (auto& [identifier, enhancement] : perAppEnhancements) {
+        const auto found = stored.perAppEnhancements.find(identifier);
+        if (found != stored.perAppEnhancements.end()) enhancement.unknownMembers = found->second.unknownMembers;
+    }
+    for (Variable& variable : variables) {
+        const auto found = std::find_if(stored.variables.begin(), stored.variables.end(),
+                                        [&](const Variable& each) { return each.name() == variable.name(); });
+        if (found != stored.variables.end()) variable.unknownMembers = found->unknownMembers;
+    }
+}
+
 void Prompt::recordUsage(const Clock& clock) {
     if (usageCount < std::numeric_limits<std::int64_t>::max()) ++usageCount;
     lastUsedDate = clock.now();
@@ -153,6 +168,7 @@ Json Prompt::toJson() const {
     };
     if (category) object["category"] = *category;
     if (quickSlot) object["quickSlot"] = *quickSlot;
+    unknownMembers.addTo(object);
     return object;
 }
 
@@ -218,6 +234,7 @@ std::optional<Prompt> Prompt::fromJson(const Json& value, const std::string& pat
     decoded.usageCount = usageCount;
     decoded.perAppEnhancements = std::move(perAppEnhancements);
     decoded.displayOrder = displayOrder;
+    decoded.unknownMembers = reader.unknownMembers();
     return decoded;
 }
 
@@ -237,7 +254,8 @@ bool Prompt::operator==(const Prompt& other) const {
            defaultEnhancement == other.defaultEnhancement && variables == other.variables &&
            isFavorite == other.isFavorite && isArchived == other.isArchived && quickSlot == other.quickSlot &&
            createdDate == other.createdDate && lastUsedDate == other.lastUsedDate && usageCount == other.usageCount &&
-           enhancementMapsEqual(perAppEnhancements, other.perAppEnhancements) && displayOrder == other.displayOrder;
+           enhancementMapsEqual(perAppEnhancements, other.perAppEnhancements) && displayOrder == other.displayOrder &&
+           unknownMembers == other.unknownMembers;
 }
 
 std::size_t Prompt::hashValue() const {

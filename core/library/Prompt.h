@@ -10,6 +10,7 @@
 
 #include "common/Json.h"
 #include "library/Enhancement.h"
+#include "library/UnknownMembers.h"
 #include "library/Variable.h"
 #include "platform/Clock.h"
 #include "platform/Date.h"
@@ -34,6 +35,10 @@ public:
     const std::string& id() const { return id_; }
     // The same prompt, every field kept (stored variables included), under another id.
     Prompt withId(std::string id) const;
+    // Takes the members `stored` keeps that this version does not model, at every level
+    // that has a counterpart here: the prompt, its default enhancement, the per-application
+    // enhancements by application, the variables by name.
+    void keepUnknownMembersOf(const Prompt& stored);
 
     // One more use, now. The count stops at its largest value instead of overflowing.
     void recordUsage(const Clock& clock);
@@ -42,18 +47,19 @@ public:
     // at line feeds; a carriage return + line feed pair ends no line.
     std::string firstLine() const;
 
-    // `content` with its placeholders filled: each variable's "{{name}}" from `values` or
-    // else its stored last value, "{{clipboard}}" and "{{selection}}" from `values`, then
-    // "{{date}}" (medium date) and "{{time}}" (short time). Placeholders with choices and
-    // "{{timestamp}}" stay as written.
+    // `content` with its placeholders filled in one pass (see renderPlaceholders): each
+    // variable's "{{name}}" from `values` or else its stored last value, "{{clipboard}}" and
+    // "{{selection}}" from `values`, "{{date}}" (medium date) and "{{time}}" (short time).
+    // Placeholders with choices and "{{timestamp}}" stay as written.
     std::string renderedContent(const std::map<std::string, std::string>& values, const DateText& dateText,
                                 const Clock& clock) const;
 
     // The stored form: "category" and "quickSlot" only when present, dates as seconds since
     // 2001-01-01 with their fraction.
     Json toJson() const;
-    // Strict: every key but "category" and "quickSlot" required, with its kind; unknown keys
-    // are ignored; the stored variables are kept as they are. On failure `error` says where.
+    // Strict: every key but "category" and "quickSlot" required, with its kind; keys it does
+    // not know are kept in `unknownMembers`, at every level; the stored variables are kept as
+    // they are. On failure `error` says where.
     static std::optional<Prompt> fromJson(const Json& value, const std::string& path, std::string& error);
 
     bool operator==(const Prompt& other) const;
@@ -73,6 +79,8 @@ public:
     std::int64_t usageCount;
     std::map<std::string, Enhancement> perAppEnhancements;  // by application identifier
     std::int64_t displayOrder;
+    // Stored members this version does not model, written back with the rest.
+    UnknownMembers unknownMembers;
 
 private:
     struct Decoded {};

@@ -111,6 +111,7 @@ void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts, s
         if (done) done(false);
         return;
     }
+    if (move_ == MoveFromPreferences::awaitingWrite) move_ = MoveFromPreferences::writeQueued;
     // The worker encodes a copy of its own, so the list may change meanwhile.
     auto snapshot = std::make_shared<const std::vector<Prompt>>(prompts);
     libraryFile_.write(
@@ -136,14 +137,21 @@ void PromptPersistenceService::saveEnded(std::size_t count, const std::optional<
         return;
     }
     logDebug("Saved " + std::to_string(count) + " prompts to storage", LogCategory::prompt);
-    if (movingFromPreferences_) {
-        movingFromPreferences_ = false;
-        preferences_.remove(key(promptsKey));
-        logInfo("Moved the prompt library from the preferences to " + libraryFile_.location(), LogCategory::prompt);
-    }
+    finishMoveFromPreferences();
 }
 
-bool PromptPersistenceService::waitForWrites() { return libraryFile_.waitForWrites() && !saveRefused_; }
+void PromptPersistenceService::finishMoveFromPreferences() {
+    if (move_ != MoveFromPreferences::writeQueued) return;
+    move_ = MoveFromPreferences::none;
+    preferences_.remove(key(promptsKey));
+    logInfo("Moved the prompt library from the preferences to " + libraryFile_.location(), LogCategory::prompt);
+}
+
+bool PromptPersistenceService::waitForWrites() {
+    const bool written = libraryFile_.waitForWrites();
+    if (written) finishMoveFromPreferences();
+    return written && !saveRefused_;
+}
 
 std::vector<Prompt> PromptPersistenceService::loadPrompts() {
     readOnly_ = libraryFile_.isReadOnly();
@@ -201,7 +209,7 @@ std::optional<std::vector<Prompt>> PromptPersistenceService::loadFromPreferences
     }
     auto prompts = readLibrary(bytesAsText(*bytes), "in the preferences (" + key(promptsKey) + ")");
     // Without a copy of what could not be read, the entry stays where it is.
-    movingFromPreferences_ = !copyFailed_;
+    if (!copyFailed_) move_ = MoveFromPreferences::awaitingWrite;
     return prompts;
 }
 
@@ -223,8 +231,8 @@ std::optional<std::vector<Prompt>> PromptPersistenceService::readLibrary(std::st
                               where + " that could not be read (" + decoded.problems.front() + "); " + keepCopy(bytes),
                           LogCategory::prompt);
     } else if (decoded.repairedUtf8) {
-        logWarning("Repaired invalid UTF-8 in the prompt library " + where + "; " + keepCopy(bytes),
-                   LogCategory::prompt);
+        reportDataProblem("Repaired invalid UTF-8 in the prompt library " + where + "; " + keepCopy(bytes),
+                          LogCategory::prompt);
     }
     return std::move(decoded.prompts);
 }

@@ -69,6 +69,8 @@ public:
     // `done` is told true at once.
     void savePrompts(const std::vector<Prompt>& prompts, std::function<void(bool written)> done = {});
     // Blocks until every queued write has ended: true when the last list saved is on disk.
+    // A library moving out of the preferences leaves them then, without waiting for the
+    // write's completion on the main loop (at quit it never runs).
     bool waitForWrites();
     // False when stored data could not be read or kept aside: saving would lose it.
     bool canSave() const { return canSave_; }
@@ -109,6 +111,8 @@ private:
     std::string keepPreferencesCopy();
     void giveDuplicatesNewIds(std::vector<Prompt>& prompts);
     void saveEnded(std::size_t count, const std::optional<std::string>& failure);
+    // Removes the preferences entry of a library moving out of them once it is in the file.
+    void finishMoveFromPreferences();
 
     Preferences& preferences_;
     LibraryFile& libraryFile_;
@@ -119,8 +123,10 @@ private:
     bool copyFailed_ = false;
     // A save was asked for that canSave_ refused.
     bool saveRefused_ = false;
-    // The library was read from the preferences: its entry goes once the file is written.
-    bool movingFromPreferences_ = false;
+    // Where a library read from the preferences stands: its entry goes once a write of
+    // the file has been queued and has succeeded.
+    enum class MoveFromPreferences { none, awaitingWrite, writeQueued };
+    MoveFromPreferences move_ = MoveFromPreferences::none;
     LifetimeGuard lifetime_;
 };
 

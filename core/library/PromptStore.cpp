@@ -106,6 +106,8 @@ PromptChangeResult PromptStore::updatePrompt(const Prompt& prompt) {
         return {PromptChangeResult::Outcome::invalid, std::move(validation.errors)};
     }
     Prompt updated = validationService_.sanitizePrompt(prompt);
+    // No caller can change what this version does not model: it stays as stored.
+    updated.keepUnknownMembersOf(prompts.get()[*index]);
     logInfo("Updating prompt: " + updated.title, kLogCategory);
     AnalyticsService::shared().trackPromptEvent(AnalyticsEvent::promptEdited, updated.id());
     prompts.modify([&](std::vector<Prompt>& list) { list[*index] = std::move(updated); });

@@ -86,11 +86,14 @@ public:
 
     // Validates, sanitizes and appends the prompt with the next display order.
     PromptChangeResult addPrompt(const Prompt& prompt);
-    // Validates, sanitizes and replaces the first prompt with the same id, every field.
+    // Validates, sanitizes and replaces the first prompt with the same id, every field; the
+    // stored members this version does not model stay (see Prompt::keepUnknownMembersOf).
     PromptChangeResult updatePrompt(const Prompt& prompt);
     // Removes every prompt with this prompt's id.
     void deletePrompt(const Prompt& prompt);
-    // Adds a fresh, unused copy titled "<title> Copy" without quick slot.
+    // Adds a fresh, unused copy titled "<title> Copy" without quick slot. Its enhancements are
+    // copied whole, but not the members of the prompt itself that this version does not model:
+    // they may be about the original alone (another tool's record of it, say).
     PromptChangeResult duplicatePrompt(const Prompt& prompt);
     // One more use of the first prompt with this id, now.
     void recordUsage(const Prompt& prompt);

@@ -159,6 +159,7 @@ Json Variable::toJson() const {
     if (defaultValue) object["defaultValue"] = *defaultValue;
     if (lastValue) object["lastValue"] = *lastValue;
     if (choices) object["choices"] = *choices;
+    unknownMembers.addTo(object);
     return object;
 }
 
@@ -182,6 +183,7 @@ std::optional<Variable> Variable::fromJson(const Json& value, const std::string&
     decoded.lastValue = std::move(lastValue);
     decoded.choices = std::move(choices);
     decoded.rememberValue = rememberValue;
+    decoded.unknownMembers = reader.unknownMembers();
     return decoded;
 }
 
@@ -197,7 +199,7 @@ bool Variable::operator==(const Variable& other) const {
             if (!quorvel::canonicallyEqual((*choices)[index], (*other.choices)[index])) return false;
         }
     }
-    return rememberValue == other.rememberValue;
+    return rememberValue == other.rememberValue && unknownMembers == other.unknownMembers;
 }
 
 std::size_t Variable::hashValue() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/Json.h"
+#include "library/UnknownMembers.h"
 #include "platform/UuidSource.h"
 
 namespace quorvel {
@@ -43,9 +44,12 @@ public:
     std::optional<std::string> lastValue;
     std::optional<std::vector<std::string>> choices;
     bool rememberValue;
+    // Stored members this version does not model, written back with the rest.
+    UnknownMembers unknownMembers;
 
     Json toJson() const;
-    // Strict: "id", "name", "type" and "rememberValue" required; on failure `error` says where.
+    // Strict: "id", "name", "type" and "rememberValue" required; keys it does not know are
+    // kept in `unknownMembers`. On failure `error` says where.
     static std::optional<Variable> fromJson(const Json& value, const std::string& path, std::string& error);
 
     bool operator==(const Variable& other) const;

@@ -70,6 +70,24 @@ TEST_F(ProcessLifetimeTest, HangUpQuitsInOrderLikeTerminate) {
     EXPECT_TRUE(parseJson(preferencesOf(first).toStdString()).has_value());
 }
 
+TEST_F(ProcessLifetimeTest, QuittingBeforeTheFirstSaveFinishesMovingTheLibraryOutOfThePreferences) {
+    // The library of an earlier version, kept in the preferences; the first save is due
+    // half a second after start-up, and the quit comes before it.
+    std::string library = quickSlotOneLibrary("0B6A3C52-2F4E-4C5A-9C1D-7E2B8F9A1D34", "Moved", "moved text");
+    // Display orders all 0 would be renumbered and saved at once, before the first save.
+    const std::string order = R"("displayOrder": 0)";
+    library.replace(library.find(order), order.size(), R"("displayOrder": 1)");
+    first.seedPreferences(library);
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(first.waitUntilRunning());
+    first.sendSignal(SIGTERM);
+    EXPECT_EQ(first.waitForExit(), 0);
+    EXPECT_FALSE(preferencesOf(first).contains("com.quorvel.prompts\"")) << "the moved library stayed behind";
+    QFile file(first.configurationFolder() + "/prompts.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("moved text"));
+}
+
 TEST_F(ProcessLifetimeTest, LosingTheXServerEndsTheProgramWithStatusOneAndItsSettingsSaved) {
     PrivateXServer server;
     ASSERT_TRUE(server.start());

@@ -16,6 +16,21 @@ inline Prompt makePrompt(TestEnvironment& env, std::string title, std::string co
                   env.clock.now(), 0, {}, 0);
 }
 
+// The stored form of a prompt (display order 1) with members this version does not
+// model at every level: the prompt ("color"), its default enhancement ("fontWeight"),
+// its enhancement for "org.example.editor" ("opacity") and its variable ("hint", nested).
+inline Json storedWithUnknownMembers(TestEnvironment& env, std::string title) {
+    Prompt prompt = makePrompt(env, std::move(title), "Dear {{name}}");
+    prompt.displayOrder = 1;
+    prompt.perAppEnhancements.emplace("org.example.editor", Enhancement::standard(PlacementMode::top));
+    Json object = prompt.toJson();
+    object["color"] = "#FF8800";
+    object["defaultEnhancement"]["fontWeight"] = "bold";
+    object["perAppEnhancements"]["org.example.editor"]["opacity"] = 0.5;
+    object["variables"][0]["hint"] = {{"shown", true}, {"lines", {1, 2.5, nullptr, "three", Json::object()}}};
+    return object;
+}
+
 // The lines reportDataProblem prints while this lives, instead of standard error.
 struct PrintedDataProblems {
     std::vector<std::string> lines;

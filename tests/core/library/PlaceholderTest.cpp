@@ -2,6 +2,7 @@
 
 #include "core/library/LibraryTestSupport.h"
 #include "fakes/FakeDateText.h"
+#include "library/PlaceholderRenderer.h"
 #include "library/PlaceholderScanner.h"
 
 namespace quorvel {
@@ -158,11 +159,18 @@ TEST_F(PlaceholderTest, RenderingTable) {
         {"{{tone|warm|dry}}", {{"tone", "warm"}}, {{"tone", "dry"}}, "{{tone|warm|dry}}"},
         {"{{clipboard}} / {{selection}}", {{"clipboard", "C"}, {"selection", "S"}}, {}, "C / S"},
         {"{{other}}", {{"unrelated", "v"}}, {}, "{{other}}"},
-        // A value is seen by the later steps.
+        // A value is never searched for placeholders, whatever it names.
         {"{{first}} {{second}}",
          {{"first", "{{second}} {{date}} {{clipboard}}"}, {"second", "2"}, {"clipboard", "C"}},
          {},
-         "2 " + date + " C 2"},
+         "{{second}} {{date}} {{clipboard}} 2"},
+        {"{{a}}{{a}}", {{"a", "{{a}}"}}, {}, "{{a}}{{a}}"},
+        {"{{clipboard}} {{selection}}",
+         {{"clipboard", "{{date}}"}, {"selection", "{{time}}"}},
+         {},
+         "{{date}} {{time}}"},
+        {"{{a}}b}} {{b}}", {{"a", "{{"}, {"b", "B"}}, {}, "{{b}} B"},
+        {"{{a {{a}}", {{"a", "x"}}, {}, "{{a x"},
         {"{{{name}}}", {{"name", "Ada"}}, {}, "{Ada}"},
         {"{{\xE5\x90\x8D}}", {{"\xE5\x90\x8D", "\xE5\x80\xA4"}}, {}, "\xE5\x80\xA4"},
     };
@@ -175,6 +183,61 @@ TEST_F(PlaceholderTest, RenderingTable) {
         }
         EXPECT_EQ(prompt.renderedContent(testCase.values, dateText, env.clock), testCase.expected) << testCase.content;
     }
+}
+
+TEST_F(PlaceholderTest, StoredVariablesRenderOncePerPlaceholderWhateverTheirNamesAndValues) {
+    const auto variable = [&](std::string name, std::optional<std::string> lastValue) {
+        return Variable(env.uuids.newUuid(), std::move(name), VariableType::text, std::nullopt, std::move(lastValue),
+                        std::nullopt, false);
+    };
+    // Forty variables named "a", each doubling the text were it rendered in the text before.
+    std::vector<Variable> doubling;
+    for (int count = 0; count < 40; ++count) doubling.push_back(variable("a", "{{a}}{{a}}"));
+    const struct {
+        const char* what;
+        std::string content;
+        std::vector<Variable> variables;
+        std::string expected;
+    } cases[] = {
+        {"nested in its own value", "{{a}}", doubling, "{{a}}{{a}}"},
+        {"repeated name: the first with a value",
+         "{{a}}!",
+         {variable("a", std::nullopt), variable("a", "1"), variable("a", "2")},
+         "1!"},
+        {"a value naming another variable", "{{a}} {{b}}", {variable("a", "{{b}}"), variable("b", "B")}, "{{b}} B"},
+        {"a value naming a built-in", "{{a}}", {variable("a", "{{date}} {{clipboard}}")}, "{{date}} {{clipboard}}"},
+        {"a variable named like a built-in", "{{date}}", {variable("date", "D")}, "D"},
+    };
+    for (const auto& testCase : cases) {
+        Prompt prompt = makePrompt(env, "R", testCase.content);
+        prompt.variables = testCase.variables;
+        EXPECT_EQ(prompt.renderedContent({{"clipboard", "C"}}, dateText, env.clock), testCase.expected)
+            << testCase.what;
+    }
+}
+
+TEST_F(PlaceholderTest, ManyPlaceholdersRenderUpToTheSizeLimitAndBeyondItStayAsWritten) {
+    std::string content;
+    std::string expected;
+    for (int index = 0; index < 1000; ++index) {
+        content += "{{v" + std::to_string(index % 10) + "}} ";
+        expected += "value " + std::to_string(index % 10) + " ";
+    }
+    std::map<std::string, std::string> values;
+    for (int index = 0; index < 10; ++index) values["v" + std::to_string(index)] = "value " + std::to_string(index);
+    const Prompt prompt = makePrompt(env, "R", content);
+    EXPECT_EQ(prompt.renderedContent(values, dateText, env.clock), expected);
+
+    const Prompt twice = makePrompt(env, "R", "{{v}}{{v}}");
+    const std::string half(kMaxRenderedSize / 2, 'x');
+    // Compared without printing megabytes on failure.
+    EXPECT_TRUE(twice.renderedContent({{"v", half}}, dateText, env.clock) == half + half) << "at the limit";
+    EXPECT_TRUE(env.logEntriesContaining("Left the placeholders").empty());
+    EXPECT_TRUE(twice.renderedContent({{"v", half + "x"}}, dateText, env.clock) == "{{v}}{{v}}") << "beyond it";
+    const auto logged = env.logEntriesContaining(
+        "Left the placeholders of a prompt unfilled: filled, its text would be larger than 4194304 bytes");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].level, LogLevel::warning);
 }
 
 TEST_F(PlaceholderTest, RenderingLogsEachReplacement) {

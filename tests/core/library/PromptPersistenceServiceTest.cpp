@@ -311,6 +311,25 @@ TEST_F(PromptPersistenceServiceTest, AKeyGivenTwiceInAStoredPromptReadsItsLaterV
     EXPECT_EQ(persistence.loadPrompts(), std::vector<Prompt>{prompt}) << text;
 }
 
+TEST_F(PromptPersistenceServiceTest, MembersThisVersionDoesNotModelAreWrittenBackUnchangedAtEveryLevel) {
+    Json noted = makePrompt(env, "Noted", "text").toJson();
+    noted["notes"] = "kept by a sync tool";
+    noted["displayOrder"] = 2;
+    Json plain = makePrompt(env, "Plain", "text").toJson();
+    plain["displayOrder"] = 3;
+    const Json stored = Json::array({storedWithUnknownMembers(env, "Colored"), noted, plain});
+    env.libraryFile.bytes = dumpJson(stored);
+
+    const auto loaded = persistence.loadPrompts();
+    ASSERT_EQ(loaded.size(), 3u);
+    EXPECT_TRUE(loaded[2].unknownMembers.empty()) << "nothing kept for a prompt without any";
+    EXPECT_TRUE(loaded[2].defaultEnhancement.unknownMembers.empty());
+    persistence.savePrompts(loaded);
+    env.loop.runUntilIdle();
+    EXPECT_EQ(parseJson(fileText()), stored);
+    EXPECT_EQ(persistence.loadPrompts(), loaded);
+}
+
 TEST_F(PromptPersistenceServiceTest, ALaterPromptWithAKnownIdGetsAnIdOfItsOwn) {
     auto prompts = promptsWithOrders({1, 2, 3, 4});
     prompts[2] = prompts[0].withId(prompts[0].id());
@@ -366,22 +385,43 @@ TEST_F(PromptPersistenceServiceTest, ALibraryEntryThatIsNotDataReadExactlyIsLeft
     }
 }
 
-TEST_F(PromptPersistenceServiceTest, InvalidUtf8InStoredDataIsRepairedAndTheOriginalKept) {
+TEST_F(PromptPersistenceServiceTest, InvalidUtf8InStoredDataIsRepairedTheOriginalKeptAndTheUserTold) {
     Prompt prompt = makePrompt(env, "Latin", "x");
     std::string text = dumpJson(Json::array({prompt.toJson()}));
     const std::size_t title = text.find("Latin");
     text.replace(title, 5, "caf\xE9");  // Latin-1 é
-    env.libraryFile.bytes = text;
 
-    const auto loaded = persistence.loadPrompts();
-    ASSERT_EQ(loaded.size(), 1u);
-    EXPECT_EQ(loaded[0].title, "caf\xEF\xBF\xBD");
-    EXPECT_EQ(env.libraryFile.copies.at(kFirstCopy), text);
-    EXPECT_EQ(env.logEntriesContaining("Repaired invalid UTF-8").size(), 1u);
+    const struct {
+        bool inPreferences;
+        const char* where;
+    } cases[] = {
+        {false, "at memory:prompts.json"},
+        {true, "in the preferences (com.quorvel.prompts)"},
+    };
+    for (const auto& testCase : cases) {
+        TestEnvironment local;
+        PrintedDataProblems printed;
+        PromptPersistenceService service(local.preferences, local.libraryFile, local.uuids);
+        if (testCase.inPreferences) {
+            local.preferences.set(kPromptsKey, Bytes(text.begin(), text.end()));
+        } else {
+            local.libraryFile.bytes = text;
+        }
 
-    // Saving the repaired list and reading it again works.
-    persistence.savePrompts(loaded);
-    EXPECT_EQ(persistence.loadPrompts(), loaded);
+        const auto loaded = service.loadPrompts();
+        ASSERT_EQ(loaded.size(), 1u);
+        EXPECT_EQ(loaded[0].title, "caf\xEF\xBF\xBD");
+        EXPECT_EQ(local.libraryFile.copies.at(kFirstCopy), text);
+        EXPECT_EQ(printed.lines, std::vector<std::string>{"quorvel: Repaired invalid UTF-8 in the prompt library " +
+                                                          std::string(testCase.where) +
+                                                          "; kept the library as stored in " + kFirstCopy});
+        EXPECT_EQ(local.logEntriesContaining("Repaired invalid UTF-8").size(), 1u);
+
+        // Saving the repaired list and reading it again works.
+        service.savePrompts(loaded);
+        local.loop.runUntilIdle();
+        EXPECT_EQ(service.loadPrompts(), loaded);
+    }
 }
 
 TEST_F(PromptPersistenceServiceTest, APromptThatCouldNotBeReadBackIsLeftOutAndTheRestSaved) {

@@ -312,6 +312,41 @@ TEST_F(StoreTest, FlushingAtQuitWaitsForTheLastWriteAndTellsWhetherItWasWritten)
     EXPECT_EQ(storedLibrary(), store->prompts.get());
 }
 
+TEST_F(StoreTest, QuittingBeforeTheFirstSaveEndsFinishesTheMoveOfALibraryOutOfThePreferences) {
+    const std::string key(PromptPersistenceService::promptsKey);
+    const struct {
+        const char* what;
+        std::optional<std::string> writeFailure;
+        bool readOnly;
+        bool moved;
+    } cases[] = {
+        {"written", std::nullopt, false, true},
+        {"write failed", "No space left on device", false, false},
+        {"read-only library, never written", std::nullopt, true, false},
+    };
+    for (const auto& testCase : cases) {
+        TestEnvironment local;
+        BuiltInPrompts localBuiltIns{local.uuids, local.clock};
+        Prompt prompt = makePrompt(local, "Mine", "text");
+        prompt.displayOrder = 1;
+        const std::string text = PromptPersistenceService::encodePrompts({prompt}).text;
+        local.preferences.set(key, Bytes(text.begin(), text.end()));
+        local.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), PromptStore::kDefaultsVersion);
+        local.libraryFile.writeFailure = testCase.writeFailure;
+        local.libraryFile.readOnly = testCase.readOnly;
+        PromptStore store(local.loop, local.clock, local.uuids, local.preferences, local.libraryFile, localBuiltIns);
+        local.loop.advance(400ms);
+
+        // The quit: the library's last write, then (by the caller) the preferences; the
+        // write's completion never gets a turn of the main loop.
+        store.flushPendingSave();
+        EXPECT_EQ(!local.preferences.contains(key), testCase.moved) << testCase.what;
+        if (testCase.moved) {
+            EXPECT_EQ(local.libraryFile.bytes, text) << testCase.what;
+        }
+    }
+}
+
 TEST_F(StoreTest, ASettingsChangeDoesNotRewriteTheLibrary) {
     auto store = startWith({userPrompt("Mine")});
     env.loop.advance(500ms);
@@ -449,6 +484,53 @@ TEST_F(StoreTest, UpdatingRefusesAnUnknownIdBeforeValidatingAndAnInvalidPromptWi
               "Cannot update prompt: validation failed");
     EXPECT_EQ(store->prompts.get(), std::vector<Prompt>{known});
     EXPECT_TRUE(env.capturedAnalyticsEvents("prompt_edited").empty());
+}
+
+TEST_F(StoreTest, ChangesKeepTheStoredMembersThisVersionDoesNotModel) {
+    Json stored = storedWithUnknownMembers(env, "Colored");
+    stored["category"] = "Work";
+    stored["quickSlot"] = 2;
+    env.libraryFile.bytes = dumpJson(Json::array({stored}));
+    env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), PromptStore::kDefaultsVersion);
+    auto store = start();
+    const std::string id = store->prompts.get().at(0).id();
+
+    store->recordUsage(store->prompts.get()[0]);
+    store->archivePrompts({id});
+    store->clearQuickSlots();
+    ASSERT_TRUE(store->renameCategory("Work", "Office"));
+    // An edit as an editor makes it: a new prompt from the fields it shows.
+    const Prompt current = store->prompts.get()[0];
+    const Prompt edited(env.uuids, id, "Renamed", current.content, current.tags, current.category,
+                        Enhancement::standard(PlacementMode::bottom), current.isFavorite, current.isArchived,
+                        current.quickSlot, current.createdDate, current.lastUsedDate, current.usageCount,
+                        {{"org.example.editor", Enhancement::standard(PlacementMode::cursor)}}, current.displayOrder);
+    ASSERT_TRUE(store->updatePrompt(edited).accepted());
+    ASSERT_TRUE(store->duplicatePrompt(store->prompts.get()[0]).accepted());
+    store->flushPendingSave();
+
+    const Json saved = parseJson(*env.libraryFile.bytes).value_or(Json());
+    ASSERT_EQ(saved.size(), 2u);
+    const Json& prompt = saved[0];
+    EXPECT_EQ(prompt["title"], "Renamed");
+    EXPECT_EQ(prompt["usageCount"], 1);
+    EXPECT_EQ(prompt["isArchived"], true);
+    EXPECT_FALSE(prompt.contains("quickSlot"));
+    EXPECT_EQ(prompt["category"], "Office");
+    EXPECT_EQ(prompt["defaultEnhancement"]["placement"], "Bottom");
+    // Null when missing.
+    const auto member = [](const Json& object, const char* key) { return object.value(key, Json()); };
+    EXPECT_EQ(member(prompt, "color"), stored["color"]);
+    EXPECT_EQ(member(prompt["defaultEnhancement"], "fontWeight"), stored["defaultEnhancement"]["fontWeight"]);
+    const char* const editor = "org.example.editor";
+    EXPECT_EQ(member(prompt["perAppEnhancements"][editor], "opacity"), stored["perAppEnhancements"][editor]["opacity"]);
+    EXPECT_EQ(member(prompt["variables"][0], "hint"), stored["variables"][0]["hint"]);
+
+    // The copy looks like the original, but what the prompt itself holds may be about the original alone.
+    const Json& copy = saved[1];
+    EXPECT_FALSE(copy.contains("color"));
+    EXPECT_EQ(member(copy["defaultEnhancement"], "fontWeight"), stored["defaultEnhancement"]["fontWeight"]);
+    EXPECT_EQ(member(copy["perAppEnhancements"][editor], "opacity"), stored["perAppEnhancements"][editor]["opacity"]);
 }
 
 // Deleting, duplicating, usage, quick slots, enhancement.
