@@ -2,6 +2,7 @@
 // back every value read, the unmodelled ones included.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,13 +15,20 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+// Emptied for each input: an unreadable file is kept aside beside it.
+const fs::path folder = fs::temp_directory_path() / ("quorvel-fuzz-preferences-" + std::to_string(::getpid()));
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Most inputs are unreadable files, each of which would print a line.
+    quorvel::setDataProblemOutput([](const std::string&) {});
+    std::atexit([] { fs::remove_all(folder); });
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace quorvel;
-    // Each input gets an empty folder: an unreadable file is kept aside beside it.
-    static const fs::path folder = [] {
-        setDataProblemOutput([](const std::string&) {});
-        return fs::temp_directory_path() / ("quorvel-fuzz-preferences-" + std::to_string(::getpid()));
-    }();
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path file = folder / JsonFilePreferences::fileName;
