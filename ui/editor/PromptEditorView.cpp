@@ -52,10 +52,10 @@ void setTextColor(QWidget& widget, const QColor& color) {
     widget.setPalette(palette);
 }
 
-// The faint outline of the content editor and the category menu.
+// The outline of the content editor and the category menu.
 QString fieldOutline() {
     return QStringLiteral("border: 1px solid %1; border-radius: %2px;")
-        .arg(design::styleSheetColor(design::withAlpha(Qt::gray, 0.2)))
+        .arg(design::styleSheetColor(design::controlBorder()))
         .arg(kFieldCornerRadius);
 }
 
@@ -149,7 +149,7 @@ QLineEdit* PromptEditorView::lineField(const std::string& text, const char* iden
     field->setPlaceholderText(placeholder);
     field->setFont(controlFont());
     field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 5px; padding: 3px 5px; }")
-                             .arg(design::styleSheetColor(design::withAlpha(Qt::gray, 0.45))));
+                             .arg(design::styleSheetColor(design::controlBorder())));
     connect(field, &QLineEdit::textEdited, this,
             [edited = std::move(edited)](const QString& value) { edited(value.toStdString()); });
     return field;
@@ -256,7 +256,7 @@ QWidget* PromptEditorView::buildButtonRow() {
     saveButton_->setObjectName("save-button");
     saveButton_->setFont(controlFont());
     saveButton_->setAutoDefault(false);
-    const QColor accent = design::color(DesignTokens::accentColor);
+    const QColor accent = design::color(DesignTokens::accentFillColor);
     saveButton_->setStyleSheet(
         QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
                        " padding: 5px 18px; }"

@@ -74,7 +74,7 @@ QWidget* OnboardingView::buildFooter() {
     row->addStretch(1);
     // Claims no key: Return is the flow's, through the window, so one press acts once.
     primaryButton_ = onboarding::button(QString(), "onboarding-primary-button");
-    onboarding::styleFilled(*primaryButton_, onboarding::color(DesignTokens::accentColor), 14);
+    onboarding::styleFilled(*primaryButton_, onboarding::color(DesignTokens::accentFillColor), 14);
     primaryButton_->setMinimumWidth(130);
     connect(primaryButton_, &QPushButton::clicked, this, [this] { flow_->pressPrimaryButton(); });
     row->addWidget(primaryButton_);

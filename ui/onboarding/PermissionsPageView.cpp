@@ -126,7 +126,7 @@ QWidget* PermissionsPageView::buildCard(bool animated) {
     column->addStretch(1);
 
     grantButton_ = onboarding::button("Grant Access", "grant-access-button");
-    onboarding::styleFilled(*grantButton_, color(DesignTokens::accentColor), 11);
+    onboarding::styleFilled(*grantButton_, color(DesignTokens::accentFillColor), 11);
     grantButton_->setFixedHeight(28);
     connect(grantButton_, &QPushButton::clicked, this, [this] { model_.grantAccess(); });
     column->addWidget(grantButton_);

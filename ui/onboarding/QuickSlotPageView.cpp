@@ -70,7 +70,7 @@ QWidget* plusMark() {
 void styleField(QWidget& field) {
     field.setFont(design::font(13));
     field.setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 6px; padding: 4px 6px; background: %2;")
-                            .arg(design::styleSheetColor(color(DesignTokens::separatorColor, 2)),
+                            .arg(design::styleSheetColor(design::controlBorder()),
                                  design::styleSheetColor(color(DesignTokens::controlBackgroundColor))));
 }
 
@@ -201,7 +201,7 @@ QWidget* QuickSlotPageView::buildCreateForm() {
     connect(cancel, &QPushButton::clicked, this, [this] { model_.cancelCreateForm(); });
     buttons->addWidget(cancel);
     createButton_ = onboarding::button("Create Prompt", "create-prompt-button");
-    onboarding::styleFilled(*createButton_, color(DesignTokens::accentColor), 13);
+    onboarding::styleFilled(*createButton_, color(DesignTokens::accentFillColor), 13);
     connect(createButton_, &QPushButton::clicked, this, [this] { model_.createPrompt(); });
     buttons->addWidget(createButton_);
     buttons->addStretch(1);
@@ -228,7 +228,7 @@ void QuickSlotPageView::refresh() {
     keyCap_->setText(qt(model_.slotShortcutLabel()));
     onboarding::setTextColor(*keyCap_, Qt::white,
                              QStringLiteral("background: %1; border-radius: 6px; padding: 6px 12px;")
-                                 .arg(design::styleSheetColor(chosen ? color(DesignTokens::accentColor)
+                                 .arg(design::styleSheetColor(chosen ? color(DesignTokens::accentFillColor)
                                                                      : color(DesignTokens::neutralBadgeColor))));
     const QString title = chosen ? qt(chosen->title) : QStringLiteral("Empty");
     previewTitle_->setText(previewTitle_->fontMetrics().elidedText(title, Qt::ElideRight, previewTitle_->width()));

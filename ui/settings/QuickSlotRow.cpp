@@ -46,7 +46,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(assigned_ ? design::color(accentColor) : design::withAlpha(QColor(128, 128, 128), 0.20));
+        painter.setBrush(assigned_ ? design::color(accentFillColor) : design::withAlpha(QColor(128, 128, 128), 0.20));
         painter.drawRoundedRect(QRectF(rect()), 6, 6);
         painter.setFont(design::font(16, FontWeight::semibold));
         painter.setPen(assigned_ ? QColor(Qt::white) : design::color(primaryTextColor));

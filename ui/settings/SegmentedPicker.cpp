@@ -49,7 +49,7 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
     painter.fillPath(outline, palette().color(QPalette::Button));
 
     painter.setClipPath(outline);
-    if (selected_ >= 0) painter.fillRect(segmentRect(selected_), design::color(accentColor));
+    if (selected_ >= 0) painter.fillRect(segmentRect(selected_), design::color(accentFillColor));
     const QColor separator = design::color(separatorColor);
     painter.setPen(QPen(separator, 1));
     for (int index = 1; index < choices_.size(); ++index) {

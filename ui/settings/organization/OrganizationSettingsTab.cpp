@@ -252,7 +252,7 @@ QWidget* OrganizationSettingsTab::buildSortModeBar() {
     };
     smartButton_ = segment(tr("Smart"), "sparkles", "palette-sort-smart", PaletteSortMode::smart);
     manualButton_ = segment(tr("Manual"), "list.number", "palette-sort-manual", PaletteSortMode::manual);
-    const QColor accent = tone(DesignTokens::accentColor);
+    const QColor accent = tone(DesignTokens::accentFillColor);
     segments->setStyleSheet(
         QStringLiteral("QToolButton { border: 1px solid %1; padding: 2px 6px; }"
                        "QToolButton:checked { background: %2; color: white; }"
@@ -284,7 +284,7 @@ QWidget* OrganizationSettingsTab::buildToolbar() {
     bulk->addWidget(archiveButton_);
     auto* remove = smallButton(tr("Delete"), "delete-selected-button", bulkActions_);
     remove->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; }").arg(design::styleSheetColor(tone(DesignTokens::redColor))));
+        QStringLiteral("QPushButton { color: %1; }").arg(design::styleSheetColor(tone(DesignTokens::redTextColor))));
     connect(remove, &QPushButton::clicked, this, [this] { model_->deleteSelected(); });
     bulk->addWidget(remove);
     selectedCount_ = captionLabel({}, tone(DesignTokens::secondaryTextColor), bulkActions_);
@@ -297,7 +297,7 @@ QWidget* OrganizationSettingsTab::buildToolbar() {
     newPrompt->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px; "
                        "padding: 3px 10px; }")
-            .arg(design::styleSheetColor(tone(DesignTokens::accentColor))));
+            .arg(design::styleSheetColor(tone(DesignTokens::accentFillColor))));
     connect(newPrompt, &QPushButton::clicked, this, [this] { model_->newPrompt(); });
     layout->addWidget(newPrompt);
     layout->addSpacing(12);
