@@ -63,6 +63,9 @@ inline constexpr DynamicColor accentColor{{0, 122, 255}, {10, 132, 255}};
 // rows, filled buttons, key caps. The plain tints stay for icons, outlines and focus rings.
 inline constexpr DynamicColor accentFillColor{{0, 102, 214}, {8, 104, 210}};
 inline constexpr DynamicColor orangeFillColor{{194, 84, 0}, {194, 84, 0}};
+// The accent as text on a window or a field: deeper in the light appearance, brighter in
+// the dark one, at 4.5:1.
+inline constexpr DynamicColor accentTextColor{{0, 102, 214}, {64, 156, 255}};
 // Of the white second line of a selected row, on accentFillColor.
 inline constexpr double selectedSecondaryTextOpacity = 0.9;
 inline constexpr DynamicColor successColor{{40, 205, 65}, {50, 215, 75}};

@@ -18,6 +18,9 @@
 #include "QtAppearance.h"
 #include "editor/PromptEditorView.h"
 #include "fakes/OrganizationTestbed.h"
+#include "fakes/SettingsTestbed.h"
+#include "settings/SegmentedPicker.h"
+#include "settings/ShortcutFieldView.h"
 #include "settings/organization/OrganizationSettingsTab.h"
 
 namespace quorvel {
@@ -126,7 +129,11 @@ TEST_F(ContrastTest, TextAndControlBordersStandOutInBothAppearances) {
             {"secondary text in the palette", over(secondaryTextColor, dark, popoverOpaque), popoverOpaque, 4.5},
             {"tertiary text: onboarding hints, Skip, choice rings", over(tertiaryTextColor, dark, window), window, 4.5},
             {"green status: Defaults Version", over(greenTextColor, dark, window), window, 4.5},
-            {"orange status: Defaults Version", over(orangeTextColor, dark, window), window, 4.5},
+            {"orange status: Defaults Version, slot hint, permission explanation", over(orangeTextColor, dark, window),
+             window, 4.5},
+            {"accent text on the window: contact link", over(accentTextColor, dark, window), window, 4.5},
+            {"accent text on the field: selected category, recording shortcut", over(accentTextColor, dark, field),
+             field, 4.5},
             {"orange button title: Force Reload", over(orangeTextColor, dark, face), face, 4.5},
             {"red button title: Clear All Prompts", over(redTextColor, dark, face), face, 4.5},
             {"title on the unassigned slot badge", Qt::white, over(neutralBadgeColor, dark, window), 4.5},
@@ -161,12 +168,18 @@ TEST_F(ContrastTest, FieldBordersAndButtonTitlesOfTheWindowsStandOut) {
         QPlainTextEdit textEdit;
         QComboBox comboBox;
         QSpinBox spinBox;
+        SegmentedPicker segments({"Light", "Dark"}, 120, [](int) {});
+        segments.setSelected(1);
+        SettingsTestbed settings;
+        ShortcutFieldView shortcutField({settings.keyCapture, settings.env.loop, settings.matchingPause},
+                                        [](const std::optional<KeyboardShortcut>&) {});
         TestEnvironment env;
         PromptEditorView editor(
             makePrompt(env, "Title", "Content"), {"Writing"}, FontSize::medium, env.uuids,
             [](const Prompt&) { return std::nullopt; }, [] {});
         OrganizationTestbed bed({{.title = "Prompt"}});
         OrganizationSettingsTab organization{bed.store, bed.env.loop, bed.env.clock, bed.env.uuids, FontSize::medium};
+        bed.env.loop.runUntilIdle();
         const auto inEditor = [&](const char* name) { return editor.findChild<QWidget*>(name); };
         const auto inOrganization = [&](const char* name) { return organization.findChild<QWidget*>(name); };
 
@@ -178,6 +191,8 @@ TEST_F(ContrastTest, FieldBordersAndButtonTitlesOfTheWindowsStandOut) {
             {"text edit", &textEdit},
             {"combo box", &comboBox},
             {"spin box", &spinBox},
+            {"segmented picker", &segments},
+            {"shortcut field", &shortcutField},
             {"editor title field", inEditor("prompt-title-field")},
             {"editor content", inEditor("prompt-content-editor")},
             {"editor category menu", inEditor("prompt-category-menu")},
@@ -190,6 +205,13 @@ TEST_F(ContrastTest, FieldBordersAndButtonTitlesOfTheWindowsStandOut) {
             ASSERT_NE(inOrganization(name), nullptr) << name;
             EXPECT_GE(titleContrast(*inOrganization(name)), 4.5) << name;
         }
+        QWidget* selectedCategory = inOrganization("all-prompts-entry");
+        ASSERT_NE(selectedCategory, nullptr);
+        selectedCategory->ensurePolished();
+        EXPECT_GE(contrast(selectedCategory->palette().color(QPalette::ButtonText),
+                           QApplication::palette().color(QPalette::Base)),
+                  4.5)
+            << "selected category on the sidebar";
         ASSERT_NE(inEditor("save-button"), nullptr);
         EXPECT_GE(titleContrast(*inEditor("save-button")), 4.5) << "save button";
     }

@@ -183,7 +183,7 @@ QWidget* PermissionsPageView::buildFooter() {
     missingStatus_ = onboarding::text(QString(), 11, color(DesignTokens::tertiaryTextColor), FontWeight::regular, true);
     missingStatus_->setObjectName("permission-missing-status");
     column->addWidget(missingStatus_);
-    explanation_ = onboarding::text(QString(), 11, color(DesignTokens::orangeColor), FontWeight::regular, true);
+    explanation_ = onboarding::text(QString(), 11, color(DesignTokens::orangeTextColor), FontWeight::regular, true);
     explanation_->setObjectName("permission-explanation");
     column->addWidget(explanation_);
     return footer;

@@ -163,8 +163,8 @@ QWidget* ReadyPageView::buildFooter(bool animated) {
     tip->addStretch(1);
     column->addLayout(tip);
     auto* contact = onboarding::button(ReadyPage::kContactText, "developer-contact-link");
-    contact->setIcon(symbols::icon("bubble.left.and.bubble.right", color(DesignTokens::accentColor)));
-    onboarding::stylePlain(*contact, color(DesignTokens::accentColor), 11);
+    contact->setIcon(symbols::icon("bubble.left.and.bubble.right", color(DesignTokens::accentTextColor)));
+    onboarding::stylePlain(*contact, color(DesignTokens::accentTextColor), 11);
     connect(contact, &QPushButton::clicked, this, [this] { model_.openDeveloperContact(); });
     column->addWidget(contact, 0, Qt::AlignHCenter);
     return footer;

@@ -46,7 +46,7 @@ protected:
 void stylePreset(QPushButton& button, bool selected) {
     const QColor accent = onboarding::color(DesignTokens::accentFillColor);
     const QColor textColor = selected ? QColor(Qt::white) : onboarding::color(DesignTokens::primaryTextColor);
-    const QColor outline = selected ? QColor(Qt::transparent) : onboarding::color(DesignTokens::separatorColor);
+    const QColor outline = selected ? QColor(Qt::transparent) : design::controlBorder();
     button.setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
                                         " border-radius: 6px; padding: 8px 16px; }")
                              .arg(design::styleSheetColor(textColor),

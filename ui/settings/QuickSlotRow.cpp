@@ -121,7 +121,7 @@ QuickSlotRow::QuickSlotRow(int slot, QuickSlotsViewModel& model, ShortcutRecorde
     field_->setAccessibleName(QString("Quick slot %1 shortcut").arg(slot));
     field_->setFixedSize(kFieldWidth, 22);
 
-    hint_ = new TintedLabel(QuickSlotsViewModel::kModifierRequiredHint, orangeColor, this);
+    hint_ = new TintedLabel(QuickSlotsViewModel::kModifierRequiredHint, orangeTextColor, this);
     hint_->setObjectName(identifier("quick-slot-hint", slot));
     hint_->setFont(design::font(TextStyle::caption));
 

@@ -58,7 +58,7 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
         painter.drawLine(QPointF(x, 5), QPointF(x, height() - 5));
     }
     painter.setClipping(false);
-    painter.setPen(QPen(hasFocus() ? design::color(accentColor) : separator, 1));
+    painter.setPen(QPen(hasFocus() ? design::color(accentColor) : design::controlBorder(), 1));
     painter.drawPath(outline);
 
     painter.setFont(design::font(kTextPoints));

@@ -172,7 +172,7 @@ QWidget* OrganizationSettingsTab::buildSidebar() {
 QPushButton* OrganizationSettingsTab::sidebarEntry(const QString& title, const QString& symbol,
                                                    const QString& objectName, std::optional<std::string> entry) {
     const bool selected = model_->selectedCategory() == entry;
-    const QColor color = selected ? tone(DesignTokens::accentColor) : tone(DesignTokens::primaryTextColor);
+    const QColor color = selected ? tone(DesignTokens::accentTextColor) : tone(DesignTokens::primaryTextColor);
     auto* button = new QPushButton(symbols::icon(symbol, color), title);
     button->setObjectName(objectName);
     button->setFlat(true);
