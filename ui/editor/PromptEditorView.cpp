@@ -122,7 +122,9 @@ QWidget* PromptEditorView::buildFields() {
     contentEditor_->setFont(monospaced);
     contentEditor_->setMinimumHeight(kContentMinimumHeight);
     contentEditor_->setMaximumHeight(kContentMaximumHeight);
-    contentEditor_->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 padding: 2px; }").arg(fieldOutline()));
+    // The padding is the field's too, so that only the outline frames it.
+    contentEditor_->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 padding: 2px; background: %2; }")
+                                      .arg(fieldOutline(), design::styleSheetColor(palette().color(QPalette::Base))));
     connect(contentEditor_, &QPlainTextEdit::textChanged, this, [this] {
         const std::string text = contentEditor_->toPlainText().toStdString();
         if (text != model_->content()) model_->setContent(text);
