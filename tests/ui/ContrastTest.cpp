@@ -136,6 +136,8 @@ TEST_F(ContrastTest, TextAndControlBordersStandOutInBothAppearances) {
              field, 4.5},
             {"orange button title: Force Reload", over(orangeTextColor, dark, face), face, 4.5},
             {"red button title: Clear All Prompts", over(redTextColor, dark, face), face, 4.5},
+            {"red text: editor error, shortcut refusal, quick slot error", over(redTextColor, dark, window), window,
+             4.5},
             {"title on the unassigned slot badge", Qt::white, over(neutralBadgeColor, dark, window), 4.5},
             {"white on the accent: selected row, filled buttons, slot and info badges, key cap", Qt::white, accentFill,
              4.5},
@@ -216,6 +218,11 @@ TEST_F(ContrastTest, FieldBordersAndButtonTitlesOfTheWindowsStandOut) {
                            QApplication::palette().color(QPalette::Base)),
                   4.5)
             << "selected category on the sidebar";
+        ASSERT_NE(inEditor("prompt-editor-error"), nullptr);
+        EXPECT_GE(contrast(inEditor("prompt-editor-error")->palette().color(QPalette::WindowText),
+                           QApplication::palette().color(QPalette::Window)),
+                  4.5)
+            << "editor error";
         ASSERT_NE(inEditor("save-button"), nullptr);
         EXPECT_GE(titleContrast(*inEditor("save-button")), 4.5) << "save button";
     }

@@ -251,7 +251,7 @@ QWidget* PromptEditorView::buildButtonRow() {
     errorLabel_->setFont(design::scaledFont(Model::kLabelPoints + 1, model_->fontSize()));
     errorLabel_->setWordWrap(true);
     errorLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setTextColor(*errorLabel_, design::color(DesignTokens::redColor));
+    setTextColor(*errorLabel_, design::color(DesignTokens::redTextColor));
     row->addWidget(errorLabel_, 2);
 
     saveButton_ = new QPushButton("Save");

@@ -89,7 +89,7 @@ QuickSlotPageView::QuickSlotPageView(OnboardingFlow& flow, OnboardingEnvironment
     column_->addWidget(buildChoices(), 0, Qt::AlignHCenter);
     column_->addWidget(buildCreateForm(), 0, Qt::AlignHCenter);
     column_->addWidget(buildSuccessLine(), 0, Qt::AlignHCenter);
-    error_ = onboarding::text(QString(), 11, color(DesignTokens::redColor), FontWeight::regular, true);
+    error_ = onboarding::text(QString(), 11, color(DesignTokens::redTextColor), FontWeight::regular, true);
     error_->setObjectName("quick-slot-error");
     column_->addWidget(error_);
     column_->addStretch(1);

@@ -121,7 +121,8 @@ QWidget* WelcomePageView::buildChoices() {
     customRow_->addStretch(1);
     customRow_->addWidget(onboarding::text("or custom:", 12, onboarding::color(DesignTokens::secondaryTextColor)));
     column->addLayout(customRow_);
-    refusal_ = onboarding::text(QString(), 11, onboarding::color(DesignTokens::redColor), FontWeight::regular, true);
+    refusal_ =
+        onboarding::text(QString(), 11, onboarding::color(DesignTokens::redTextColor), FontWeight::regular, true);
     refusal_->setObjectName("shortcut-refusal");
     column->addWidget(refusal_);
     return choices;
