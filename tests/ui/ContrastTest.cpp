@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <cmath>
 
 #include "../core/library/LibraryTestSupport.h"
@@ -99,6 +100,19 @@ double fieldBorderContrast(QWidget& control) {
 double titleContrast(QWidget& button) {
     button.ensurePolished();
     return contrast(button.palette().color(QPalette::ButtonText), button.palette().color(QPalette::Button));
+}
+
+// The strongest contrast of an icon's opaque pixels, drawn checked, with `background`.
+double checkedSymbolContrast(const QIcon& icon, const QColor& background) {
+    const QImage image = icon.pixmap(QSize(16, 16), QIcon::Normal, QIcon::On).toImage();
+    double strongest = 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 255) strongest = std::max(strongest, contrast(pixel, background));
+        }
+    }
+    return strongest;
 }
 
 class ContrastTest : public testing::Test {
@@ -218,6 +232,11 @@ TEST_F(ContrastTest, FieldBordersAndButtonTitlesOfTheWindowsStandOut) {
                            QApplication::palette().color(QPalette::Base)),
                   4.5)
             << "selected category on the sidebar";
+        auto* smartSort = organization.findChild<QToolButton*>("palette-sort-smart");
+        ASSERT_NE(smartSort, nullptr);
+        ASSERT_TRUE(smartSort->isChecked());
+        EXPECT_GE(checkedSymbolContrast(smartSort->icon(), design::toQColor(accentFillColor.resolved(dark))), 4.5)
+            << "symbol of the chosen sort mode, beside its white title";
         ASSERT_NE(inEditor("prompt-editor-error"), nullptr);
         EXPECT_GE(contrast(inEditor("prompt-editor-error")->palette().color(QPalette::WindowText),
                            QApplication::palette().color(QPalette::Window)),

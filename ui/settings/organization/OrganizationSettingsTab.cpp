@@ -247,6 +247,10 @@ QWidget* OrganizationSettingsTab::buildSortModeBar() {
         button->setFont(design::font(DesignTokens::TextStyle::subheadline));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(button, &QToolButton::clicked, this, [this, mode] { model_->setPaletteSortMode(mode); });
+        // The chosen segment's symbol is white like its title.
+        connect(button, &QToolButton::toggled, button, [button, symbol](bool checked) {
+            button->setIcon(symbols::icon(symbol, checked ? std::optional<QColor>(Qt::white) : std::nullopt));
+        });
         segmentRow->addWidget(button);
         return button;
     };
