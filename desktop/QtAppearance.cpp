@@ -2,16 +2,20 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QStyleOption>
+#include <QTextEdit>
 #include <algorithm>
+
+#include "design/DesignTokens.h"
 
 namespace quorvel {
 
 namespace {
 
 struct PaletteColors {
-    QColor window, base, alternateBase, text, button, highlight, highlightedText, link, disabledText, placeholder;
+    QColor window, base, alternateBase, text, button, link, disabledText, placeholder;
 };
 
 QPalette makePalette(const PaletteColors& colors) {
@@ -28,8 +32,6 @@ QPalette makePalette(const PaletteColors& colors) {
     palette.setColor(QPalette::ButtonText, colors.text);
     palette.setColor(QPalette::BrightText, Qt::red);
     palette.setColor(QPalette::Link, colors.link);
-    palette.setColor(QPalette::Highlight, colors.highlight);
-    palette.setColor(QPalette::HighlightedText, colors.highlightedText);
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         palette.setColor(QPalette::Disabled, role, colors.disabledText);
     }
@@ -38,36 +40,71 @@ QPalette makePalette(const PaletteColors& colors) {
 
 QPalette lightPalette() {
     return makePalette({QColor(239, 239, 239), Qt::white, QColor(247, 247, 247), Qt::black, QColor(239, 239, 239),
-                        QColor(48, 140, 198), Qt::white, QColor(0, 102, 204), QColor(190, 190, 190),
-                        QColor(128, 128, 128)});
+                        QColor(0, 102, 204), QColor(190, 190, 190), QColor(128, 128, 128)});
 }
 
 QPalette darkPalette() {
     return makePalette({QColor(45, 45, 45), QColor(30, 30, 30), QColor(53, 53, 53), QColor(235, 235, 235),
-                        QColor(58, 58, 58), QColor(42, 130, 218), Qt::white, QColor(90, 165, 255),
-                        QColor(127, 127, 127), QColor(150, 150, 150)});
+                        QColor(58, 58, 58), QColor(90, 165, 255), QColor(127, 127, 127), QColor(150, 150, 150)});
 }
 
-// Fusion draws the borders of check boxes and radio buttons in the window colour darkened
-// (by 140 then lightened by 110, or by 150): barely visible on a dark field, faint on a
-// light one. It is handed a window colour whose darkened form is controlBorderColor.
+// Selected rows and selected text are white on the accent fill, whatever the desktop's
+// own highlight, so that they keep their contrast.
+QPalette withAccentHighlight(QPalette palette) {
+    const DesignTokens::Rgba& fill = DesignTokens::accentFillColor.resolved(isDarkPalette(palette));
+    palette.setColor(QPalette::Highlight, QColor(fill.red, fill.green, fill.blue));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    return palette;
+}
+
+// Fusion draws the borders of controls in the window colour darkened (by 140 for fields,
+// combo boxes and spin boxes; by 140 then lightened by 108 for text edits, by 140 then
+// lightened by 110 for check boxes, by 150 for radio buttons): barely visible on a dark
+// field, faint on a light one. Each is handed a window colour whose darkened form is
+// controlBorderColor.
 class ControlBorderStyle final : public QProxyStyle {
 public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
-        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        const bool textEdit = qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget);
         const double darkening = element == PE_IndicatorCheckBox      ? 1.40 / 1.10
                                  : element == PE_IndicatorRadioButton ? 1.50
+                                 : element == PE_FrameLineEdit        ? 1.40
+                                 : element == PE_Frame && textEdit    ? 1.40 / 1.08
                                                                       : 0;
-        if (!button || darkening == 0 || baseStyle()->name() != QStringLiteral("fusion")) {
-            QProxyStyle::drawPrimitive(element, option, painter, widget);
-            return;
-        }
-        QStyleOptionButton bordered = *button;
-        const QColor border = controlBorderColor(button->palette).toHsv();
+        const auto draw = [&](const QStyleOption* each) { QProxyStyle::drawPrimitive(element, each, painter, widget); };
+        const bool drawn = darkening != 0 && fusion() &&
+                           (drawBordered<QStyleOptionButton>(option, darkening, draw) ||
+                            drawBordered<QStyleOptionFrame>(option, darkening, draw));
+        if (!drawn) draw(option);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        const auto draw = [&](const QStyleOption* each) {
+            QProxyStyle::drawComplexControl(control, qstyleoption_cast<const QStyleOptionComplex*>(each), painter,
+                                            widget);
+        };
+        const bool drawn = fusion() && (drawBordered<QStyleOptionComboBox>(option, 1.40, draw) ||
+                                        drawBordered<QStyleOptionSpinBox>(option, 1.40, draw));
+        if (!drawn) draw(option);
+    }
+
+private:
+    bool fusion() const { return baseStyle()->name() == QStringLiteral("fusion"); }
+
+    // Draws `option` as an `Option` whose window colour, darkened by `darkening`, is
+    // controlBorderColor; false if it is no `Option`.
+    template <typename Option, typename Draw>
+    static bool drawBordered(const QStyleOption* option, double darkening, const Draw& draw) {
+        const auto* typed = qstyleoption_cast<const Option*>(option);
+        if (!typed) return false;
+        Option bordered = *typed;
+        const QColor border = controlBorderColor(option->palette).toHsv();
         bordered.palette.setColor(QPalette::Window, QColor::fromHsvF(border.hueF(), border.saturationF(),
                                                                      std::min(1.0, border.valueF() * darkening)));
-        QProxyStyle::drawPrimitive(element, &bordered, painter, widget);
+        draw(&bordered);
+        return true;
     }
 };
 
@@ -89,11 +126,10 @@ QtAppearance::QtAppearance()
 }
 
 void QtAppearance::setStyle(Style style) {
-    switch (style) {
-        case Style::light: QApplication::setPalette(desktopIsDark_ ? lightPalette() : desktopPalette_); break;
-        case Style::dark: QApplication::setPalette(desktopIsDark_ ? desktopPalette_ : darkPalette()); break;
-        case Style::system: QApplication::setPalette(desktopPalette_); break;
-    }
+    QPalette palette = desktopPalette_;
+    if (style == Style::light && desktopIsDark_) palette = lightPalette();
+    if (style == Style::dark && !desktopIsDark_) palette = darkPalette();
+    QApplication::setPalette(withAccentHighlight(palette));
 }
 
 }  // namespace quorvel

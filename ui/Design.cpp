@@ -20,6 +20,8 @@ QColor toQColor(const DesignTokens::Rgba& rgba) {
 
 QColor color(const DesignTokens::DynamicColor& color) { return toQColor(color.resolved(isDarkAppearance())); }
 
+QColor controlBorder() { return controlBorderColor(QApplication::palette()); }
+
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(static_cast<float>(alpha));
     return color;

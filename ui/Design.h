@@ -25,6 +25,8 @@ QColor color(const DesignTokens::DynamicColor& color);
 QColor withAlpha(QColor color, double alpha);
 // "rgba(r, g, b, a)" for a style sheet.
 QString styleSheetColor(const QColor& color);
+// The border of a field, menu or other control that has to stand out as one (3:1).
+QColor controlBorder();
 
 // The application's font at a size in points and a weight.
 QFont font(double points, DesignTokens::FontWeight weight = DesignTokens::FontWeight::regular);

@@ -59,6 +59,19 @@ inline constexpr DynamicColor secondaryTextColor{{0, 0, 0, 0.60}, {255, 255, 255
 inline constexpr DynamicColor tertiaryTextColor{{0, 0, 0, 0.55}, {255, 255, 255, 0.50}};
 inline constexpr DynamicColor separatorColor{{0, 0, 0, 0.10}, {255, 255, 255, 0.10}};
 inline constexpr DynamicColor accentColor{{0, 122, 255}, {10, 132, 255}};
+// The accent and the tints deepened so that white text on them keeps 4.5:1: selected rows,
+// filled buttons, key caps, log level badges. The plain tints stay for icons, outlines,
+// row tints and focus rings.
+inline constexpr DynamicColor accentFillColor{{0, 102, 214}, {8, 104, 210}};
+inline constexpr DynamicColor orangeFillColor{{194, 84, 0}, {194, 84, 0}};
+inline constexpr DynamicColor redFillColor{{215, 40, 35}, {215, 40, 35}};
+inline constexpr DynamicColor purpleFillColor{{160, 70, 205}, {160, 70, 205}};
+inline constexpr DynamicColor greenFillColor{{28, 130, 48}, {28, 130, 48}};
+// The accent as text on a window or a field: deeper in the light appearance, brighter in
+// the dark one, at 4.5:1.
+inline constexpr DynamicColor accentTextColor{{0, 102, 214}, {64, 156, 255}};
+// Of the white second line of a selected row, on accentFillColor.
+inline constexpr double selectedSecondaryTextOpacity = 0.9;
 inline constexpr DynamicColor successColor{{40, 205, 65}, {50, 215, 75}};
 // The standard tints some status lines use.
 inline constexpr DynamicColor blueColor = accentColor;

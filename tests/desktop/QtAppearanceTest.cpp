@@ -18,6 +18,19 @@ bool looksLight(const QPalette& palette) {
            palette.color(QPalette::Base).lightness() > 128;
 }
 
+// Every colour of the desktop's palette but the selection's, which the adapter always makes
+// white on the accent fill.
+bool hasDesktopColours(const QPalette& palette, const QPalette& desktop) {
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto each = static_cast<QPalette::ColorRole>(role);
+            if (each == QPalette::Highlight || each == QPalette::HighlightedText) continue;
+            if (palette.color(group, each) != desktop.color(group, each)) return false;
+        }
+    }
+    return true;
+}
+
 class QtAppearanceTest : public testing::Test {
 protected:
     const QPalette original = QApplication::palette();
@@ -32,10 +45,10 @@ TEST_F(QtAppearanceTest, OnALightDesktopDarkIsOursAndLightAndSystemAreTheDesktop
     appearance.setStyle(Appearance::Style::dark);
     EXPECT_TRUE(looksDark(QApplication::palette()));
     appearance.setStyle(Appearance::Style::light);
-    EXPECT_EQ(QApplication::palette(), original);
+    EXPECT_TRUE(hasDesktopColours(QApplication::palette(), original));
     appearance.setStyle(Appearance::Style::dark);
     appearance.setStyle(Appearance::Style::system);
-    EXPECT_EQ(QApplication::palette(), original);
+    EXPECT_TRUE(hasDesktopColours(QApplication::palette(), original));
 }
 
 TEST_F(QtAppearanceTest, OnADarkDesktopLightIsOursAndDarkAndSystemAreTheDesktops) {
@@ -49,10 +62,10 @@ TEST_F(QtAppearanceTest, OnADarkDesktopLightIsOursAndDarkAndSystemAreTheDesktops
     appearance.setStyle(Appearance::Style::light);
     EXPECT_TRUE(looksLight(QApplication::palette()));
     appearance.setStyle(Appearance::Style::dark);
-    EXPECT_EQ(QApplication::palette(), darkDesktop);
+    EXPECT_TRUE(hasDesktopColours(QApplication::palette(), darkDesktop));
     appearance.setStyle(Appearance::Style::light);
     appearance.setStyle(Appearance::Style::system);
-    EXPECT_EQ(QApplication::palette(), darkDesktop);
+    EXPECT_TRUE(hasDesktopColours(QApplication::palette(), darkDesktop));
 }
 
 }  // namespace

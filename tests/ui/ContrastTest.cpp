@@ -4,13 +4,25 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
 #include <cmath>
 
+#include "../core/library/LibraryTestSupport.h"
 #include "Design.h"
 #include "QtAppearance.h"
+#include "editor/PromptEditorView.h"
+#include "fakes/OrganizationTestbed.h"
+#include "fakes/SettingsTestbed.h"
+#include "settings/SegmentedPicker.h"
+#include "settings/ShortcutFieldView.h"
+#include "settings/organization/OrganizationSettingsTab.h"
 
 namespace quorvel {
 namespace {
@@ -40,6 +52,9 @@ QColor over(const DynamicColor& token, bool dark, const QColor& background) {
                   mix(color.blue, background.blue()));
 }
 
+constexpr Rgba selectedSecondaryWhite{255, 255, 255, selectedSecondaryTextOpacity};
+constexpr DynamicColor selectedSecondaryText{selectedSecondaryWhite, selectedSecondaryWhite};
+
 QImage rendered(QWidget& widget) {
     widget.resize(widget.sizeHint());
     QImage image(widget.size(), QImage::Format_RGB32);
@@ -67,6 +82,39 @@ double indicatorBorderContrast(QWidget& indicator) {
     return strongest;
 }
 
+// The strongest contrast of a control's left edge, along its middle row, with both the
+// field and the window: its border, if it stands out from both.
+double fieldBorderContrast(QWidget& control) {
+    const QImage image = rendered(control);
+    const QPalette& palette = QApplication::palette();
+    double strongest = 1;
+    for (int x = 0; x < std::min(4, image.width()); ++x) {
+        const QColor pixel = image.pixelColor(x, image.height() / 2);
+        strongest = std::max(strongest, std::min(contrast(pixel, palette.color(QPalette::Base)),
+                                                 contrast(pixel, palette.color(QPalette::Window))));
+    }
+    return strongest;
+}
+
+// The title colour a button's style sheet gives it against its face.
+double titleContrast(QWidget& button) {
+    button.ensurePolished();
+    return contrast(button.palette().color(QPalette::ButtonText), button.palette().color(QPalette::Button));
+}
+
+// The strongest contrast of an icon's opaque pixels, drawn checked, with `background`.
+double checkedSymbolContrast(const QIcon& icon, const QColor& background) {
+    const QImage image = icon.pixmap(QSize(16, 16), QIcon::Normal, QIcon::On).toImage();
+    double strongest = 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 255) strongest = std::max(strongest, contrast(pixel, background));
+        }
+    }
+    return strongest;
+}
+
 class ContrastTest : public testing::Test {
 protected:
     const QPalette original = QApplication::palette();
@@ -84,6 +132,7 @@ TEST_F(ContrastTest, TextAndControlBordersStandOutInBothAppearances) {
         const QColor popover = design::toQColor(materialColor(Material::popover).resolved(dark)).toRgb();
         const QColor popoverOpaque(popover.red(), popover.green(), popover.blue());
         const QColor face = buttonFace();
+        const QColor accentFill = over(accentFillColor, dark, window);
         const struct {
             const char* what;
             QColor foreground, background;
@@ -94,10 +143,25 @@ TEST_F(ContrastTest, TextAndControlBordersStandOutInBothAppearances) {
             {"secondary text in the palette", over(secondaryTextColor, dark, popoverOpaque), popoverOpaque, 4.5},
             {"tertiary text: onboarding hints, Skip, choice rings", over(tertiaryTextColor, dark, window), window, 4.5},
             {"green status: Defaults Version", over(greenTextColor, dark, window), window, 4.5},
-            {"orange status: Defaults Version", over(orangeTextColor, dark, window), window, 4.5},
+            {"orange status: Defaults Version, slot hint, permission explanation", over(orangeTextColor, dark, window),
+             window, 4.5},
+            {"accent text on the window: contact link", over(accentTextColor, dark, window), window, 4.5},
+            {"accent text on the field: selected category, recording shortcut", over(accentTextColor, dark, field),
+             field, 4.5},
             {"orange button title: Force Reload", over(orangeTextColor, dark, face), face, 4.5},
             {"red button title: Clear All Prompts", over(redTextColor, dark, face), face, 4.5},
+            {"red text: editor error, shortcut refusal, quick slot error", over(redTextColor, dark, window), window,
+             4.5},
             {"title on the unassigned slot badge", Qt::white, over(neutralBadgeColor, dark, window), 4.5},
+            {"white on the accent: selected row, filled buttons, slot and info badges, key cap", Qt::white, accentFill,
+             4.5},
+            {"second line of the selected palette row", over(selectedSecondaryText, dark, accentFill), accentFill, 4.5},
+            {"white on the orange key cap and the warning badge", Qt::white, over(orangeFillColor, dark, window), 4.5},
+            {"white on the error badge", Qt::white, over(redFillColor, dark, window), 4.5},
+            {"white on the debug badge", Qt::white, over(purpleFillColor, dark, window), 4.5},
+            {"white on the success badge", Qt::white, over(greenFillColor, dark, window), 4.5},
+            {"selected rows and text", palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight),
+             4.5},
             {"check box and radio border on the field", controlBorderColor(palette), field, 3},
             {"check box and radio border on the window", controlBorderColor(palette), window, 3},
         };
@@ -111,6 +175,75 @@ TEST_F(ContrastTest, TextAndControlBordersStandOutInBothAppearances) {
         QRadioButton radioButton;
         EXPECT_GE(indicatorBorderContrast(checkBox), 3) << "check box";
         EXPECT_GE(indicatorBorderContrast(radioButton), 3) << "radio button";
+    }
+    appearance.setStyle(Appearance::Style::system);
+}
+
+TEST_F(ContrastTest, FieldBordersAndButtonTitlesOfTheWindowsStandOut) {
+    QtAppearance appearance;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        appearance.setStyle(dark ? Appearance::Style::dark : Appearance::Style::light);
+        QLineEdit lineEdit;
+        QPlainTextEdit textEdit;
+        QComboBox comboBox;
+        QSpinBox spinBox;
+        SegmentedPicker segments({"Light", "Dark"}, 120, [](int) {});
+        segments.setSelected(1);
+        SettingsTestbed settings;
+        ShortcutFieldView shortcutField({settings.keyCapture, settings.env.loop, settings.matchingPause},
+                                        [](const std::optional<KeyboardShortcut>&) {});
+        TestEnvironment env;
+        PromptEditorView editor(
+            makePrompt(env, "Title", "Content"), {"Writing"}, FontSize::medium, env.uuids,
+            [](const Prompt&) { return std::nullopt; }, [] {});
+        OrganizationTestbed bed({{.title = "Prompt"}});
+        OrganizationSettingsTab organization{bed.store, bed.env.loop, bed.env.clock, bed.env.uuids, FontSize::medium};
+        bed.env.loop.runUntilIdle();
+        const auto inEditor = [&](const char* name) { return editor.findChild<QWidget*>(name); };
+        const auto inOrganization = [&](const char* name) { return organization.findChild<QWidget*>(name); };
+
+        const struct {
+            const char* what;
+            QWidget* control;
+        } fields[] = {
+            {"line edit", &lineEdit},
+            {"text edit", &textEdit},
+            {"combo box", &comboBox},
+            {"spin box", &spinBox},
+            {"segmented picker", &segments},
+            {"shortcut field", &shortcutField},
+            {"editor title field", inEditor("prompt-title-field")},
+            {"editor content", inEditor("prompt-content-editor")},
+            {"editor category menu", inEditor("prompt-category-menu")},
+        };
+        for (const auto& field : fields) {
+            ASSERT_NE(field.control, nullptr) << field.what;
+            EXPECT_GE(fieldBorderContrast(*field.control), 3) << field.what;
+        }
+        for (const char* name : {"delete-selected-button", "new-prompt-button"}) {
+            ASSERT_NE(inOrganization(name), nullptr) << name;
+            EXPECT_GE(titleContrast(*inOrganization(name)), 4.5) << name;
+        }
+        QWidget* selectedCategory = inOrganization("all-prompts-entry");
+        ASSERT_NE(selectedCategory, nullptr);
+        selectedCategory->ensurePolished();
+        EXPECT_GE(contrast(selectedCategory->palette().color(QPalette::ButtonText),
+                           QApplication::palette().color(QPalette::Base)),
+                  4.5)
+            << "selected category on the sidebar";
+        auto* smartSort = organization.findChild<QToolButton*>("palette-sort-smart");
+        ASSERT_NE(smartSort, nullptr);
+        ASSERT_TRUE(smartSort->isChecked());
+        EXPECT_GE(checkedSymbolContrast(smartSort->icon(), design::toQColor(accentFillColor.resolved(dark))), 4.5)
+            << "symbol of the chosen sort mode, beside its white title";
+        ASSERT_NE(inEditor("prompt-editor-error"), nullptr);
+        EXPECT_GE(contrast(inEditor("prompt-editor-error")->palette().color(QPalette::WindowText),
+                           QApplication::palette().color(QPalette::Window)),
+                  4.5)
+            << "editor error";
+        ASSERT_NE(inEditor("save-button"), nullptr);
+        EXPECT_GE(titleContrast(*inEditor("save-button")), 4.5) << "save button";
     }
     appearance.setStyle(Appearance::Style::system);
 }

@@ -58,10 +58,10 @@ void setTextColor(QWidget& widget, const QColor& color) {
     widget.setPalette(palette);
 }
 
-// The faint outline of the content editor and the category menu.
+// The outline of the content editor and the category menu.
 QString fieldOutline() {
     return QStringLiteral("border: 1px solid %1; border-radius: %2px;")
-        .arg(design::styleSheetColor(design::withAlpha(Qt::gray, 0.2)))
+        .arg(design::styleSheetColor(design::controlBorder()))
         .arg(kFieldCornerRadius);
 }
 
@@ -172,7 +172,9 @@ QWidget* PromptEditorView::buildFields() {
     contentEditor_->setFont(monospaced);
     contentEditor_->setMinimumHeight(kContentMinimumHeight);
     contentEditor_->setMaximumHeight(kContentMaximumHeight);
-    contentEditor_->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 padding: 2px; }").arg(fieldOutline()));
+    // The padding is the field's too, so that only the outline frames it.
+    contentEditor_->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 padding: 2px; background: %2; }")
+                                      .arg(fieldOutline(), design::styleSheetColor(palette().color(QPalette::Base))));
     connect(contentEditor_, &QPlainTextEdit::textChanged, this, [this] {
         const std::string text =
             contentAfterEdit(qt(model_->content()), contentEditor_->document()->toRawText()).toStdString();
@@ -200,7 +202,7 @@ QLineEdit* PromptEditorView::lineField(const std::string& text, const char* iden
     field->setPlaceholderText(placeholder);
     field->setFont(controlFont());
     field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 5px; padding: 3px 5px; }")
-                             .arg(design::styleSheetColor(design::withAlpha(Qt::gray, 0.45))));
+                             .arg(design::styleSheetColor(design::controlBorder())));
     connect(field, &QLineEdit::textEdited, this,
             [edited = std::move(edited)](const QString& value) { edited(value.toStdString()); });
     return field;
@@ -301,14 +303,14 @@ QWidget* PromptEditorView::buildButtonRow() {
     errorLabel_->setFont(design::scaledFont(Model::kLabelPoints + 1, model_->fontSize()));
     errorLabel_->setWordWrap(true);
     errorLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setTextColor(*errorLabel_, design::color(DesignTokens::redColor));
+    setTextColor(*errorLabel_, design::color(DesignTokens::redTextColor));
     row->addWidget(errorLabel_, 2);
 
     saveButton_ = new QPushButton("Save");
     saveButton_->setObjectName("save-button");
     saveButton_->setFont(controlFont());
     saveButton_->setAutoDefault(false);
-    const QColor accent = design::color(DesignTokens::accentColor);
+    const QColor accent = design::color(DesignTokens::accentFillColor);
     saveButton_->setStyleSheet(
         QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
                        " padding: 5px 18px; }"

@@ -74,7 +74,7 @@ QWidget* OnboardingView::buildFooter() {
     row->addStretch(1);
     // Return presses it only when Tab gave it the focus; else Return is the flow's, through the window.
     primaryButton_ = onboarding::button(QString(), "onboarding-primary-button");
-    onboarding::styleFilled(*primaryButton_, onboarding::color(DesignTokens::accentColor), 14);
+    onboarding::styleFilled(*primaryButton_, onboarding::color(DesignTokens::accentFillColor), 14);
     primaryButton_->setMinimumWidth(130);
     connect(primaryButton_, &QPushButton::clicked, this, [this] { flow_->pressPrimaryButton(); });
     row->addWidget(primaryButton_);

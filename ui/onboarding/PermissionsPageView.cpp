@@ -128,7 +128,7 @@ QWidget* PermissionsPageView::buildCard(bool animated) {
     column->addStretch(1);
 
     grantButton_ = onboarding::button("Grant Access", "grant-access-button");
-    onboarding::styleFilled(*grantButton_, color(DesignTokens::accentColor), 11);
+    onboarding::styleFilled(*grantButton_, color(DesignTokens::accentFillColor), 11);
     grantButton_->setFixedHeight(28);
     connect(grantButton_, &QPushButton::clicked, this, [this] { model_.grantAccess(); });
     column->addWidget(grantButton_);
@@ -185,7 +185,7 @@ QWidget* PermissionsPageView::buildFooter() {
     missingStatus_ = onboarding::text(QString(), 11, color(DesignTokens::tertiaryTextColor), FontWeight::regular, true);
     missingStatus_->setObjectName("permission-missing-status");
     column->addWidget(missingStatus_);
-    explanation_ = onboarding::text(QString(), 11, color(DesignTokens::orangeColor), FontWeight::regular, true);
+    explanation_ = onboarding::text(QString(), 11, color(DesignTokens::orangeTextColor), FontWeight::regular, true);
     explanation_->setObjectName("permission-explanation");
     column->addWidget(explanation_);
     return footer;

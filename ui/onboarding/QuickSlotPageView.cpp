@@ -80,7 +80,7 @@ void showElided(QLabel& label, const QString& text) {
 void styleField(QWidget& field) {
     field.setFont(design::font(13));
     field.setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 6px; padding: 4px 6px; background: %2;")
-                            .arg(design::styleSheetColor(color(DesignTokens::separatorColor, 2)),
+                            .arg(design::styleSheetColor(design::controlBorder()),
                                  design::styleSheetColor(color(DesignTokens::controlBackgroundColor))));
 }
 
@@ -99,7 +99,7 @@ QuickSlotPageView::QuickSlotPageView(OnboardingFlow& flow, OnboardingEnvironment
     column_->addWidget(buildChoices(), 0, Qt::AlignHCenter);
     column_->addWidget(buildCreateForm(), 0, Qt::AlignHCenter);
     column_->addWidget(buildSuccessLine(), 0, Qt::AlignHCenter);
-    error_ = onboarding::text(QString(), 11, color(DesignTokens::redColor), FontWeight::regular, true);
+    error_ = onboarding::text(QString(), 11, color(DesignTokens::redTextColor), FontWeight::regular, true);
     error_->setObjectName("quick-slot-error");
     column_->addWidget(error_);
     column_->addStretch(1);
@@ -211,7 +211,7 @@ QWidget* QuickSlotPageView::buildCreateForm() {
     connect(cancel, &QPushButton::clicked, this, [this] { model_.cancelCreateForm(); });
     buttons->addWidget(cancel);
     createButton_ = onboarding::button("Create Prompt", "create-prompt-button");
-    onboarding::styleFilled(*createButton_, color(DesignTokens::accentColor), 13);
+    onboarding::styleFilled(*createButton_, color(DesignTokens::accentFillColor), 13);
     connect(createButton_, &QPushButton::clicked, this, [this] { model_.createPrompt(); });
     buttons->addWidget(createButton_);
     buttons->addStretch(1);
@@ -238,7 +238,7 @@ void QuickSlotPageView::refresh() {
     keyCap_->setText(qt(model_.slotShortcutLabel()));
     onboarding::setTextColor(*keyCap_, Qt::white,
                              QStringLiteral("background: %1; border-radius: 6px; padding: 6px 12px;")
-                                 .arg(design::styleSheetColor(chosen ? color(DesignTokens::accentColor)
+                                 .arg(design::styleSheetColor(chosen ? color(DesignTokens::accentFillColor)
                                                                      : color(DesignTokens::neutralBadgeColor))));
     const QString title = chosen ? qt(chosen->title) : QStringLiteral("Empty");
     showElided(*previewTitle_, title);

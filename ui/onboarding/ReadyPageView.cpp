@@ -27,8 +27,8 @@ constexpr onboarding::Spring kCardsSpring{.response = 0.6, .damping = 0.8};
 // It grows in after `delay` seconds past the other cards, and its symbol breathes.
 class ShortcutCard final : public QWidget {
 public:
-    ShortcutCard(const char* objectName, const QString& symbolName, const QString& title, QColor tint, bool animated,
-                 double delay)
+    ShortcutCard(const char* objectName, const QString& symbolName, const QString& title, QColor tint, QColor keyFill,
+                 bool animated, double delay)
         : tint_(tint) {
         setObjectName(objectName);
         onboarding::enter(*this, animated, {.scale = 0.9}, {.response = 0.5, .damping = 0.8}, kCardsDelay + delay);
@@ -49,7 +49,7 @@ public:
         keys->setFont(monospaced);
         onboarding::setTextColor(*keys, Qt::white,
                                  QStringLiteral("background: %1; border-radius: 8px; padding: 8px 16px;")
-                                     .arg(design::styleSheetColor(tint)));
+                                     .arg(design::styleSheetColor(keyFill)));
         column->addWidget(keys, 0, Qt::AlignHCenter);
         description =
             onboarding::text(QString(), 10, color(DesignTokens::secondaryTextColor), FontWeight::regular, true);
@@ -135,12 +135,13 @@ QWidget* ReadyPageView::buildCards(bool animated) {
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
     auto* palette = new ShortcutCard("palette-shortcut-card", "command", "Open the Palette",
-                                     color(DesignTokens::blueColor), animated, 0);
+                                     color(DesignTokens::blueColor), color(DesignTokens::accentFillColor), animated, 0);
     palette->description->setText("Search & insert any prompt");
     paletteKeys_ = palette->keys;
     row->addWidget(palette, 1);
-    auto* quickSlot = new ShortcutCard("quick-slot-shortcut-card", "bolt.fill", "Use Your Quick Slot",
-                                       color(DesignTokens::orangeColor), animated, 0.1);
+    auto* quickSlot =
+        new ShortcutCard("quick-slot-shortcut-card", "bolt.fill", "Use Your Quick Slot",
+                         color(DesignTokens::orangeColor), color(DesignTokens::orangeFillColor), animated, 0.1);
     quickSlotKeys_ = quickSlot->keys;
     quickSlotDescription_ = quickSlot->description;
     quickSlotDescription_->setObjectName("quick-slot-card-description");
@@ -164,8 +165,8 @@ QWidget* ReadyPageView::buildFooter(bool animated) {
     tip->addStretch(1);
     column->addLayout(tip);
     auto* contact = onboarding::button(ReadyPage::kContactText, "developer-contact-link");
-    contact->setIcon(symbols::icon("bubble.left.and.bubble.right", color(DesignTokens::accentColor)));
-    onboarding::stylePlain(*contact, color(DesignTokens::accentColor), 11);
+    contact->setIcon(symbols::icon("bubble.left.and.bubble.right", color(DesignTokens::accentTextColor)));
+    onboarding::stylePlain(*contact, color(DesignTokens::accentTextColor), 11);
     connect(contact, &QPushButton::clicked, this, [this] { model_.openDeveloperContact(); });
     column->addWidget(contact, 0, Qt::AlignHCenter);
     return footer;

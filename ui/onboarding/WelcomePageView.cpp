@@ -44,14 +44,14 @@ protected:
 };
 
 void stylePreset(onboarding::FlowButton& button, bool selected) {
-    const QColor accent = onboarding::color(DesignTokens::accentColor);
+    const QColor fill = onboarding::color(DesignTokens::accentFillColor);
     const QColor textColor = selected ? QColor(Qt::white) : onboarding::color(DesignTokens::primaryTextColor);
-    const QColor outline = selected ? QColor(Qt::transparent) : onboarding::color(DesignTokens::separatorColor);
-    button.setFocusRingColor(selected ? QColor(Qt::white) : accent);
+    const QColor outline = selected ? QColor(Qt::transparent) : design::controlBorder();
+    button.setFocusRingColor(selected ? QColor(Qt::white) : onboarding::color(DesignTokens::accentColor));
     button.setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
                                         " border-radius: 6px; padding: 8px 16px; }")
                              .arg(design::styleSheetColor(textColor),
-                                  design::styleSheetColor(selected ? accent : QColor(Qt::transparent)),
+                                  design::styleSheetColor(selected ? fill : QColor(Qt::transparent)),
                                   design::styleSheetColor(outline)));
 }
 
@@ -123,7 +123,8 @@ QWidget* WelcomePageView::buildChoices() {
     customRow_->addStretch(1);
     customRow_->addWidget(onboarding::text("or custom:", 12, onboarding::color(DesignTokens::secondaryTextColor)));
     column->addLayout(customRow_);
-    refusal_ = onboarding::text(QString(), 11, onboarding::color(DesignTokens::redColor), FontWeight::regular, true);
+    refusal_ =
+        onboarding::text(QString(), 11, onboarding::color(DesignTokens::redTextColor), FontWeight::regular, true);
     refusal_->setObjectName("shortcut-refusal");
     // One line, as wide as it needs: a wrapped line here was given too little height, and
     // the chips above were squeezed to make room.

@@ -159,7 +159,7 @@ QWidget* PaletteView::buildHeader() {
     fieldPalette.setColor(QPalette::Base, Qt::transparent);
     fieldPalette.setColor(QPalette::Text, tone(false));
     fieldPalette.setColor(QPalette::PlaceholderText, tone(true));
-    fieldPalette.setColor(QPalette::Highlight, design::toQColor(DesignTokens::accentColor.resolved(dark_)));
+    fieldPalette.setColor(QPalette::Highlight, design::toQColor(DesignTokens::accentFillColor.resolved(dark_)));
     searchField_->setPalette(fieldPalette);
     connect(searchField_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.setSearchText(text.toStdString()); });
@@ -241,11 +241,10 @@ QWidget* PaletteView::buildFirstUsePage() {
         auto* create = unfocusedButton<QPushButton>("create-new-prompt-button");
         create->setText("Create New Prompt");
         create->setFont(design::scaledFont(13, fontSize_));
-        create->setStyleSheet(
-            QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: "
-                           "6px; padding: 5px 14px; } QPushButton:pressed { background: %2; }")
-                .arg(design::styleSheetColor(design::toQColor(DesignTokens::accentColor.resolved(dark_))),
-                     design::styleSheetColor(design::toQColor(DesignTokens::accentColor.resolved(dark_)).darker(115))));
+        const QColor fill = design::toQColor(DesignTokens::accentFillColor.resolved(dark_));
+        create->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: "
+                                             "6px; padding: 5px 14px; } QPushButton:pressed { background: %2; }")
+                                  .arg(design::styleSheetColor(fill), design::styleSheetColor(fill.darker(115))));
         connect(create, &QPushButton::clicked, this, [this] { model_.createNewPrompt(); });
         column->addWidget(create, 0, Qt::AlignHCenter);
     }

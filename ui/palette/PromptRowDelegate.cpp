@@ -70,7 +70,7 @@ void PromptRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (selected) {
         QPainterPath background;
         background.addRoundedRect(QRectF(row), kCornerRadius, kCornerRadius);
-        painter->fillPath(background, design::toQColor(DesignTokens::accentColor.resolved(dark_)));
+        painter->fillPath(background, design::toQColor(DesignTokens::accentFillColor.resolved(dark_)));
     }
 
     const QRect text = row.adjusted(kHorizontalPadding, kVerticalPadding, -kHorizontalPadding, -kVerticalPadding);
@@ -84,7 +84,7 @@ void PromptRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QString content = index.data(PromptListModel::ContentRole).toString();
     if (!content.isEmpty()) {
         painter->setFont(contentFont_);
-        painter->setPen(selected ? design::withAlpha(Qt::white, 0.8)
+        painter->setPen(selected ? design::withAlpha(Qt::white, DesignTokens::selectedSecondaryTextOpacity)
                                  : design::toQColor(DesignTokens::secondaryTextColor.resolved(dark_)));
         const QFontMetrics contentMetrics(contentFont_);
         int y = text.top() + titleMetrics.height() + kLineSpacing;

@@ -43,6 +43,18 @@ DynamicColor levelColor(LogLevel level) {
     return blueColor;
 }
 
+// Under the badge's white title.
+DynamicColor levelFillColor(LogLevel level) {
+    switch (level) {
+        case LogLevel::info: return accentFillColor;
+        case LogLevel::warning: return orangeFillColor;
+        case LogLevel::error: return redFillColor;
+        case LogLevel::debug: return purpleFillColor;
+        case LogLevel::success: return greenFillColor;
+    }
+    return accentFillColor;
+}
+
 }  // namespace
 
 LogEntryDelegate::LogEntryDelegate(QWidget* viewport, QObject* parent)
@@ -107,7 +119,7 @@ void LogEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const int badgeWidth = std::min(badgeTextWidth + 2 * kBadgeHorizontalPadding, parts.badge.width());
     const QRect badge(parts.badge.center().x() - badgeWidth / 2, parts.badge.top(), badgeWidth, parts.badge.height());
     painter->setPen(Qt::NoPen);
-    painter->setBrush(design::color(levelColor(level)));
+    painter->setBrush(design::color(levelFillColor(level)));
     painter->drawRoundedRect(badge, 4, 4);
     painter->setFont(badgeFont_);
     painter->setPen(Qt::white);

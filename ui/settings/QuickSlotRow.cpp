@@ -47,7 +47,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(assigned_ ? design::color(accentColor) : design::withAlpha(QColor(128, 128, 128), 0.20));
+        painter.setBrush(assigned_ ? design::color(accentFillColor) : design::withAlpha(QColor(128, 128, 128), 0.20));
         painter.drawRoundedRect(QRectF(rect()), 6, 6);
         painter.setFont(design::font(16, FontWeight::semibold));
         painter.setPen(assigned_ ? QColor(Qt::white) : design::color(primaryTextColor));
@@ -126,7 +126,7 @@ QuickSlotRow::QuickSlotRow(int slot, QuickSlotsViewModel& model, ShortcutRecorde
     field_->setAccessibleName(QString("Quick slot %1 shortcut").arg(slot));
     field_->setFixedSize(kFieldWidth, 22);
 
-    hint_ = new TintedLabel(QuickSlotsViewModel::kModifierRequiredHint, orangeColor, this);
+    hint_ = new TintedLabel(QuickSlotsViewModel::kModifierRequiredHint, orangeTextColor, this);
     hint_->setObjectName(identifier("quick-slot-hint", slot));
     hint_->setFont(design::font(TextStyle::caption));
 

@@ -49,7 +49,7 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
     painter.fillPath(outline, palette().color(QPalette::Button));
 
     painter.setClipPath(outline);
-    if (selected_ >= 0) painter.fillRect(segmentRect(selected_), design::color(accentColor));
+    if (selected_ >= 0) painter.fillRect(segmentRect(selected_), design::color(accentFillColor));
     const QColor separator = design::color(separatorColor);
     painter.setPen(QPen(separator, 1));
     for (int index = 1; index < choices_.size(); ++index) {
@@ -58,7 +58,7 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
         painter.drawLine(QPointF(x, 5), QPointF(x, height() - 5));
     }
     painter.setClipping(false);
-    painter.setPen(QPen(hasFocus() ? design::color(accentColor) : separator, 1));
+    painter.setPen(QPen(hasFocus() ? design::color(accentColor) : design::controlBorder(), 1));
     painter.drawPath(outline);
 
     painter.setFont(design::font(kTextPoints));

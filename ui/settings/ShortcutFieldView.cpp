@@ -62,7 +62,7 @@ void ShortcutFieldView::paintEvent(QPaintEvent*) {
     const double frameWidth = showsFocus ? 2 : 1;
     const double inset = frameWidth / 2;
     const QRectF frame = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    painter.setPen(QPen(design::color(recording || showsFocus ? accentColor : separatorColor), frameWidth));
+    painter.setPen(QPen(recording || showsFocus ? design::color(accentColor) : design::controlBorder(), frameWidth));
     painter.setBrush(design::color(controlBackgroundColor));
     painter.drawRoundedRect(frame, kCornerRadius, kCornerRadius);
 
@@ -70,7 +70,7 @@ void ShortcutFieldView::paintEvent(QPaintEvent*) {
     text.setFamily(QStringLiteral("monospace"));
     text.setStyleHint(QFont::Monospace);
     painter.setFont(text);
-    const DynamicColor& tone = recording                                        ? accentColor
+    const DynamicColor& tone = recording                                        ? accentTextColor
                                : content == ShortcutRecorder::Content::shortcut ? primaryTextColor
                                                                                 : secondaryTextColor;
     painter.setPen(design::color(tone));

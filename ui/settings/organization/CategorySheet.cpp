@@ -40,7 +40,7 @@ CategorySheet::CategorySheet(const Texts& texts, const QString& name, Handlers h
     field_->setFixedWidth(250);
     auto* cancel = sheetButton(tr("Cancel"), "category-sheet-cancel-button", this);
     confirmButton_ = sheetButton(texts.confirmTitle, "category-sheet-confirm-button", this);
-    const QColor accent = design::color(DesignTokens::accentColor);
+    const QColor accent = design::color(DesignTokens::accentFillColor);
     confirmButton_->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px; padding: 4px "
                        "14px; } QPushButton:disabled { background: %2; }")

@@ -174,7 +174,7 @@ QWidget* OrganizationSettingsTab::buildSidebar() {
 QPushButton* OrganizationSettingsTab::sidebarEntry(const QString& title, const QString& symbol,
                                                    const QString& objectName, std::optional<std::string> entry) {
     const bool selected = model_->selectedCategory() == entry;
-    const QColor color = selected ? tone(DesignTokens::accentColor) : tone(DesignTokens::primaryTextColor);
+    const QColor color = selected ? tone(DesignTokens::accentTextColor) : tone(DesignTokens::primaryTextColor);
     auto* button = new QPushButton(symbols::icon(symbol, color), title);
     button->setObjectName(objectName);
     button->setFlat(true);
@@ -249,12 +249,16 @@ QWidget* OrganizationSettingsTab::buildSortModeBar() {
         button->setFont(design::font(DesignTokens::TextStyle::subheadline));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(button, &QToolButton::clicked, this, [this, mode] { model_->setPaletteSortMode(mode); });
+        // The chosen segment's symbol is white like its title.
+        connect(button, &QToolButton::toggled, button, [button, symbol](bool checked) {
+            button->setIcon(symbols::icon(symbol, checked ? std::optional<QColor>(Qt::white) : std::nullopt));
+        });
         segmentRow->addWidget(button);
         return button;
     };
     smartButton_ = segment(tr("Smart"), "sparkles", "palette-sort-smart", PaletteSortMode::smart);
     manualButton_ = segment(tr("Manual"), "list.number", "palette-sort-manual", PaletteSortMode::manual);
-    const QColor accent = tone(DesignTokens::accentColor);
+    const QColor accent = tone(DesignTokens::accentFillColor);
     segments->setStyleSheet(
         QStringLiteral("QToolButton { border: 1px solid %1; padding: 2px 6px; }"
                        "QToolButton:checked { background: %2; color: white; }"
@@ -286,7 +290,7 @@ QWidget* OrganizationSettingsTab::buildToolbar() {
     bulk->addWidget(archiveButton_);
     auto* remove = smallButton(tr("Delete"), "delete-selected-button", bulkActions_);
     remove->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; }").arg(design::styleSheetColor(tone(DesignTokens::redColor))));
+        QStringLiteral("QPushButton { color: %1; }").arg(design::styleSheetColor(tone(DesignTokens::redTextColor))));
     connect(remove, &QPushButton::clicked, this, [this] { model_->deleteSelected(); });
     bulk->addWidget(remove);
     selectedCount_ = captionLabel({}, tone(DesignTokens::secondaryTextColor), bulkActions_);
@@ -299,7 +303,7 @@ QWidget* OrganizationSettingsTab::buildToolbar() {
     newPrompt->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px; "
                        "padding: 3px 10px; }")
-            .arg(design::styleSheetColor(tone(DesignTokens::accentColor))));
+            .arg(design::styleSheetColor(tone(DesignTokens::accentFillColor))));
     connect(newPrompt, &QPushButton::clicked, this, [this] { model_->newPrompt(); });
     layout->addWidget(newPrompt);
     layout->addSpacing(12);
