@@ -403,8 +403,8 @@ TEST_F(OrganizationLargeTabTest, TheTableKeepsItsScrollPositionAcrossChanges) {
     EXPECT_EQ(scroll->value(), position);
 }
 
-// A row held near the table's top or bottom edge scrolls the table that way, one step
-// per tick of the view's auto-scroll timer, until the drag leaves the table.
+// A row held still near the table's top or bottom edge scrolls the table that way, one
+// step per tick of the view's timer, until the drag leaves the table.
 TEST_F(OrganizationLargeTabTest, ADragHeldAtAnEdgeScrollsTheTable) {
     QWidget* viewport = table().viewport();
     QScrollBar* scroll = table().verticalScrollBar();
@@ -436,9 +436,14 @@ TEST_F(OrganizationLargeTabTest, ADragHeldAtAnEdgeScrollsTheTable) {
 
         const QSet<int> autoScroll = timerIds() - before;
         ASSERT_EQ(autoScroll.size(), 1) << edge.edge;
-        QTimerEvent tick(*autoScroll.begin());
-        QApplication::sendEvent(&table(), &tick);
-        EXPECT_GT((scroll->value() - 3000) * edge.direction, 0) << edge.edge << ": " << scroll->value();
+        // The pointer rests, so no further drag event comes: the scrolling goes on by itself,
+        // well past the edge's margin.
+        for (int tick = 0; tick < 10; ++tick) {
+            QTimerEvent event(*autoScroll.begin());
+            QApplication::sendEvent(&table(), &event);
+        }
+        EXPECT_GE((scroll->value() - 3000) * edge.direction, 3 * PromptTableView::kRowHeight)
+            << edge.edge << ": " << scroll->value();
 
         QDragLeaveEvent leave;
         QApplication::sendEvent(viewport, &leave);

@@ -329,7 +329,7 @@ void PromptTableView::startRowDrag(int row) {
     drag->setPixmap(preview);
     dragLoop_(*drag);
     // Dropped, released elsewhere or cancelled: no drag is in progress any more.
-    stopAutoScroll();
+    stopEdgeScroll();
     tab_.endDrag();
 }
 
@@ -342,9 +342,7 @@ void PromptTableView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void PromptTableView::dragMoveEvent(QDragMoveEvent* event) {
-    // Qt's handler scrolls the table while the row is held near its top or bottom edge;
-    // whether the drop is taken is decided here, after it.
-    QTableView::dragMoveEvent(event);
+    followDragToEdge(event->position().toPoint());
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid()) {
         tab_.dropExited();
@@ -362,11 +360,39 @@ void PromptTableView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void PromptTableView::dragLeaveEvent(QDragLeaveEvent*) {
-    stopAutoScroll();
+    stopEdgeScroll();
     tab_.dropExited();
 }
 
+// Qt's own auto-scroll measures from the last drag event's point, which moves with the
+// rows, so with the pointer at rest it stopped after scrolling one margin.
+void PromptTableView::followDragToEdge(const QPoint& position) {
+    const int margin = autoScrollMargin();
+    const int step = kRowHeight / 3;
+    edgeScrollStep_ = position.y() < margin ? -step : position.y() >= viewport()->height() - margin ? step : 0;
+    if (edgeScrollStep_ == 0) {
+        stopEdgeScroll();
+    } else if (!edgeScroll_.isActive()) {
+        edgeScroll_.start(50, this);
+    }
+}
+
+void PromptTableView::stopEdgeScroll() {
+    edgeScroll_.stop();
+    edgeScrollStep_ = 0;
+}
+
+void PromptTableView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != edgeScroll_.timerId()) {
+        QTableView::timerEvent(event);
+        return;
+    }
+    QScrollBar* scroll = verticalScrollBar();
+    scroll->setValue(scroll->value() + edgeScrollStep_);
+}
+
 void PromptTableView::dropEvent(QDropEvent* event) {
+    stopEdgeScroll();
     const QModelIndex index = indexAt(event->position().toPoint());
     const std::string text = event->mimeData()->text().toStdString();
     if (index.isValid() && tab_.performDrop(model_.promptId(index.row()), text)) {
