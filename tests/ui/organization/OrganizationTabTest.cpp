@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
+#include <utility>
 
 #include "ShownLabel.h"
 #include "fakes/OrganizationTestbed.h"
@@ -360,6 +361,25 @@ TEST_F(OrganizationTabTest, EscapeClosesTheEditorSheetWithoutStoring) {
     EXPECT_FALSE(isOpen("prompt-editor-sheet"));
     EXPECT_FALSE(tab.model().editingPrompt());
     EXPECT_EQ(bed.prompt("Prompt 0").title, "Prompt 0");
+}
+
+// Quitting closes every window and stops at the first that refuses: an open sheet takes
+// the close as a cancel and goes, so the quit goes on.
+TEST_F(OrganizationTabTest, AnOpenSheetLetsAQuitCloseIt) {
+    click("category-entry-Work");
+    for (const auto& [opener, sheetName] : {std::pair{"add-category-button", "add-category-sheet"},
+                                            std::pair{"rename-category-button", "rename-category-sheet"}}) {
+        click(opener);
+        ASSERT_TRUE(isOpen(sheetName)) << sheetName;
+        EXPECT_TRUE(find<QWidget>(sheetName)->close()) << sheetName;
+        settle();
+        EXPECT_FALSE(isOpen(sheetName)) << sheetName;
+    }
+    clickCell(0, PromptTableModel::editColumn);
+    ASSERT_TRUE(isOpen("prompt-editor-sheet"));
+    EXPECT_TRUE(find<QWidget>("prompt-editor-sheet")->close());
+    settle();
+    EXPECT_FALSE(tab.model().editingPrompt());
 }
 
 TEST(OrganizationInSettingsTest, TheSettingsWindowBuildsTheTabAfreshAtEachVisit) {
