@@ -464,6 +464,9 @@ TEST_F(OrganizationLargeTabTest, ADragHeldAtAnEdgeScrollsTheTable) {
         }
         EXPECT_GE((scroll->value() - 3000) * edge.direction, 3 * PromptTableView::kRowHeight)
             << edge.edge << ": " << scroll->value();
+        const int rowUnderPointer = table().indexAt(at).row();
+        EXPECT_EQ(tab.model().dropTargetPromptId(), static_cast<PromptTableModel&>(rows()).promptId(rowUnderPointer))
+            << edge.edge << ": the tint follows the rows";
 
         QDragLeaveEvent leave;
         QApplication::sendEvent(viewport, &leave);

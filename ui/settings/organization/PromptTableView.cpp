@@ -343,11 +343,19 @@ void PromptTableView::dragEnterEvent(QDragEnterEvent* event) {
 
 void PromptTableView::dragMoveEvent(QDragMoveEvent* event) {
     followDragToEdge(event->position().toPoint());
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (!index.isValid()) {
-        tab_.dropExited();
+    if (!showDropTarget(event->position().toPoint())) {
         event->ignore();
         return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+bool PromptTableView::showDropTarget(const QPoint& position) {
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid()) {
+        tab_.dropExited();
+        return false;
     }
     const std::string id = model_.promptId(index.row());
     if (tab_.dropTargetPromptId() != id) {
@@ -355,8 +363,7 @@ void PromptTableView::dragMoveEvent(QDragMoveEvent* event) {
         tab_.dropExited();
         tab_.dropEntered(id);
     }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    return true;
 }
 
 void PromptTableView::dragLeaveEvent(QDragLeaveEvent*) {
@@ -369,6 +376,7 @@ void PromptTableView::dragLeaveEvent(QDragLeaveEvent*) {
 void PromptTableView::followDragToEdge(const QPoint& position) {
     const int margin = autoScrollMargin();
     const int step = kRowHeight / 3;
+    edgeScrollPosition_ = position;
     edgeScrollStep_ = position.y() < margin ? -step : position.y() >= viewport()->height() - margin ? step : 0;
     if (edgeScrollStep_ == 0) {
         stopEdgeScroll();
@@ -389,6 +397,8 @@ void PromptTableView::timerEvent(QTimerEvent* event) {
     }
     QScrollBar* scroll = verticalScrollBar();
     scroll->setValue(scroll->value() + edgeScrollStep_);
+    // The rows move under the resting pointer: the tint follows to the row now under it.
+    showDropTarget(edgeScrollPosition_);
 }
 
 void PromptTableView::dropEvent(QDropEvent* event) {

@@ -55,6 +55,8 @@ private:
     void startRowDrag(int row);
     void setHoveredHandleRow(int row);
     bool isOnHandle(const QModelIndex& index) const;
+    // Tints the row under `position` as the drop target; false when no row is there.
+    bool showDropTarget(const QPoint& position);
     void followDragToEdge(const QPoint& position);
     void stopEdgeScroll();
 
@@ -69,6 +71,7 @@ private:
     // platform sends no drag events while the pointer rests, so the scrolling runs on a timer.
     QBasicTimer edgeScroll_;
     int edgeScrollStep_ = 0;
+    QPoint edgeScrollPosition_;
 };
 
 }  // namespace quorvel
