@@ -164,8 +164,24 @@ std::optional<std::string> X11Workspace::ownIdentifier() const {
     return name.toStdString();
 }
 
+namespace {
+
+QtMessageHandler handlerBeforeOpening = nullptr;
+
+// Qt's "Unable to detect a web browser / a launcher" line: the callers of openUrl tell the
+// user themselves, naming the address.
+void withoutLauncherWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("Unable to detect a "))) return;
+    handlerBeforeOpening(type, context, message);
+}
+
+}  // namespace
+
 bool X11Workspace::openUrl(const std::string& url) {
-    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    handlerBeforeOpening = qInstallMessageHandler(withoutLauncherWarning);
+    const bool opened = QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    qInstallMessageHandler(handlerBeforeOpening);
+    return opened;
 }
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
 
@@ -41,6 +42,16 @@ TEST_F(WorkspaceX11Test, TheFrontApplicationOwnsTheActiveWindow) {
     EXPECT_EQ(front->identifier, "target_editor");
     EXPECT_EQ(front->name, "target_editor");
     EXPECT_TRUE(workspace.isActive(windowOf(editor)));
+}
+
+// Nothing on the desktop opens it: false, and no word from Qt on standard error (the
+// test fails on any Qt warning) - the caller's alert says where the file is.
+TEST_F(WorkspaceX11Test, AFileNothingCanOpenIsRefusedQuietly) {
+    const QByteArray path = qgetenv("PATH");
+    const QTemporaryDir emptyFolder;
+    qputenv("PATH", emptyFolder.path().toLocal8Bit());
+    EXPECT_FALSE(workspace.openUrl("file:///tmp/quorvel-nothing-opens-this.txt"));
+    qputenv("PATH", path);
 }
 
 TEST_F(WorkspaceX11Test, ActivationBringsAnApplicationToTheFront) {

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
+#include <utility>
 
 #include "ShownLabel.h"
 #include "fakes/OrganizationTestbed.h"
@@ -362,6 +363,25 @@ TEST_F(OrganizationTabTest, EscapeClosesTheEditorSheetWithoutStoring) {
     EXPECT_EQ(bed.prompt("Prompt 0").title, "Prompt 0");
 }
 
+// Quitting closes every window and stops at the first that refuses: an open sheet takes
+// the close as a cancel and goes, so the quit goes on.
+TEST_F(OrganizationTabTest, AnOpenSheetLetsAQuitCloseIt) {
+    click("category-entry-Work");
+    for (const auto& [opener, sheetName] : {std::pair{"add-category-button", "add-category-sheet"},
+                                            std::pair{"rename-category-button", "rename-category-sheet"}}) {
+        click(opener);
+        ASSERT_TRUE(isOpen(sheetName)) << sheetName;
+        EXPECT_TRUE(find<QWidget>(sheetName)->close()) << sheetName;
+        settle();
+        EXPECT_FALSE(isOpen(sheetName)) << sheetName;
+    }
+    clickCell(0, PromptTableModel::editColumn);
+    ASSERT_TRUE(isOpen("prompt-editor-sheet"));
+    EXPECT_TRUE(find<QWidget>("prompt-editor-sheet")->close());
+    settle();
+    EXPECT_FALSE(tab.model().editingPrompt());
+}
+
 TEST(OrganizationInSettingsTest, TheSettingsWindowBuildsTheTabAfreshAtEachVisit) {
     SettingsUiTestbed bed;
     SettingsView view(bed.environment());
@@ -403,8 +423,8 @@ TEST_F(OrganizationLargeTabTest, TheTableKeepsItsScrollPositionAcrossChanges) {
     EXPECT_EQ(scroll->value(), position);
 }
 
-// A row held near the table's top or bottom edge scrolls the table that way, one step
-// per tick of the view's auto-scroll timer, until the drag leaves the table.
+// A row held still near the table's top or bottom edge scrolls the table that way, one
+// step per tick of the view's timer, until the drag leaves the table.
 TEST_F(OrganizationLargeTabTest, ADragHeldAtAnEdgeScrollsTheTable) {
     QWidget* viewport = table().viewport();
     QScrollBar* scroll = table().verticalScrollBar();
@@ -436,9 +456,17 @@ TEST_F(OrganizationLargeTabTest, ADragHeldAtAnEdgeScrollsTheTable) {
 
         const QSet<int> autoScroll = timerIds() - before;
         ASSERT_EQ(autoScroll.size(), 1) << edge.edge;
-        QTimerEvent tick(*autoScroll.begin());
-        QApplication::sendEvent(&table(), &tick);
-        EXPECT_GT((scroll->value() - 3000) * edge.direction, 0) << edge.edge << ": " << scroll->value();
+        // The pointer rests, so no further drag event comes: the scrolling goes on by itself,
+        // well past the edge's margin.
+        for (int tick = 0; tick < 10; ++tick) {
+            QTimerEvent event(*autoScroll.begin());
+            QApplication::sendEvent(&table(), &event);
+        }
+        EXPECT_GE((scroll->value() - 3000) * edge.direction, 3 * PromptTableView::kRowHeight)
+            << edge.edge << ": " << scroll->value();
+        const int rowUnderPointer = table().indexAt(at).row();
+        EXPECT_EQ(tab.model().dropTargetPromptId(), static_cast<PromptTableModel&>(rows()).promptId(rowUnderPointer))
+            << edge.edge << ": the tint follows the rows";
 
         QDragLeaveEvent leave;
         QApplication::sendEvent(viewport, &leave);

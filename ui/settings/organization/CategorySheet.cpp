@@ -75,7 +75,12 @@ CategorySheet::CategorySheet(const Texts& texts, const QString& name, Handlers h
 
 // Escape and the window's close button come here: the same as Cancel, so the name is
 // emptied however the sheet is left.
-void CategorySheet::reject() { handlers_.cancelled(); }
+// Cancelling hides the sheet at once: a close that left it shown would be refused, and a
+// quit with it.
+void CategorySheet::reject() {
+    handlers_.cancelled();
+    QDialog::reject();
+}
 
 void CategorySheet::confirmIfEnabled() {
     if (confirmButton_->isEnabled()) handlers_.confirmed();

@@ -27,7 +27,11 @@ PromptEditorSheet::PromptEditorSheet(Prompt prompt, std::vector<std::string> cat
     }
 }
 
-// The window's close button (and an Escape the editor did not take) cancel the edit.
-void PromptEditorSheet::reject() { onCancel_(); }
+// The window's close button (and an Escape the editor did not take) cancel the edit. The
+// sheet goes at once: a close that left it shown would be refused, and a quit with it.
+void PromptEditorSheet::reject() {
+    onCancel_();
+    QDialog::reject();
+}
 
 }  // namespace quorvel

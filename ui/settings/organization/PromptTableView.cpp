@@ -329,7 +329,7 @@ void PromptTableView::startRowDrag(int row) {
     drag->setPixmap(preview);
     dragLoop_(*drag);
     // Dropped, released elsewhere or cancelled: no drag is in progress any more.
-    stopAutoScroll();
+    stopEdgeScroll();
     tab_.endDrag();
 }
 
@@ -342,14 +342,20 @@ void PromptTableView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void PromptTableView::dragMoveEvent(QDragMoveEvent* event) {
-    // Qt's handler scrolls the table while the row is held near its top or bottom edge;
-    // whether the drop is taken is decided here, after it.
-    QTableView::dragMoveEvent(event);
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (!index.isValid()) {
-        tab_.dropExited();
+    followDragToEdge(event->position().toPoint());
+    if (!showDropTarget(event->position().toPoint())) {
         event->ignore();
         return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+bool PromptTableView::showDropTarget(const QPoint& position) {
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid()) {
+        tab_.dropExited();
+        return false;
     }
     const std::string id = model_.promptId(index.row());
     if (tab_.dropTargetPromptId() != id) {
@@ -357,16 +363,46 @@ void PromptTableView::dragMoveEvent(QDragMoveEvent* event) {
         tab_.dropExited();
         tab_.dropEntered(id);
     }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    return true;
 }
 
 void PromptTableView::dragLeaveEvent(QDragLeaveEvent*) {
-    stopAutoScroll();
+    stopEdgeScroll();
     tab_.dropExited();
 }
 
+// Qt's own auto-scroll measures from the last drag event's point, which moves with the
+// rows, so with the pointer at rest it stopped after scrolling one margin.
+void PromptTableView::followDragToEdge(const QPoint& position) {
+    const int margin = autoScrollMargin();
+    const int step = kRowHeight / 3;
+    edgeScrollPosition_ = position;
+    edgeScrollStep_ = position.y() < margin ? -step : position.y() >= viewport()->height() - margin ? step : 0;
+    if (edgeScrollStep_ == 0) {
+        stopEdgeScroll();
+    } else if (!edgeScroll_.isActive()) {
+        edgeScroll_.start(50, this);
+    }
+}
+
+void PromptTableView::stopEdgeScroll() {
+    edgeScroll_.stop();
+    edgeScrollStep_ = 0;
+}
+
+void PromptTableView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != edgeScroll_.timerId()) {
+        QTableView::timerEvent(event);
+        return;
+    }
+    QScrollBar* scroll = verticalScrollBar();
+    scroll->setValue(scroll->value() + edgeScrollStep_);
+    // The rows move under the resting pointer: the tint follows to the row now under it.
+    showDropTarget(edgeScrollPosition_);
+}
+
 void PromptTableView::dropEvent(QDropEvent* event) {
+    stopEdgeScroll();
     const QModelIndex index = indexAt(event->position().toPoint());
     const std::string text = event->mimeData()->text().toStdString();
     if (index.isValid() && tab_.performDrop(model_.promptId(index.row()), text)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QPoint>
 #include <QTableView>
 
@@ -45,6 +46,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     class RowDelegate;
@@ -53,6 +55,10 @@ private:
     void startRowDrag(int row);
     void setHoveredHandleRow(int row);
     bool isOnHandle(const QModelIndex& index) const;
+    // Tints the row under `position` as the drop target; false when no row is there.
+    bool showDropTarget(const QPoint& position);
+    void followDragToEdge(const QPoint& position);
+    void stopEdgeScroll();
 
     OrganizationTabModel& tab_;
     PromptTableModel& model_;
@@ -61,6 +67,11 @@ private:
     int pressedHandleRow_ = -1;
     QPoint pressPosition_;
     DragLoop dragLoop_;
+    // Scrolls the table while a dragged row is held near its top or bottom edge; the
+    // platform sends no drag events while the pointer rests, so the scrolling runs on a timer.
+    QBasicTimer edgeScroll_;
+    int edgeScrollStep_ = 0;
+    QPoint edgeScrollPosition_;
 };
 
 }  // namespace quorvel
