@@ -1,6 +1,7 @@
 #include "common/Json.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace quorvel {
@@ -14,43 +15,19 @@ std::string_view trimmedJsonSpace(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kSpace) + 1 - first);
 }
 
-}  // namespace
-
-bool opensBeyondNestingLimit(int depth, Json::parse_event_t event) {
-    // `depth` counts the arrays and objects around the one being opened.
-    const bool opens = event == Json::parse_event_t::array_start || event == Json::parse_event_t::object_start;
-    return opens && depth >= maxJsonNesting;
-}
-
-std::string tooDeeplyNestedProblem() {
-    return "arrays or objects nested more than " + std::to_string(maxJsonNesting) + " levels deep";
-}
-
-std::optional<Json> parseJson(std::string_view text, std::string* problem) {
-    bool tooDeep = false;
-    const auto refuseTooDeep = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
-        if (!opensBeyondNestingLimit(depth, event)) return true;
-        tooDeep = true;
-        return false;
-    };
-    Json parsed = Json::parse(text, refuseTooDeep, /*allow_exceptions=*/false);
-    if (!tooDeep && !parsed.is_discarded()) return parsed;
-    if (problem != nullptr) *problem = tooDeep ? tooDeeplyNestedProblem() : "not valid JSON";
-    return std::nullopt;
-}
-
-std::string dumpJson(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-std::map<std::string, std::string_view> jsonMemberTexts(std::string_view objectText) {
-    std::map<std::string, std::string_view> members;
+// Walks `text` once, strings skipped, and hands each member directly inside an outermost
+// object to `onMember`: the text of its name (quotes included) and of its value. Stops
+// and answers false where arrays and objects nest beyond maxJsonNesting.
+bool walkOutermostMembers(std::string_view text,
+                          const std::function<void(std::string_view name, std::string_view value)>& onMember) {
     int depth = 0;
     bool inString = false;
     bool escaped = false;
     std::size_t stringStart = 0;
-    std::string name;
-    std::optional<std::size_t> valueStart;
-    for (std::size_t at = 0; at < objectText.size(); ++at) {
-        const char c = objectText[at];
+    std::string_view name;
+    std::size_t valueStart = std::string_view::npos;  // of the member being read
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
         if (inString) {
             if (escaped) {
                 escaped = false;
@@ -59,10 +36,8 @@ std::map<std::string, std::string_view> jsonMemberTexts(std::string_view objectT
             } else if (c == '"') {
                 inString = false;
                 // A string in the object itself before its colon: a member's name.
-                if (depth == 1 && !valueStart) {
-                    name =
-                        parseJson(objectText.substr(stringStart, at + 1 - stringStart)).value_or("").get<std::string>();
-                }
+                if (depth == 1 && valueStart == std::string_view::npos)
+                    name = text.substr(stringStart, at + 1 - stringStart);
             }
             continue;
         }
@@ -75,19 +50,54 @@ std::map<std::string, std::string_view> jsonMemberTexts(std::string_view objectT
                 if (depth == 1) valueStart = at + 1;
                 break;
             case '[':
-            case '{': ++depth; break;
+            case '{':
+                if (++depth > maxJsonNesting) return false;
+                break;
             case ',':
             case ']':
             case '}':
-                if (depth == 1 && valueStart) {
-                    members[name] = trimmedJsonSpace(objectText.substr(*valueStart, at - *valueStart));
-                    valueStart.reset();
+                if (depth == 1 && valueStart != std::string_view::npos) {
+                    onMember(name, trimmedJsonSpace(text.substr(valueStart, at - valueStart)));
+                    valueStart = std::string_view::npos;
                 }
                 if (c != ',') --depth;
                 break;
             default: break;
         }
     }
+    return true;
+}
+
+}  // namespace
+
+bool nestsTooDeeply(std::string_view text) {
+    return !walkOutermostMembers(text, [](std::string_view, std::string_view) {});
+}
+
+std::string tooDeeplyNestedProblem() {
+    return "arrays or objects nested more than " + std::to_string(maxJsonNesting) + " levels deep";
+}
+
+std::optional<Json> parseJson(std::string_view text, std::string* problem) {
+    // Checked before parsing rather than in a parse callback: with a callback the parser
+    // searches an object's whole container at its end, quadratic in wide files.
+    if (nestsTooDeeply(text)) {
+        if (problem != nullptr) *problem = tooDeeplyNestedProblem();
+        return std::nullopt;
+    }
+    Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!parsed.is_discarded()) return parsed;
+    if (problem != nullptr) *problem = "not valid JSON";
+    return std::nullopt;
+}
+
+std::string dumpJson(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::map<std::string, std::string_view> jsonMemberTexts(std::string_view objectText) {
+    std::map<std::string, std::string_view> members;
+    walkOutermostMembers(objectText, [&members](std::string_view name, std::string_view value) {
+        members[parseJson(name).value_or("").get<std::string>()] = value;
+    });
     return members;
 }
 

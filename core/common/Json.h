@@ -17,9 +17,9 @@ using Json = nlohmann::json;
 // is built: no stack grows with what a file holds.
 constexpr int maxJsonNesting = 256;
 
-// True for the parser event that opens an array or object beyond maxJsonNesting. A parse
-// callback of its own answers false for it, so the deep value is never built.
-bool opensBeyondNestingLimit(int depth, Json::parse_event_t event);
+// True when arrays and objects in `text` nest beyond maxJsonNesting; one pass over the
+// text, brackets in strings left out.
+bool nestsTooDeeply(std::string_view text);
 // Why text nested beyond maxJsonNesting is refused, for messages.
 std::string tooDeeplyNestedProblem();
 

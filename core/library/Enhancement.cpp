@@ -7,6 +7,7 @@
 #include "foundation/LogService.h"
 #include "library/Hashing.h"
 #include "library/JsonObjectReader.h"
+#include "library/PlaceholderRenderer.h"
 
 namespace quorvel {
 
@@ -35,6 +36,26 @@ std::string quotedLines(const std::string& text) {
         }
     }
     return result;
+}
+
+// Replaces each "{{timestamp}}" of `text` by `timestamp`, unless that would make the text
+// larger than kMaxRenderedSize (a long stored pattern times many placeholders): then
+// they stay as written and the log says why.
+void fillTimestamps(std::string& text, const std::string& timestamp) {
+    constexpr std::string_view kPlaceholder = "{{timestamp}}";
+    std::size_t count = 0;
+    for (auto at = text.find(kPlaceholder); at != std::string::npos;
+         at = text.find(kPlaceholder, at + kPlaceholder.size())) {
+        ++count;
+    }
+    if (timestamp.size() > kPlaceholder.size() &&
+        text.size() + count * (timestamp.size() - kPlaceholder.size()) > kMaxRenderedSize) {
+        logWarning("Left the timestamps of a prompt unfilled: filled, its text would be larger than " +
+                       std::to_string(kMaxRenderedSize) + " bytes",
+                   LogCategory::prompt);
+        return;
+    }
+    replaceAll(text, kPlaceholder, timestamp);
 }
 
 }  // namespace
@@ -74,7 +95,7 @@ Enhancement Enhancement::standard(PlacementMode placement) {
 std::string Enhancement::apply(const std::string& text, const DateText& dateText, const Clock& clock) const {
     std::string result = text;
     if (transforms.contains(Transform::timestamp)) {
-        replaceAll(result, "{{timestamp}}", formattedTimestamp(dateText, clock));
+        fillTimestamps(result, formattedTimestamp(dateText, clock));
     }
     if (transforms.contains(Transform::header)) {
         const auto level = static_cast<std::size_t>(std::clamp<std::int64_t>(headerLevel, 0, kMaxHeaderLevel));

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <unordered_set>
 
 #include "common/Utf8.h"
@@ -23,6 +25,100 @@ std::string bytesAsText(const Bytes& bytes) { return std::string(bytes.begin(), 
 // is reserved from its size at once, since moving them as the list grows costs more than
 // the room never used (pages never written are never given memory).
 constexpr std::size_t kSmallestStoredPrompt = 400;
+
+// Reads a library's text in one pass and hands over each element of its top-level array
+// as soon as it has been read, built by the parser's plain tree builder: a parse callback
+// would search each object's container at its end, quadratic in a wide prompt.
+class LibraryElementReader {
+public:
+    using String = Json::string_t;
+
+    explicit LibraryElementReader(std::function<void(const Json&)> onElement) : onElement_(std::move(onElement)) {}
+
+    bool tooDeep() const { return tooDeep_; }
+    bool topLevelIsArray() const { return topLevelIsArray_; }
+
+    bool null() {
+        return value([](Builder& builder) { return builder.null(); });
+    }
+    bool boolean(bool flag) {
+        return value([flag](Builder& builder) { return builder.boolean(flag); });
+    }
+    bool number_integer(Json::number_integer_t number) {
+        return value([number](Builder& builder) { return builder.number_integer(number); });
+    }
+    bool number_unsigned(Json::number_unsigned_t number) {
+        return value([number](Builder& builder) { return builder.number_unsigned(number); });
+    }
+    bool number_float(Json::number_float_t number, const String& text) {
+        return value([&](Builder& builder) { return builder.number_float(number, text); });
+    }
+    bool string(String& text) {
+        return value([&text](Builder& builder) { return builder.string(text); });
+    }
+    bool binary(Json::binary_t& data) {
+        return value([&data](Builder& builder) { return builder.binary(data); });
+    }
+    bool key(String& name) { return !builder_ || builder_->key(name); }
+    bool start_object(std::size_t size) {
+        return open([size](Builder& builder) { return builder.start_object(size); });
+    }
+    bool start_array(std::size_t size) {
+        if (depth_ == 0) topLevelIsArray_ = true;
+        return open([size](Builder& builder) { return builder.start_array(size); });
+    }
+    bool end_object() {
+        return close([](Builder& builder) { return builder.end_object(); });
+    }
+    bool end_array() {
+        return close([](Builder& builder) { return builder.end_array(); });
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    using Builder = nlohmann::detail::json_sax_dom_parser<Json>;
+
+    // A value inside an element goes to its builder; a scalar element is read whole.
+    template <typename Event>
+    bool value(Event event) {
+        if (builder_) return event(*builder_);
+        if (depth_ == 1 && topLevelIsArray_) {
+            Builder scalar(element_, false);
+            event(scalar);
+            handOver();
+        }
+        return true;
+    }
+    template <typename Event>
+    bool open(Event event) {
+        if (depth_ >= maxJsonNesting) {
+            tooDeep_ = true;
+            return false;
+        }
+        if (++depth_ == 2 && topLevelIsArray_) builder_.emplace(element_, false);
+        return !builder_ || event(*builder_);
+    }
+    template <typename Event>
+    bool close(Event event) {
+        if (builder_) event(*builder_);
+        if (--depth_ == 1 && builder_) {
+            builder_.reset();
+            handOver();
+        }
+        return true;
+    }
+    void handOver() {
+        onElement_(element_);
+        element_ = Json();
+    }
+
+    std::function<void(const Json&)> onElement_;
+    std::optional<Builder> builder_;
+    Json element_;
+    int depth_ = 0;
+    bool tooDeep_ = false;
+    bool topLevelIsArray_ = false;
+};
 
 }  // namespace
 
@@ -64,32 +160,21 @@ DecodedLibrary PromptPersistenceService::decodeValidUtf8(std::string_view text) 
     // large library never stands in memory as one JSON tree beside its prompts.
     DecodedLibrary decoded;
     decoded.prompts.reserve(text.size() / kSmallestStoredPrompt);
-    bool topLevelIsArray = false;
-    bool tooDeep = false;
     std::size_t index = 0;
-    const auto decodeEachPrompt = [&](int depth, Json::parse_event_t event, Json& parsed) {
-        using Event = Json::parse_event_t;
-        if (opensBeyondNestingLimit(depth, event)) {
-            tooDeep = true;
-            return false;
-        }
-        if (depth == 0 && event == Event::array_start) topLevelIsArray = true;
-        const bool elementRead = event == Event::object_end || event == Event::array_end || event == Event::value;
-        if (!topLevelIsArray || depth != 1 || !elementRead) return true;
+    LibraryElementReader reader([&](const Json& element) {
         std::string error;
-        if (auto prompt = Prompt::fromJson(parsed, elementPath("", index++), error)) {
+        if (auto prompt = Prompt::fromJson(element, elementPath("", index++), error)) {
             decoded.prompts.push_back(std::move(*prompt));
         } else {
             decoded.problems.push_back(std::move(error));
         }
-        return false;
-    };
-    const Json parsed = Json::parse(text, decodeEachPrompt, /*allow_exceptions=*/false);
-    if (tooDeep || parsed.is_discarded() || !parsed.is_array()) {
+    });
+    const bool parsed = Json::sax_parse(text, &reader);
+    if (!parsed || !reader.topLevelIsArray()) {
         decoded = {};
-        decoded.problems.push_back(tooDeep                 ? tooDeeplyNestedProblem()
-                                   : parsed.is_discarded() ? "not valid JSON"
-                                                           : "expected an array of prompts at the top level");
+        decoded.problems.push_back(reader.tooDeep() ? tooDeeplyNestedProblem()
+                                   : !parsed        ? "not valid JSON"
+                                                    : "expected an array of prompts at the top level");
         decoded.unreadable = true;
         return decoded;
     }

@@ -94,6 +94,25 @@ TEST_F(EnhancementTest, TimestampFormats) {
     }
 }
 
+TEST_F(EnhancementTest, TimestampsFillUpToTheRenderedSizeLimitAndBeyondItStayAsWritten) {
+    // A stored pattern of its own, as long as a file may hold, times every "{{timestamp}}".
+    const std::string longPattern(1024 * 1024, 'y');
+    const Enhancement stamping =
+        with(PlacementMode::cursor, {Transform::timestamp}, false, false, false, false, 1, longPattern);
+    const std::string stamp = stamping.formattedTimestamp(dateText, env.clock);
+    // Compared without printing megabytes on failure.
+    EXPECT_TRUE(apply(stamping, "{{timestamp}} {{timestamp}}") == stamp + " " + stamp) << "within the limit";
+    EXPECT_TRUE(env.logEntriesContaining("Left the timestamps").empty());
+
+    std::string many;
+    for (int count = 0; count < 100; ++count) many += "{{timestamp}}";
+    EXPECT_TRUE(apply(stamping, many) == many) << "beyond it";
+    const auto logged = env.logEntriesContaining(
+        "Left the timestamps of a prompt unfilled: filled, its text would be larger than 4194304 bytes");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].level, LogLevel::warning);
+}
+
 TEST_F(EnhancementTest, ConstructorLogsPlacementAndTransforms) {
     with(PlacementMode::top, {Transform::header, Transform::quote});
     Enhancement::standard(PlacementMode::bottom);
