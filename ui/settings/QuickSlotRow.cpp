@@ -111,11 +111,12 @@ QuickSlotRow::QuickSlotRow(int slot, QuickSlotsViewModel& model, ShortcutRecorde
     setKey_->setFont(design::font(TextStyle::caption));
     setKey_->setStyleSheet("QPushButton { border: none; background: transparent; color: " +
                            design::styleSheetColor(design::color(secondaryTextColor)) + "; }");
-    // The row shows its field and records at once: one click, as in the General tab.
+    // The row shows its field, idle: a click on it, or Space, records. The field takes the
+    // focus from the button, which goes away.
     for (QPushButton* edit : {shortcutBadge_, setKey_}) {
         connect(edit, &QPushButton::clicked, this, [this] {
             model_.startEditing(slot_);
-            field_->startRecording();
+            field_->setFocus(Qt::OtherFocusReason);
         });
     }
     field_ = new ShortcutFieldView(

@@ -94,12 +94,6 @@ void ShortcutFieldView::mousePressEvent(QMouseEvent* event) {
 // The click was the field's (the press acted): its release goes nowhere else.
 void ShortcutFieldView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 
-void ShortcutFieldView::startRecording() {
-    // The keyboard grab goes to the window with the focus: ours, so that it keeps it.
-    setFocus(Qt::OtherFocusReason);
-    if (recorder_.recordingState() == RecordingState::idle) recorder_.startRecording();
-}
-
 void ShortcutFieldView::keyPressEvent(QKeyEvent* event) {
     const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const bool startsRecording = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&

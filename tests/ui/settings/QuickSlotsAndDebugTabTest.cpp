@@ -91,8 +91,7 @@ TEST_F(TabsTest, OneRowRecordsAtATimeAndAChordWithoutCtrlAltOrSuperIsRefused) {
     EXPECT_TRUE(fieldShown(5));
 
     ShortcutFieldView& field = find<ShortcutFieldView>(tab, "quick-slot-shortcut-field-5");
-    EXPECT_EQ(find<ShortcutFieldView>(tab, "quick-slot-shortcut-field-3").recorder().recordingState(),
-              RecordingState::idle);
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(10, 11));
     keyCapture.press(kShift);
     keyCapture.press(kKeyK);
     keyCapture.release(kKeyK);
@@ -108,21 +107,44 @@ TEST_F(TabsTest, OneRowRecordsAtATimeAndAChordWithoutCtrlAltOrSuperIsRefused) {
     EXPECT_EQ(find<QPushButton>(tab, "quick-slot-shortcut-5").text(), "Ctrl+Shift+K");
 }
 
-// One click records, as in the General tab's field: the keys pressed next are the chord.
-TEST_F(TabsTest, TheShortcutBadgeOrSetKeyRecordsAtTheFirstClick) {
+// The badge and "Set Key" only show the row's field, idle: keys typed then record
+// nothing. A click on the field, or Space while it has the focus, records.
+TEST_F(TabsTest, TheShortcutBadgeOrSetKeyShowsTheFieldIdleAndAClickOrSpaceOnItRecords) {
     settings.setShortcut(ShortcutAction::quickSlot4, std::nullopt);
     QuickSlotsSettingsTab tab(environment());
     tab.show();
     QApplication::setActiveWindow(&tab);
-    for (const auto& [button, slot] : {std::pair{"quick-slot-shortcut-3", 3}, std::pair{"quick-slot-set-key-4", 4}}) {
-        SCOPED_TRACE(button);
-        find<QPushButton>(tab, button).click();
-        ShortcutFieldView& field = find<ShortcutFieldView>(tab, QString("quick-slot-shortcut-field-%1").arg(slot));
+    struct Case {
+        const char* button;
+        int slot;
+        const char* idleText;
+        bool bySpace;
+    };
+    for (const Case& c :
+         {Case{"quick-slot-shortcut-3", 3, "Ctrl+Shift+3", false}, Case{"quick-slot-set-key-4", 4, "\u2013", true}}) {
+        SCOPED_TRACE(c.button);
+        find<QPushButton>(tab, c.button).click();
+        ShortcutFieldView& field = find<ShortcutFieldView>(tab, QString("quick-slot-shortcut-field-%1").arg(c.slot));
+        ASSERT_TRUE(field.isVisible());
+        EXPECT_EQ(field.recorder().recordingState(), RecordingState::idle);
+        EXPECT_EQ(field.displayedText(), QString::fromUtf8(c.idleText));
+        EXPECT_TRUE(field.hasFocus());
+        keyCapture.press(kCommand);
+        keyCapture.press(kKeyK);
+        keyCapture.release(kKeyK);
+        keyCapture.release(kCommand);
+        EXPECT_EQ(field.displayedText(), QString::fromUtf8(c.idleText)) << "recorded before a click or Space";
+
+        if (c.bySpace) {
+            QTest::keyClick(&field, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(10, 11));
+        }
         EXPECT_EQ(field.displayedText(), "Press keys...");
         for (const std::uint16_t key : {kCommand, kShift, kKeyK}) keyCapture.press(key);
         keyCapture.release(kKeyK);
         for (const std::uint16_t key : {kShift, kCommand}) keyCapture.release(key);
-        EXPECT_EQ(find<QPushButton>(tab, QString("quick-slot-shortcut-%1").arg(slot)).text(), "Ctrl+Shift+K");
+        EXPECT_EQ(find<QPushButton>(tab, QString("quick-slot-shortcut-%1").arg(c.slot)).text(), "Ctrl+Shift+K");
     }
 }
 
