@@ -23,7 +23,7 @@ namespace {
 using namespace DesignTokens;
 
 constexpr int kBadgeSide = 32;
-constexpr int kFieldWidth = 140;  // room for "Ctrl+Shift+Alt+9" beside the clear mark
+constexpr int kFieldWidth = 160;  // room for "Ctrl+Alt+Shift+9" beside the clear mark
 
 QString identifier(const char* prefix, int slot) { return QString("%1-%2").arg(prefix).arg(slot); }
 

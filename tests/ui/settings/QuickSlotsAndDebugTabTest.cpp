@@ -148,6 +148,36 @@ TEST_F(TabsTest, TheShortcutBadgeOrSetKeyShowsTheFieldIdleAndAClickOrSpaceOnItRe
     }
 }
 
+// The clear mark keeps the right end of the field to itself: no text reaches the 25 px
+// where a click clears, even the longest combination.
+TEST_F(TabsTest, AnEditedSlotsShortcutLeavesRoomForTheClearMark) {
+    constexpr std::uint16_t kKey4 = 21, kKey9 = 25;
+    for (const KeyboardShortcut& shortcut :
+         {KeyboardShortcut(kKey4, kCommandModifier | kShiftModifier),
+          KeyboardShortcut(kKey9, kCommandModifier | kOptionModifier | kShiftModifier)}) {
+        settings.setShortcut(ShortcutAction::quickSlot4, shortcut);
+        QuickSlotsSettingsTab tab(environment());
+        tab.model().startEditing(4);
+        tab.show();
+        ShortcutFieldView& field = find<ShortcutFieldView>(tab, "quick-slot-shortcut-field-4");
+        SCOPED_TRACE(field.displayedText().toStdString());
+        const QImage image = field.grab().toImage();
+        const int clearArea = static_cast<int>(ShortcutRecorder::kClearAreaWidth);
+        const QRgb background = image.pixel(image.width() / 2, 3);
+        const auto inked = [&](int x) {
+            for (int y = 3; y < image.height() - 3; ++y) {
+                if (image.pixel(x, y) != background) return true;
+            }
+            return false;
+        };
+        // The mark is drawn 20 px from the right edge; between it and the text stays room.
+        for (int x = image.width() - clearArea; x < image.width() - 20; ++x) EXPECT_FALSE(inked(x)) << "column " << x;
+        bool text = false;
+        for (int x = 3; x < image.width() - clearArea; ++x) text = text || inked(x);
+        EXPECT_TRUE(text);
+    }
+}
+
 TEST_F(TabsTest, MenuBarControlsFollowTheTrayIcon) {
     QuickSlotsSettingsTab tab(environment());
     QCheckBox& toggle = find<QCheckBox>(tab, "show-quick-slots-in-menu-bar-toggle");
