@@ -100,6 +100,11 @@ TEST_F(TrayIconTest, TheIconAppearsInTheTrayAndItsQuickSlotItemPastesIntoTheEdit
 
 // While the menu is open, the keys it shows beside its items choose them.
 TEST_F(TrayIconTest, TheKeysShownInTheMenuChooseTheirItems) {
+    // The quick slot's item: the menu closes first, so the paste reaches the editor.
+    openTrayMenu();
+    xdotool({"key", "ctrl+shift+1"});
+    EXPECT_TRUE(waitUntil([&] { return editor.text() == "pasted from the tray"; }, 10s)) << editor.text().toStdString();
+
     openTrayMenu();
     xdotool({"key", "ctrl+comma"});
     EXPECT_TRUE(waitUntil([] { return settingsWindow() != 0; }, 5s)) << "Ctrl+, did not open the settings";
