@@ -29,8 +29,8 @@ QImage iconImage(const StatusItemLook& look) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(design::toQColor(DesignTokens::accentColor.light));
     painter.drawRoundedRect(QRectF(image.rect()).adjusted(2, 2, -2, -2), kIconPixels * 0.22, kIconPixels * 0.22);
-    const QRectF content =
-        QRectF(image.rect()).adjusted(kIconPixels * 0.2, kIconPixels * 0.2, -kIconPixels * 0.2, -kIconPixels * 0.2);
+    const QRectF content = QRectF(image.rect()).adjusted(kIconPixels * 0.2, kIconPixels * 0.2, -kIconPixels * 0.2,
+                                                         -kIconPixels * 0.2);
     if (look.symbolName) {
         symbols::paint(painter, content, QString::fromStdString(*look.symbolName), Qt::white);
     } else {

@@ -173,8 +173,8 @@ TEST(StatusItemScreenshotTest, TrayMenu) {
         auto backdrop = std::make_unique<QWidget>();
         auto* layout = new QHBoxLayout(backdrop.get());
         auto* icons = new QVBoxLayout;
-        for (const StatusItemLook& look : {StatusItemLook{"text.bubble", ""},
-                                           StatusItemLook{std::nullopt, MenuBarController::kSuccessFeedbackTitle}}) {
+        for (const StatusItemLook& look :
+             {StatusItemLook{"text.bubble", ""}, StatusItemLook{std::nullopt, MenuBarController::kSuccessFeedbackTitle}}) {
             auto* icon = new QLabel;
             icon->setPixmap(QtStatusItem::iconFor(look).pixmap(22, 22));
             icons->addWidget(icon);
