@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/Signal.h"
+#include "foundation/KeyboardShortcut.h"
 
 namespace quorvel {
 
@@ -17,8 +18,9 @@ struct StatusMenuItem {
 
     Kind kind = Kind::action;
     std::string title;
-    // The key combination shown beside the title ("Ctrl+Shift+1"); empty for none.
-    std::string shortcutLabel;
+    // The key combination shown beside the title, which also chooses the item while the
+    // menu is open; none for none.
+    std::optional<KeyboardShortcut> keyEquivalent;
     std::function<void()> action;
     std::vector<StatusMenuItem> children;
 };

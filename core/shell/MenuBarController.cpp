@@ -9,7 +9,6 @@
 #include "foundation/AppSettings.h"
 #include "foundation/LogService.h"
 #include "foundation/MenuBarIcon.h"
-#include "foundation/ShortcutLabel.h"
 #include "library/PromptSearchService.h"
 #include "library/PromptStore.h"
 #include "shell/MenuBarDelegate.h"
@@ -22,19 +21,19 @@ const char* const kDefaultIcon = "text.bubble";
 const std::array<const char*, 2> kFallbackIcons = {"text.quote", "command"};
 const char* const kIconlessTitle = "\u2318.";
 
-// The label of a combination the menu can show; empty when its key has no key equivalent.
-std::string keyEquivalentLabel(std::uint16_t keyCode, std::uint64_t modifierFlags) {
-    if (MenuBarController::keyEquivalent(keyCode).empty()) return "";
-    return shortcutLabel(keyCode, modifierFlags);
+// A combination the menu can show; none when its key has no key equivalent.
+std::optional<KeyboardShortcut> menuKey(std::uint16_t keyCode, std::uint64_t modifierFlags) {
+    if (MenuBarController::keyEquivalent(keyCode).empty()) return std::nullopt;
+    return KeyboardShortcut(keyCode, modifierFlags);
 }
 
-std::string keyEquivalentLabel(const ShortcutMap& shortcuts, ShortcutAction action) {
+std::optional<KeyboardShortcut> menuKey(const ShortcutMap& shortcuts, ShortcutAction action) {
     const auto found = shortcuts.find(action);
-    if (found == shortcuts.end()) return "";
-    return keyEquivalentLabel(found->second.keyCode(), found->second.modifierFlags());
+    if (found == shortcuts.end()) return std::nullopt;
+    return menuKey(found->second.keyCode(), found->second.modifierFlags());
 }
 
-StatusMenuItem separator() { return StatusMenuItem{StatusMenuItem::Kind::separator, "", "", nullptr, {}}; }
+StatusMenuItem separator() { return StatusMenuItem{StatusMenuItem::Kind::separator, "", std::nullopt, nullptr, {}}; }
 
 ShortcutAction quickSlotAction(std::int64_t slot) {
     return static_cast<ShortcutAction>(static_cast<std::int64_t>(ShortcutAction::quickSlot1) + slot - 1);
@@ -131,26 +130,25 @@ void MenuBarController::updateMenu() {
     auto act = [this](auto function) { return lifetime_.guard(std::move(function)); };
     menu.push_back({StatusMenuItem::Kind::action,
                     "Open Palette",
-                    keyEquivalentLabel(appSettings_.shortcuts.get(), ShortcutAction::showPalette),
+                    menuKey(appSettings_.shortcuts.get(), ShortcutAction::showPalette),
                     act([this] {
                         if (delegate_) delegate_->menuBarDidRequestPalette();
                     }),
                     {}});
     menu.push_back({StatusMenuItem::Kind::action,
                     "Quick Add from Clipboard",
-                    keyEquivalentLabel(kKeyN, kCommandModifier),
+                    menuKey(kKeyN, kCommandModifier),
                     act([this] {
                         if (delegate_) delegate_->menuBarDidRequestQuickAdd();
                     }),
                     {}});
     menu.push_back({StatusMenuItem::Kind::action,
                     "Settings...",
-                    keyEquivalentLabel(kKeyComma, kCommandModifier),
+                    menuKey(kKeyComma, kCommandModifier),
                     act([this] { openSettings(); }),
                     {}});
     menu.push_back(separator());
-    menu.push_back(
-        {StatusMenuItem::Kind::action, "Quit Quorvel", keyEquivalentLabel(kKeyQ, kCommandModifier), ports_.quit, {}});
+    menu.push_back({StatusMenuItem::Kind::action, "Quit Quorvel", menuKey(kKeyQ, kCommandModifier), ports_.quit, {}});
     statusItem_->setMenu(std::move(menu));
 }
 
@@ -164,7 +162,7 @@ void MenuBarController::addQuickSlotItems(StatusMenu& menu) const {
         const std::string id = found->second.id();
         menu.push_back({StatusMenuItem::Kind::action,
                         found->second.title,
-                        keyEquivalentLabel(appSettings_.shortcuts.get(), quickSlotAction(slot)),
+                        menuKey(appSettings_.shortcuts.get(), quickSlotAction(slot)),
                         lifetime_.guard([this, id] {
                             if (delegate_) delegate_->menuBarDidSelectQuickSlotPrompt(id);
                         }),
@@ -175,12 +173,12 @@ void MenuBarController::addQuickSlotItems(StatusMenu& menu) const {
 }
 
 StatusMenuItem MenuBarController::recentPromptsItem() const {
-    StatusMenuItem item{StatusMenuItem::Kind::submenu, "Recent Prompts", "", nullptr, {}};
+    StatusMenuItem item{StatusMenuItem::Kind::submenu, "Recent Prompts", std::nullopt, nullptr, {}};
     for (const Prompt& prompt : PromptSearchService::recentPrompts(promptStore_.prompts.get())) {
         const std::string id = prompt.id();
         item.children.push_back({StatusMenuItem::Kind::action,
                                  prompt.title,
-                                 "",
+                                 std::nullopt,
                                  lifetime_.guard([this, id] {
                                      if (delegate_) delegate_->menuBarDidSelectRecentPrompt(id);
                                  }),

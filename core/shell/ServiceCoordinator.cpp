@@ -224,11 +224,11 @@ void ServiceCoordinator::createNewPrompt() {
 
 void ServiceCoordinator::quickAddFromClipboard() {
     readClipboardText([this](TextRead read) {
-        if (read.answered && !read.text) {
+        if (!read.text) {
             logWarning("No text in clipboard for quick add", LogCategory::prompt);
             return;
         }
-        showPromptEditor(makeNewPrompt(read.text.value_or("")), true);
+        showPromptEditor(makeNewPrompt(std::move(*read.text)), true);
     });
 }
 
@@ -241,7 +241,7 @@ void ServiceCoordinator::readClipboardText(std::function<void(TextRead)> then) {
         clipboardTextTimeout_.cancel();
         if (!read.answered) {
             logWarning("The clipboard's text could not be read within " +
-                           std::to_string(kClipboardTextLimits.time.count()) + " ms, the new prompt starts empty",
+                           std::to_string(kClipboardTextLimits.time.count()) + " ms",
                        LogCategory::prompt);
         }
         then(std::move(read));

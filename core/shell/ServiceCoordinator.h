@@ -44,7 +44,7 @@ public:
     static constexpr Milliseconds kLibraryChangeDelay{500};
     static constexpr const char* kNewPromptTitle = "New Prompt";
     // A new prompt waits this long at most for the clipboard's text, as a paste does for
-    // the clipboard it puts back; the editor then opens without it.
+    // the clipboard it puts back; the editor then opens without it (quick add opens none).
     static constexpr SnapshotLimits kClipboardTextLimits{Milliseconds(500), std::size_t{64} << 20};
 
     struct Ports {
@@ -85,7 +85,8 @@ public:
     // clipboard's text (or none), once it has been read.
     void createNewPrompt();
     // "Quick Add from Clipboard": the editor on a new prompt holding the clipboard's
-    // text, once it has been read; nothing (but a warning) when the clipboard holds no text.
+    // text, once it has been read; nothing (but a warning) when there is no text: the
+    // clipboard holds none, or its owner did not hand it over within the bound.
     void quickAddFromClipboard();
     // Opens the prompt editor. Save stores the prompt and closes the editor; a prompt
     // the library refuses keeps the editor open with the first reason shown.

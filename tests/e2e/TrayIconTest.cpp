@@ -74,17 +74,17 @@ protected:
         xdotool({"type", "--delay", "20", "Tray draft"});
     }
 
-    // Clicks the tray icon and waits for its menu.
+    // Clicks the tray icon and waits for its menu: one more window of ours is shown.
     void openTrayMenu() {
         unsigned long icon = 0;
         ASSERT_TRUE(
             waitUntil([&] { return (icon = embeddedIcon(display_, DefaultRootWindow(display_.get()))) != 0; }, 10s));
+        const auto shownWindows = [] {
+            return runCommand("xdotool", {"search", "--onlyvisible", "--class", "quorvel"}).output.count('\n');
+        };
+        const auto before = shownWindows();
         xdotool({"mousemove", "--window", QString::number(icon), "4", "4", "click", "1"});
-        ASSERT_TRUE(waitUntil(
-            [] {
-                return !runCommand("xdotool", {"search", "--onlyvisible", "--class", "quorvel"}).output.isEmpty();
-            },
-            5s));
+        ASSERT_TRUE(waitUntil([&] { return shownWindows() > before; }, 5s));
     }
 
     X11Display display_;
@@ -96,6 +96,22 @@ TEST_F(TrayIconTest, TheIconAppearsInTheTrayAndItsQuickSlotItemPastesIntoTheEdit
     // The menu opens with nothing chosen: the first item is the quick slot's prompt.
     xdotool({"key", "Down", "Return"});
     EXPECT_TRUE(waitUntil([&] { return editor.text() == "pasted from the tray"; }, 10s)) << editor.text().toStdString();
+}
+
+// While the menu is open, the keys it shows beside its items choose them.
+TEST_F(TrayIconTest, TheKeysShownInTheMenuChooseTheirItems) {
+    // The quick slot's item: the menu closes first, so the paste reaches the editor.
+    openTrayMenu();
+    xdotool({"key", "ctrl+shift+1"});
+    EXPECT_TRUE(waitUntil([&] { return editor.text() == "pasted from the tray"; }, 10s)) << editor.text().toStdString();
+
+    openTrayMenu();
+    xdotool({"key", "ctrl+comma"});
+    EXPECT_TRUE(waitUntil([] { return settingsWindow() != 0; }, 5s)) << "Ctrl+, did not open the settings";
+
+    openTrayMenu();
+    xdotool({"key", "ctrl+q"});
+    EXPECT_EQ(quorvel.waitForExit(), 0);
 }
 
 TEST_F(TrayIconTest, QuitWithATypedDraftInTheEditorAsksFirstAndSaveKeepsIt) {

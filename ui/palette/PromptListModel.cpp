@@ -22,9 +22,7 @@ QVariant PromptListModel::data(const QModelIndex& index, int role) const {
         case SelectedRole: return selected;
         case Qt::AccessibleTextRole: return QString::fromStdString(PaletteViewModel::rowAccessibilityLabel(prompt));
         case Qt::AccessibleDescriptionRole:
-            // Item cells have no identifier text of their own: it follows the hint.
-            return QString::fromStdString(PaletteViewModel::rowAccessibilityHint(selected) + " [" +
-                                          PaletteViewModel::rowIdentifier(prompt) + "]");
+            return QString::fromStdString(PaletteViewModel::rowAccessibilityHint(selected));
         default: return {};
     }
 }

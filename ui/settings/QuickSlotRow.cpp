@@ -23,7 +23,7 @@ namespace {
 using namespace DesignTokens;
 
 constexpr int kBadgeSide = 32;
-constexpr int kFieldWidth = 140;  // room for "Ctrl+Shift+Alt+9" beside the clear mark
+constexpr int kFieldWidth = 160;  // room for "Ctrl+Alt+Shift+9" beside the clear mark
 
 QString identifier(const char* prefix, int slot) { return QString("%1-%2").arg(prefix).arg(slot); }
 
@@ -111,11 +111,12 @@ QuickSlotRow::QuickSlotRow(int slot, QuickSlotsViewModel& model, ShortcutRecorde
     setKey_->setFont(design::font(TextStyle::caption));
     setKey_->setStyleSheet("QPushButton { border: none; background: transparent; color: " +
                            design::styleSheetColor(design::color(secondaryTextColor)) + "; }");
-    // The row shows its field and records at once: one click, as in the General tab.
+    // The row shows its field, idle: a click on it, or Space, records. The field takes the
+    // focus from the button, which goes away.
     for (QPushButton* edit : {shortcutBadge_, setKey_}) {
         connect(edit, &QPushButton::clicked, this, [this] {
             model_.startEditing(slot_);
-            field_->startRecording();
+            field_->setFocus(Qt::OtherFocusReason);
         });
     }
     field_ = new ShortcutFieldView(

@@ -74,9 +74,12 @@ void ShortcutFieldView::paintEvent(QPaintEvent*) {
                                : content == ShortcutRecorder::Content::shortcut ? primaryTextColor
                                                                                 : secondaryTextColor;
     painter.setPen(design::color(tone));
-    painter.drawText(rect(), Qt::AlignCenter, displayedText());
+    // Where the clear mark stands, the text centres in the room left of its click area.
+    const bool clearMark = recorder_.showsClearMark();
+    const QRectF textArea = QRectF(rect()).adjusted(0, 0, clearMark ? -ShortcutRecorder::kClearAreaWidth : 0, 0);
+    painter.drawText(textArea, Qt::AlignCenter, displayedText());
 
-    if (recorder_.showsClearMark()) {
+    if (clearMark) {
         painter.setFont(design::font(kClearMarkPoints));
         painter.setPen(design::color(secondaryTextColor));
         painter.drawText(QRectF(width() - kClearMarkInset, 0, kClearMarkInset, height()), Qt::AlignVCenter,
@@ -93,12 +96,6 @@ void ShortcutFieldView::mousePressEvent(QMouseEvent* event) {
 
 // The click was the field's (the press acted): its release goes nowhere else.
 void ShortcutFieldView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
-
-void ShortcutFieldView::startRecording() {
-    // The keyboard grab goes to the window with the focus: ours, so that it keeps it.
-    setFocus(Qt::OtherFocusReason);
-    if (recorder_.recordingState() == RecordingState::idle) recorder_.startRecording();
-}
 
 void ShortcutFieldView::keyPressEvent(QKeyEvent* event) {
     const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

@@ -30,9 +30,6 @@ public:
     // by an idle field to its window.
     void setReturnStartsRecording(bool starts) { returnStartsRecording_ = starts; }
 
-    // Records at once, as a click on the field does; the field takes the keyboard focus.
-    void startRecording();
-
     const ShortcutRecorder& recorder() const { return recorder_; }
     // The text drawn now: "Press keys...", the combination, or the placeholder.
     QString displayedText() const;

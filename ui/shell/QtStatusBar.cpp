@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "Design.h"
 #include "LiteralLabel.h"
 #include "SymbolCatalogue.h"
+#include "X11KeyMap.h"
 #include "foundation/LogService.h"
+#include "foundation/ShortcutLabel.h"
+#include "shell/KeyboardController.h"
 
 namespace quorvel {
 namespace {
@@ -39,12 +43,43 @@ QImage iconImage(const StatusItemLook& look) {
 
 }  // namespace
 
-QtStatusItem::QtStatusItem() {
+// While the menu is open, the combinations shown beside its items choose them, as a
+// click does: the menu closes first, so that a paste reaches the application in front.
+// The filter sits on the application from the moment the menu opens: filters installed
+// later run first, so the program's own key handlers (a quick slot, the palette) do not
+// take a combination the menu shows.
+class QtStatusItem::KeyFilter final : public QObject {
+public:
+    explicit KeyFilter(QtStatusItem& item) : item_(item) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) {
+            return QObject::eventFilter(watched, event);
+        }
+        QAction* chosen = item_.keyedAction(*static_cast<QKeyEvent*>(event));
+        if (!chosen) return false;
+        // Taking the shortcut check keeps the press from becoming a Qt shortcut.
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            item_.menu_.hide();
+            chosen->trigger();
+        }
+        return true;
+    }
+
+private:
+    QtStatusItem& item_;
+};
+
+QtStatusItem::QtStatusItem() : keyFilter_(std::make_unique<KeyFilter>(*this)) {
     tray_.setToolTip("Quorvel");
     tray_.setContextMenu(&menu_);
     QObject::connect(&tray_, &QSystemTrayIcon::activated,
                      [this](QSystemTrayIcon::ActivationReason reason) { onActivated(reason); });
+    QObject::connect(&menu_, &QMenu::aboutToShow, &menu_, [this] { qApp->installEventFilter(keyFilter_.get()); });
     QObject::connect(&menu_, &QMenu::aboutToHide, &menu_, [this] {
+        qApp->removeEventFilter(keyFilter_.get());
         // Queued: the chosen action is triggered after the menu hides.
         QMetaObject::invokeMethod(
             &menu_,
@@ -71,10 +106,23 @@ void QtStatusItem::setMenu(StatusMenu menu) {
         return;
     }
     menu_.clear();
-    fill(menu_, menu);
+    // A tray host that draws the menu itself (a StatusNotifierItem host) never hands us
+    // its keys: there the items show none.
+    keyedActions_ = fill(menu_, menu, menu_.platformMenu() == nullptr);
 }
 
-void QtStatusItem::fill(QMenu& menu, const StatusMenu& entries) {
+QAction* QtStatusItem::keyedAction(const QKeyEvent& key) const {
+    const std::optional<std::uint16_t> keyCode = X11KeyMap::macKeyCode(key.nativeScanCode());
+    if (!keyCode) return nullptr;
+    const KeyEvent pressed{*keyCode, X11KeyMap::macModifierFlags(key.nativeModifiers()), false, false};
+    for (const auto& [shortcut, action] : keyedActions_) {
+        if (KeyboardController::matches(pressed, shortcut)) return action;
+    }
+    return nullptr;
+}
+
+QtStatusItem::KeyedActions QtStatusItem::fill(QMenu& menu, const StatusMenu& entries, bool showKeys) {
+    KeyedActions keyed;
     for (const StatusMenuItem& entry : entries) {
         const QString title = literalLabel(entry.title);
         switch (entry.kind) {
@@ -82,22 +130,24 @@ void QtStatusItem::fill(QMenu& menu, const StatusMenu& entries) {
             case StatusMenuItem::Kind::submenu: {
                 QMenu* submenu = menu.addMenu(title);
                 submenu->setEnabled(!entry.children.empty());
-                fill(*submenu, entry.children);
+                const KeyedActions inside = fill(*submenu, entry.children, showKeys);
+                keyed.insert(keyed.end(), inside.begin(), inside.end());
                 break;
             }
             case StatusMenuItem::Kind::action: {
+                const bool showsKey = showKeys && entry.keyEquivalent;
                 // Text after a tab is drawn in the menu's shortcut column.
-                const QString label = entry.shortcutLabel.empty()
-                                          ? title
-                                          : title + '\t' + QString::fromStdString(entry.shortcutLabel);
-                QAction* action = menu.addAction(label);
+                QAction* action = menu.addAction(
+                    showsKey ? title + '\t' + QString::fromStdString(shortcutLabel(*entry.keyEquivalent)) : title);
                 QObject::connect(action, &QAction::triggered, action, [run = entry.action] {
                     if (run) run();
                 });
+                if (showsKey) keyed.emplace_back(*entry.keyEquivalent, action);
                 break;
             }
         }
     }
+    return keyed;
 }
 
 void QtStatusItem::onActivated(QSystemTrayIcon::ActivationReason reason) {
@@ -111,9 +161,10 @@ void QtStatusItem::onActivated(QSystemTrayIcon::ActivationReason reason) {
 std::unique_ptr<StatusItem> QtStatusBar::createStatusItem() {
     if (!QSystemTrayIcon::isSystemTrayAvailable() && !warnedNoTray_) {
         warnedNoTray_ = true;
-        logWarning("No system tray is running: the Quorvel icon is not shown. The shortcuts work, and starting "
-                   "quorvel again opens the settings.",
-                   LogCategory::ui);
+        logWarning(
+            "No system tray is running: the Quorvel icon is not shown. The shortcuts work, and starting "
+            "quorvel again opens the settings.",
+            LogCategory::ui);
     }
     return std::make_unique<QtStatusItem>();
 }

@@ -4,8 +4,12 @@
 #include <QSystemTrayIcon>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/StatusItem.h"
+
+class QKeyEvent;
 
 namespace quorvel {
 
@@ -25,14 +29,24 @@ public:
 
     // The icon drawn for a look, at the tray's usual size.
     static QIcon iconFor(const StatusItemLook& look);
-    // Fills a menu with the entries; each action runs its entry's action.
-    static void fill(QMenu& menu, const StatusMenu& entries);
+    // The actions chosen by a key combination while their menu is open.
+    using KeyedActions = std::vector<std::pair<KeyboardShortcut, QAction*>>;
+    // Fills a menu with the entries; each action runs its entry's action. With `showKeys`
+    // an entry's key combination stands beside its title, and the result lists them.
+    static KeyedActions fill(QMenu& menu, const StatusMenu& entries, bool showKeys = true);
 
 private:
-    void onActivated(QSystemTrayIcon::ActivationReason reason);
+    class KeyFilter;
 
+    void onActivated(QSystemTrayIcon::ActivationReason reason);
+    // The action whose combination was pressed, if any.
+    QAction* keyedAction(const QKeyEvent& key) const;
+
+    // Outlives the menu, which removes it from the application as it hides.
+    std::unique_ptr<KeyFilter> keyFilter_;
     QMenu menu_;
     QSystemTrayIcon tray_;
+    KeyedActions keyedActions_;
     // A menu that arrived while the user had the menu open; put in when it closes.
     std::optional<StatusMenu> pendingMenu_;
 };

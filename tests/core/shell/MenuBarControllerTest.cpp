@@ -5,6 +5,7 @@
 #include "common/NotificationCenter.h"
 #include "fakes/FakeStatusBar.h"
 #include "fakes/InsertionTestbed.h"
+#include "foundation/ShortcutLabel.h"
 #include "shell/MenuBarDelegate.h"
 
 namespace quorvel {
@@ -20,6 +21,11 @@ struct RecordingMenuBarDelegate final : MenuBarDelegate {
     void menuBarDidRequestSettings() override { calls.push_back("settings"); }
     std::vector<std::string> calls;
 };
+
+// The combination an item shows beside its title, "" for none.
+std::string keyLabel(const StatusMenuItem& item) {
+    return item.keyEquivalent ? shortcutLabel(*item.keyEquivalent) : "";
+}
 
 const std::vector<std::string> kFixedItems = {
     "Recent Prompts", "Open Palette", "Quick Add from Clipboard", "Settings...", "-", "Quit Quorvel"};
@@ -92,18 +98,18 @@ TEST_F(MenuBarControllerTest, ItemsShowTheirShortcutsTheLinuxWayWhereTheMenuHasA
     addSlotHolder(1);
     addSlotHolder(2);
     settings.setShortcut(ShortcutAction::quickSlot2, KeyboardShortcut(96, kCommandModifier | kOptionModifier));
-    EXPECT_EQ(item().item("P1").shortcutLabel, "Ctrl+Shift+1");
-    EXPECT_EQ(item().item("P2").shortcutLabel, "") << "F5 has no key equivalent";
-    EXPECT_EQ(item().item("Open Palette").shortcutLabel, "Ctrl+Shift+.");
-    EXPECT_EQ(item().item("Quick Add from Clipboard").shortcutLabel, "Ctrl+N");
-    EXPECT_EQ(item().item("Settings...").shortcutLabel, "Ctrl+,");
-    EXPECT_EQ(item().item("Quit Quorvel").shortcutLabel, "Ctrl+Q");
+    EXPECT_EQ(keyLabel(item().item("P1")), "Ctrl+Shift+1");
+    EXPECT_EQ(keyLabel(item().item("P2")), "") << "F5 has no key equivalent";
+    EXPECT_EQ(keyLabel(item().item("Open Palette")), "Ctrl+Shift+.");
+    EXPECT_EQ(keyLabel(item().item("Quick Add from Clipboard")), "Ctrl+N");
+    EXPECT_EQ(keyLabel(item().item("Settings...")), "Ctrl+,");
+    EXPECT_EQ(keyLabel(item().item("Quit Quorvel")), "Ctrl+Q");
 
     settings.setShortcut(ShortcutAction::showPalette, KeyboardShortcut(44, kCommandModifier | kShiftModifier));
     NotificationCenter::defaultCenter().post(kShortcutsChangedNotification);
-    EXPECT_EQ(item().item("Open Palette").shortcutLabel, "Ctrl+Shift+/");
+    EXPECT_EQ(keyLabel(item().item("Open Palette")), "Ctrl+Shift+/");
     settings.setShortcut(ShortcutAction::showPalette, std::nullopt);
-    EXPECT_EQ(item().item("Open Palette").shortcutLabel, "");
+    EXPECT_EQ(keyLabel(item().item("Open Palette")), "");
 }
 
 TEST_F(MenuBarControllerTest, TheKeyEquivalentTableCoversLettersDigitsAndAFewKeys) {

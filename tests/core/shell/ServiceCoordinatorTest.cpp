@@ -325,14 +325,15 @@ TEST_F(WiredCoordinatorTest, ANewPromptWaitsForTheClipboardsTextBesideTheMainLoo
         std::optional<Milliseconds> answerAfter;  // none: an owner that never answers
         bool incomplete;
         Milliseconds editorAfter;
-        std::string content;
+        std::optional<std::string> content;  // none: no editor opens, quick add has no text
     };
     const Case cases[] = {
         {"new prompt, owner answers", false, 40ms, false, 40ms, "copied text"},
         {"quick add, owner answers", true, 40ms, false, 40ms, "copied text"},
         {"new prompt, owner never answers", false, std::nullopt, false, limit, ""},
-        {"quick add, owner never answers", true, std::nullopt, false, limit, ""},
-        {"quick add, text too large", true, 40ms, true, 40ms, ""},
+        {"new prompt, text too large", false, 40ms, true, 40ms, ""},
+        {"quick add, owner never answers", true, std::nullopt, false, limit, std::nullopt},
+        {"quick add, text too large", true, 40ms, true, 40ms, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,6 +344,7 @@ TEST_F(WiredCoordinatorTest, ANewPromptWaitsForTheClipboardsTextBesideTheMainLoo
         pasteboard.snapshotDelay = c.answerAfter;
         pasteboard.snapshotIncomplete = c.incomplete;
         const std::size_t timeouts = logged("clipboard's text could not be read within 500 ms");
+        const std::size_t noText = logged("No text in clipboard for quick add");
         if (c.quickAdd) {
             delegate.menuBarDidRequestQuickAdd();
         } else {
@@ -353,12 +355,15 @@ TEST_F(WiredCoordinatorTest, ANewPromptWaitsForTheClipboardsTextBesideTheMainLoo
 
         env.loop.advance(c.editorAfter - 1ms);
         EXPECT_TRUE(appWindows.editorPanels.empty()) << "opened before the clipboard's answer";
+        EXPECT_EQ(logged("No text in clipboard for quick add"), noText);
         env.loop.advance(1ms);
-        ASSERT_EQ(appWindows.editorPanels.size(), 1u);
-        EXPECT_EQ(appWindows.editorPanel().request->prompt.content, c.content);
-        EXPECT_EQ(logged("clipboard's text could not be read within 500 ms") - timeouts, c.content.empty() ? 1u : 0u);
+        const bool read = c.content && !c.content->empty();
+        EXPECT_EQ(logged("clipboard's text could not be read within 500 ms") - timeouts, read ? 0u : 1u);
+        EXPECT_EQ(logged("No text in clipboard for quick add") - noText, c.content ? 0u : 1u);
+        ASSERT_EQ(appWindows.editorPanels.size(), c.content ? 1u : 0u);
+        if (c.content) EXPECT_EQ(appWindows.editorPanel().request->prompt.content, *c.content);
         env.loop.advance(1s);
-        EXPECT_EQ(appWindows.editorPanels.size(), 1u) << "a late answer opened another editor";
+        EXPECT_EQ(appWindows.editorPanels.size(), c.content ? 1u : 0u) << "a late answer opened an editor";
     }
 }
 

@@ -157,7 +157,7 @@ TEST_F(PaletteViewTest, EscapeHidesThePaletteAndTheArrowsMoveTheSelection) {
     EXPECT_TRUE(pasted.empty());
 }
 
-TEST_F(PaletteViewTest, AssistiveTechnologyReadsTheSelectedRowTheRowIdentifiersAndTheSortHint) {
+TEST_F(PaletteViewTest, AssistiveTechnologyReadsTheSelectedRowTheRowHintsAndTheSortHint) {
     // Offscreen Qt has no accessibility bridge to tell a cached interface of a model reset:
     // read a fresh one each time, as a screen reader does after the reset event.
     const auto table = [&]() -> QAccessibleTableInterface& {
@@ -172,10 +172,9 @@ TEST_F(PaletteViewTest, AssistiveTechnologyReadsTheSelectedRowTheRowIdentifiersA
 
     EXPECT_EQ(selectedCellName(), "Code review, no variables. Content: Review this code");
     EXPECT_TRUE(table().cellAt(0, 0)->state().selected);
-    EXPECT_EQ(cellDescription(0),
-              QString::fromStdString("Press Enter to insert this prompt [" + rowIdentifier(0) + "]"));
-    EXPECT_EQ(cellDescription(1),
-              QString::fromStdString("Press up or down arrow to select, Enter to insert [" + rowIdentifier(1) + "]"));
+    // The hint alone: a screen reader speaks it on every row.
+    EXPECT_EQ(cellDescription(0), "Press Enter to insert this prompt");
+    EXPECT_EQ(cellDescription(1), "Press up or down arrow to select, Enter to insert");
     constexpr quint32 kX11Down = 116;
     pressKey(Qt::Key_Down, kX11Down);
     EXPECT_EQ(selectedCellName(), "Debug helper, no variables. Content: Find the bug");

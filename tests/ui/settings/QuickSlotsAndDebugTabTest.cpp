@@ -91,8 +91,7 @@ TEST_F(TabsTest, OneRowRecordsAtATimeAndAChordWithoutCtrlAltOrSuperIsRefused) {
     EXPECT_TRUE(fieldShown(5));
 
     ShortcutFieldView& field = find<ShortcutFieldView>(tab, "quick-slot-shortcut-field-5");
-    EXPECT_EQ(find<ShortcutFieldView>(tab, "quick-slot-shortcut-field-3").recorder().recordingState(),
-              RecordingState::idle);
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(10, 11));
     keyCapture.press(kShift);
     keyCapture.press(kKeyK);
     keyCapture.release(kKeyK);
@@ -108,21 +107,74 @@ TEST_F(TabsTest, OneRowRecordsAtATimeAndAChordWithoutCtrlAltOrSuperIsRefused) {
     EXPECT_EQ(find<QPushButton>(tab, "quick-slot-shortcut-5").text(), "Ctrl+Shift+K");
 }
 
-// One click records, as in the General tab's field: the keys pressed next are the chord.
-TEST_F(TabsTest, TheShortcutBadgeOrSetKeyRecordsAtTheFirstClick) {
+// The badge and "Set Key" only show the row's field, idle: keys typed then record
+// nothing. A click on the field, or Space while it has the focus, records.
+TEST_F(TabsTest, TheShortcutBadgeOrSetKeyShowsTheFieldIdleAndAClickOrSpaceOnItRecords) {
     settings.setShortcut(ShortcutAction::quickSlot4, std::nullopt);
     QuickSlotsSettingsTab tab(environment());
     tab.show();
     QApplication::setActiveWindow(&tab);
-    for (const auto& [button, slot] : {std::pair{"quick-slot-shortcut-3", 3}, std::pair{"quick-slot-set-key-4", 4}}) {
-        SCOPED_TRACE(button);
-        find<QPushButton>(tab, button).click();
-        ShortcutFieldView& field = find<ShortcutFieldView>(tab, QString("quick-slot-shortcut-field-%1").arg(slot));
+    struct Case {
+        const char* button;
+        int slot;
+        const char* idleText;
+        bool bySpace;
+    };
+    for (const Case& c :
+         {Case{"quick-slot-shortcut-3", 3, "Ctrl+Shift+3", false}, Case{"quick-slot-set-key-4", 4, "\u2013", true}}) {
+        SCOPED_TRACE(c.button);
+        find<QPushButton>(tab, c.button).click();
+        ShortcutFieldView& field = find<ShortcutFieldView>(tab, QString("quick-slot-shortcut-field-%1").arg(c.slot));
+        ASSERT_TRUE(field.isVisible());
+        EXPECT_EQ(field.recorder().recordingState(), RecordingState::idle);
+        EXPECT_EQ(field.displayedText(), QString::fromUtf8(c.idleText));
+        EXPECT_TRUE(field.hasFocus());
+        keyCapture.press(kCommand);
+        keyCapture.press(kKeyK);
+        keyCapture.release(kKeyK);
+        keyCapture.release(kCommand);
+        EXPECT_EQ(field.displayedText(), QString::fromUtf8(c.idleText)) << "recorded before a click or Space";
+
+        if (c.bySpace) {
+            QTest::keyClick(&field, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(10, 11));
+        }
         EXPECT_EQ(field.displayedText(), "Press keys...");
         for (const std::uint16_t key : {kCommand, kShift, kKeyK}) keyCapture.press(key);
         keyCapture.release(kKeyK);
         for (const std::uint16_t key : {kShift, kCommand}) keyCapture.release(key);
-        EXPECT_EQ(find<QPushButton>(tab, QString("quick-slot-shortcut-%1").arg(slot)).text(), "Ctrl+Shift+K");
+        EXPECT_EQ(find<QPushButton>(tab, QString("quick-slot-shortcut-%1").arg(c.slot)).text(), "Ctrl+Shift+K");
+    }
+}
+
+// The clear mark keeps the right end of the field to itself: no text reaches the 25 px
+// where a click clears, even the longest combination.
+TEST_F(TabsTest, AnEditedSlotsShortcutLeavesRoomForTheClearMark) {
+    constexpr std::uint16_t kKey4 = 21, kKey9 = 25;
+    for (const KeyboardShortcut& shortcut :
+         {KeyboardShortcut(kKey4, kCommandModifier | kShiftModifier),
+          KeyboardShortcut(kKey9, kCommandModifier | kOptionModifier | kShiftModifier)}) {
+        settings.setShortcut(ShortcutAction::quickSlot4, shortcut);
+        QuickSlotsSettingsTab tab(environment());
+        tab.model().startEditing(4);
+        tab.show();
+        ShortcutFieldView& field = find<ShortcutFieldView>(tab, "quick-slot-shortcut-field-4");
+        SCOPED_TRACE(field.displayedText().toStdString());
+        const QImage image = field.grab().toImage();
+        const int clearArea = static_cast<int>(ShortcutRecorder::kClearAreaWidth);
+        const QRgb background = image.pixel(image.width() / 2, 3);
+        const auto inked = [&](int x) {
+            for (int y = 3; y < image.height() - 3; ++y) {
+                if (image.pixel(x, y) != background) return true;
+            }
+            return false;
+        };
+        // The mark is drawn 20 px from the right edge; between it and the text stays room.
+        for (int x = image.width() - clearArea; x < image.width() - 20; ++x) EXPECT_FALSE(inked(x)) << "column " << x;
+        bool text = false;
+        for (int x = 3; x < image.width() - clearArea; ++x) text = text || inked(x);
+        EXPECT_TRUE(text);
     }
 }
 

@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
 
 #include "Screenshot.h"
 #include "ShownLabel.h"
+#include "X11KeyMap.h"
 #include "fakes/FakeStatusBar.h"
 #include "fakes/InsertionTestbed.h"
 #include "foundation/ShortcutLabel.h"
@@ -25,18 +27,30 @@ QStringList texts(const QMenu& menu) {
     return result;
 }
 
-StatusMenuItem item(const std::string& title, const std::string& shortcut, std::function<void()> action) {
-    return StatusMenuItem{StatusMenuItem::Kind::action, title, shortcut, std::move(action), {}};
+constexpr std::uint16_t kKey1 = 18, kKeyK = 40, kKeyComma = 43, kKeyN = 45, kKeyQ = 12;
+const KeyboardShortcut kSlotKey(kKey1, kCommandModifier | kShiftModifier);
+
+StatusMenuItem item(const std::string& title, std::optional<KeyboardShortcut> key, std::function<void()> action) {
+    return StatusMenuItem{StatusMenuItem::Kind::action, title, key, std::move(action), {}};
+}
+StatusMenuItem submenu(const std::string& title, StatusMenu children) {
+    return StatusMenuItem{StatusMenuItem::Kind::submenu, title, std::nullopt, nullptr, std::move(children)};
+}
+
+// A press of the physical key as the X server reports it, with its modifiers.
+void press(QWidget& receiver, std::uint16_t keyCode, std::uint64_t modifierFlags) {
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, *X11KeyMap::x11Keycode(keyCode), 0,
+                    X11KeyMap::x11State(modifierFlags));
+    QApplication::sendEvent(&receiver, &event);
 }
 
 TEST(StatusItemTest, TheMenuShowsTitlesWithTheirShortcutsAndRunsTheChosenItem) {
     QtStatusItem statusItem;
     std::vector<std::string> chosen;
-    StatusMenu menu = {item("Greeting", "Ctrl+Shift+1", [&] { chosen.push_back("Greeting"); }),
-                       {StatusMenuItem::Kind::separator, "", "", nullptr, {}},
-                       {StatusMenuItem::Kind::submenu, "Recent Prompts", "", nullptr,
-                        {item("Review", "", [&] { chosen.push_back("Review"); })}},
-                       {StatusMenuItem::Kind::submenu, "Empty", "", nullptr, {}}};
+    StatusMenu menu = {item("Greeting", kSlotKey, [&] { chosen.push_back("Greeting"); }),
+                       {StatusMenuItem::Kind::separator, "", std::nullopt, nullptr, {}},
+                       submenu("Recent Prompts", {item("Review", std::nullopt, [&] { chosen.push_back("Review"); })}),
+                       submenu("Empty", {})};
     statusItem.setMenu(menu);
 
     EXPECT_EQ(texts(statusItem.menu()), (QStringList{"Greeting\tCtrl+Shift+1", "-", "Recent Prompts", "Empty"}));
@@ -47,10 +61,76 @@ TEST(StatusItemTest, TheMenuShowsTitlesWithTheirShortcutsAndRunsTheChosenItem) {
     EXPECT_EQ(chosen, (std::vector<std::string>{"Greeting", "Review"}));
 }
 
+// Stands for the program's own key handlers: an application filter installed at start.
+class KeySpy final : public QObject {
+public:
+    KeySpy() { qApp->installEventFilter(this); }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) ++presses;
+        return false;
+    }
+};
+
+TEST(StatusItemTest, WhileTheMenuIsOpenEachCombinationItShowsChoosesThatItemAndClosesIt) {
+    KeySpy programKeys;
+    QtStatusItem statusItem;
+    std::vector<std::string> chosen;
+    const auto choose = [&](const char* title) { return [&chosen, title] { chosen.push_back(title); }; };
+    statusItem.setMenu(
+        {item("Greeting", kSlotKey, choose("Greeting")),
+         submenu("Recent Prompts", {item("Review", std::nullopt, choose("Review"))}),
+         item("Quick Add from Clipboard", KeyboardShortcut(kKeyN, kCommandModifier), choose("Quick Add")),
+         item("Settings...", KeyboardShortcut(kKeyComma, kCommandModifier), choose("Settings")),
+         item("Quit Quorvel", KeyboardShortcut(kKeyQ, kCommandModifier), choose("Quit"))});
+    QMenu& menu = statusItem.menu();
+    menu.setAttribute(Qt::WA_DontShowOnScreen);
+    struct Case {
+        std::uint16_t keyCode;
+        std::uint64_t modifiers;
+        std::vector<std::string> chosen;  // none: the menu stays open
+    };
+    const Case cases[] = {
+        {kKeyN, kCommandModifier, {"Quick Add"}},
+        {kKeyComma, kCommandModifier, {"Settings"}},
+        {kKeyQ, kCommandModifier, {"Quit"}},
+        {kKey1, kCommandModifier | kShiftModifier, {"Greeting"}},
+        {kKeyN, kCommandModifier | kShiftModifier, {}},
+        {kKeyN, 0, {}},
+        {kKeyK, kCommandModifier, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(shortcutLabel(c.keyCode, c.modifiers));
+        chosen.clear();
+        programKeys.presses = 0;
+        menu.popup(QPoint(0, 0));
+        ASSERT_TRUE(menu.isVisible());
+        press(menu, c.keyCode, c.modifiers);
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_EQ(menu.isVisible(), c.chosen.empty());
+        EXPECT_EQ(programKeys.presses > 0, c.chosen.empty()) << "a chosen item's keys reached the program too";
+        menu.hide();
+    }
+    // A closed menu takes no keys.
+    chosen.clear();
+    press(menu, kKeyN, kCommandModifier);
+    EXPECT_TRUE(chosen.empty());
+}
+
+TEST(StatusItemTest, AMenuTheTrayHostDrawsShowsNoCombinations) {
+    QMenu menu;
+    const auto keyed =
+        QtStatusItem::fill(menu, {item("Settings...", KeyboardShortcut(kKeyComma, kCommandModifier), nullptr)}, false);
+    EXPECT_EQ(texts(menu), QStringList{"Settings..."});
+    EXPECT_TRUE(keyed.empty());
+}
+
 TEST(StatusItemTest, TitlesShowTheirAmpersands) {
     QtStatusItem statusItem;
-    statusItem.setMenu({item("Q&A Notes", "Ctrl+Shift+1", nullptr),
-                        {StatusMenuItem::Kind::submenu, "Drafts & Notes", "", nullptr, {item("R&D", "", nullptr)}}});
+    statusItem.setMenu(
+        {item("Q&A Notes", kSlotKey, nullptr), submenu("Drafts & Notes", {item("R&D", std::nullopt, nullptr)})});
     const QList<QAction*> actions = statusItem.menu().actions();
     ASSERT_EQ(actions.size(), 2);
     EXPECT_EQ(shownLabel(actions[0]->text()), "Q&A Notes\tCtrl+Shift+1");
@@ -60,12 +140,12 @@ TEST(StatusItemTest, TitlesShowTheirAmpersands) {
 
 TEST(StatusItemTest, AMenuThatArrivesWhileTheUserHasTheMenuOpenWaitsUntilItCloses) {
     QtStatusItem statusItem;
-    statusItem.setMenu({item("Old", "", nullptr)});
+    statusItem.setMenu({item("Old", std::nullopt, nullptr)});
     statusItem.menu().setAttribute(Qt::WA_DontShowOnScreen);
     statusItem.menu().popup(QPoint(0, 0));
     ASSERT_TRUE(statusItem.menu().isVisible());
 
-    statusItem.setMenu({item("New", "", nullptr)});
+    statusItem.setMenu({item("New", std::nullopt, nullptr)});
     EXPECT_EQ(texts(statusItem.menu()), QStringList{"Old"});
     statusItem.menu().hide();
     QApplication::processEvents();
