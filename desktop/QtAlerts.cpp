@@ -28,6 +28,13 @@ QMessageBox::Icon iconFor(AlertStyle style) {
 
 }  // namespace
 
+void keepKeysOffDestructiveButton(QMessageBox& box, QPushButton& destructive, QPushButton& cancel) {
+    box.setDefaultButton(&cancel);
+    box.setEscapeButton(&cancel);
+    // An auto-default button becomes the default while it has the focus, and Return would press it.
+    destructive.setAutoDefault(false);
+}
+
 void fitAlertToText(QMessageBox& box) {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
@@ -52,13 +59,19 @@ std::unique_ptr<QMessageBox> QtAlerts::makeBox(const Alert& alert) {
     box->setText(QString::fromStdString(alert.messageText));
     box->setInformativeText(QString::fromStdString(alert.informativeText));
     QPushButton* last = nullptr;
+    QPushButton* destructive = nullptr;
     for (std::size_t index = 0; index < alert.buttonTitles.size(); ++index) {
+        const bool isDestructive = index == alert.destructiveButton;
         last = box->addButton(QString::fromStdString(alert.buttonTitles[index]),
-                              index == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+                              isDestructive ? QMessageBox::DestructiveRole
+                              : index == 0  ? QMessageBox::AcceptRole
+                                            : QMessageBox::RejectRole);
         last->setProperty(kButtonIndex, static_cast<qulonglong>(index));
         if (index == 0) box->setDefaultButton(last);
+        if (isDestructive) destructive = last;
     }
     if (alert.buttonTitles.size() > 1) box->setEscapeButton(last);
+    if (destructive && destructive != last) keepKeysOffDestructiveButton(*box, *destructive, *last);
     fitAlertToText(*box);
     return box;
 }
