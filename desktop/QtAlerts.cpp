@@ -1,7 +1,9 @@
 #include "QtAlerts.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QString>
@@ -24,6 +26,29 @@ QMessageBox::Icon iconFor(AlertStyle style) {
         case AlertStyle::critical: return QMessageBox::Critical;
     }
     return QMessageBox::Information;
+}
+
+bool staysOnTop(const QWidget& window) { return window.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+// A window of ours the window manager stacks and the user sees.
+bool isShownWindow(const QWidget* window) {
+    if (!window || !window->isWindow() || !window->isVisible() || window->isMinimized()) return false;
+    const Qt::WindowType type = window->windowType();
+    return (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool) &&
+           !window->windowFlags().testFlag(Qt::BypassWindowManagerHint);
+}
+
+// The window an alert belongs to: the one with the keyboard, else one shown above the
+// others, else any shown; none when no window of ours is shown (an alert from the tray).
+QWidget* ownerWindow() {
+    if (QWidget* active = QApplication::activeWindow(); isShownWindow(active)) return active;
+    QWidget* shown = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!isShownWindow(window)) continue;
+        if (staysOnTop(*window)) return window;
+        if (!shown) shown = window;
+    }
+    return shown;
 }
 
 }  // namespace
@@ -77,9 +102,17 @@ std::unique_ptr<QMessageBox> QtAlerts::makeBox(const Alert& alert) {
 }
 
 std::optional<std::size_t> QtAlerts::runModal(const Alert& alert) {
-    const std::unique_ptr<QMessageBox> box = makeBox(alert);
+    // Made the child of its owner, the box is stacked above it and centred on it; above
+    // a window that stays above the others, or on its own, it stays above too.
+    QWidget* owner = ownerWindow();
+    const QPointer<QMessageBox> box = makeBox(alert).release();
+    box->setParent(owner, box->windowFlags());
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, !owner || staysOnTop(*owner));
     box->exec();
-    const QAbstractButton* clicked = box->clickedButton();
+    // Its owner may have been closed meanwhile, and taken the box along.
+    if (!box) return std::nullopt;
+    const std::unique_ptr<QMessageBox> answered(box.data());
+    const QAbstractButton* clicked = answered->clickedButton();
     if (!clicked) return std::nullopt;
     return clicked->property(kButtonIndex).toULongLong();
 }

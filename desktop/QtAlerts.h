@@ -10,6 +10,8 @@ namespace quorvel {
 // Alerts as Qt message boxes. The first button is the default (Return); with several
 // buttons, Escape and closing the window choose the last one, as a "Later" or
 // "Cancel" button would be. An alert with a destructive button defaults to the last one.
+// Each alert opens above the window it belongs to: the active window of ours, else the
+// one shown above the others, else no window (then the alert itself stays above).
 class QtAlerts final : public Alerts {
 public:
     std::optional<std::size_t> runModal(const Alert& alert) override;

@@ -107,6 +107,61 @@ TEST(QtAlertsTest, ADestructiveButtonIsNeverTheDefault) {
     }
 }
 
+// An alert opens above the window it is about: the one with the keyboard, else one that
+// stays above the others. Above such a window, or with no window of ours shown, the alert
+// stays above the others too.
+TEST(QtAlertsTest, TheAlertOpensAboveTheWindowItBelongsTo) {
+    QWidget plain;
+    QWidget keptAbove(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    const auto show = [](std::vector<QWidget*> windows, QWidget* active) {
+        for (QWidget* window : windows) window->show();
+        QApplication::processEvents();
+        // The keyboard may be with a window of another program: none of ours is active then.
+        QApplication::setActiveWindow(active);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        QWidget* owner;
+        bool staysOnTop;
+    } cases[] = {
+        {"no window shown", [&] { show({}, nullptr); }, nullptr, true},
+        {"a window kept above, inactive",
+         [&] {
+             show({&plain, &keptAbove}, nullptr);
+         },
+         &keptAbove, true},
+        {"the active window",
+         [&] {
+             show({&keptAbove, &plain}, &plain);
+         },
+         &plain, false},
+        {"the active window kept above",
+         [&] {
+             show({&plain, &keptAbove}, &keptAbove);
+         },
+         &keptAbove, true},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        plain.hide();
+        keptAbove.hide();
+        testCase.arrange();
+        QWidget* owner = nullptr;
+        bool staysOnTop = false;
+        Seen seen;
+        runAnswering(
+            [&](QMessageBox& box) {
+                owner = box.parentWidget();
+                staysOnTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                box.done(-1);
+            },
+            seen, kAlert);
+        EXPECT_EQ(owner, testCase.owner);
+        EXPECT_EQ(staysOnTop, testCase.staysOnTop);
+    }
+}
+
 // Left to itself, QMessageBox wraps its texts after a few words.
 TEST(QtAlertsTest, TheBoxIsWideEnoughForLinesOfAboutSixtyCharacters) {
     const std::unique_ptr<QMessageBox> box = QtAlerts::makeBox(

@@ -141,6 +141,26 @@ TEST_F(OnboardingTest, ClosingTheWindowThroughTheWindowManagerSkipsTheOnboarding
     EXPECT_TRUE(quorvel.isRunning());
 }
 
+// Nothing opens web pages on the test server: the alert saying so opens above the
+// onboarding window, which stays above other windows.
+TEST_F(OnboardingTest, TheAlertOfAContactPageNothingOpensIsAboveTheOnboarding) {
+    const unsigned long onboarding = launchToOnboarding();
+    ASSERT_NE(onboarding, 0u);
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == onboarding; }, kWithin));
+    xdotool({"key", "Return", "Return"});  // the welcome and permission pages
+    click(onboarding, controlCentre(OnboardingFlow::quickSlot, "recommended-prompt-1"));
+    ASSERT_TRUE(waitUntil([&] { return slotOneHoldsChainOfThought(); }, kWithin));
+    xdotool({"key", "Return"});
+    click(onboarding, controlCentre(OnboardingFlow::ready, "developer-contact-link"));
+
+    const unsigned long alert = nextActiveWindowAfter(onboarding);
+    ASSERT_NE(alert, 0u) << "the alert takes the keyboard";
+    EXPECT_EQ(stackingOrder().back(), alert) << "the alert is on top";
+    EXPECT_TRUE(isViewable(alert));
+    xdotool({"key", "Return"});
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == onboarding; }, kWithin));
+}
+
 // The background moves the window while the button is down, and not a moment longer, however
 // quickly the press and the release follow each other (a touchpad's tap, xdotool's click).
 TEST_F(OnboardingTest, TheWindowFollowsAQuickDragOfItsBackgroundUntilTheRelease) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "QtAlerts.h"
@@ -39,8 +40,8 @@ protected:
     // Clicks the buttons named in `path` and presses `keys` in the alert the last one opens,
     // each on the control with the focus. Answers the title of the button they chose; an
     // alert that follows the answer is closed unanswered.
-    QString answer(QWidget& tab, const std::vector<QString>& path, const std::vector<Qt::Key>& keys) {
-        QString chosen;
+    std::string answer(QWidget& tab, const std::vector<QString>& path, const std::vector<Qt::Key>& keys) {
+        std::string chosen;
         bool answered = false;
         QTimer answering;
         answering.setInterval(0);
@@ -50,7 +51,7 @@ protected:
             if (answered) return box->reject();
             answered = true;
             for (const Qt::Key key : keys) QTest::keyClick(box->focusWidget(), key);
-            if (box->clickedButton()) chosen = box->clickedButton()->text();
+            if (box->clickedButton()) chosen = box->clickedButton()->text().toStdString();
         });
         answering.start();
         for (const QString& name : path) {
@@ -72,7 +73,7 @@ TEST_F(DestructiveAlertKeysTest, ReturnAndEscapeCancelAndOnlyTabThenSpaceDestroy
         const char* name;
         std::function<std::unique_ptr<QWidget>()> tab;
         std::vector<QString> path;
-        QString destructive;
+        std::string destructive;
     } alerts[] = {
         {"Reset Onboarding",
          [&] { return std::make_unique<DebugSettingsTab>(withQtAlerts()); },
