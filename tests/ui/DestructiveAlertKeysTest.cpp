@@ -69,42 +69,25 @@ protected:
 };
 
 TEST_F(DestructiveAlertKeysTest, ReturnAndEscapeCancelAndOnlyTabThenSpaceDestroys) {
+    using Tab = std::function<std::unique_ptr<QWidget>()>;
+    const Tab debug = [&] { return std::make_unique<DebugSettingsTab>(withQtAlerts()); };
+    const Tab general = [&] { return std::make_unique<GeneralSettingsTab>(withQtAlerts()); };
+    const Tab organization = [&] {
+        return std::make_unique<OrganizationSettingsTab>(store, env.loop, env.clock, env.uuids, FontSize::medium);
+    };
     const struct {
         const char* name;
-        std::function<std::unique_ptr<QWidget>()> tab;
+        Tab tab;
         std::vector<QString> path;
         std::string destructive;
     } alerts[] = {
-        {"Reset Onboarding",
-         [&] { return std::make_unique<DebugSettingsTab>(withQtAlerts()); },
-         {"reset-onboarding-button"},
-         "Reset"},
-        {"Reset to Default Prompts",
-         [&] { return std::make_unique<DebugSettingsTab>(withQtAlerts()); },
-         {"reset-prompts-button"},
-         "Reset"},
-        {"Clear All Prompts",
-         [&] { return std::make_unique<DebugSettingsTab>(withQtAlerts()); },
-         {"clear-prompts-button"},
-         "Clear All"},
-        {"Reset All Settings",
-         [&] { return std::make_unique<DebugSettingsTab>(withQtAlerts()); },
-         {"reset-all-settings-button"},
-         "Reset"},
-        {"Reset Keyboard Shortcuts",
-         [&] { return std::make_unique<DebugSettingsTab>(withQtAlerts()); },
-         {"reset-shortcuts-button"},
-         "Reset"},
-        {"Clear Saved Position",
-         [&] { return std::make_unique<GeneralSettingsTab>(withQtAlerts()); },
-         {"clear-position-button"},
-         "Clear"},
-        {"Delete Category",
-         [&] {
-             return std::make_unique<OrganizationSettingsTab>(store, env.loop, env.clock, env.uuids, FontSize::medium);
-         },
-         {"category-entry-Work", "delete-category-button"},
-         "Delete"},
+        {"Reset Onboarding", debug, {"reset-onboarding-button"}, "Reset"},
+        {"Reset to Default Prompts", debug, {"reset-prompts-button"}, "Reset"},
+        {"Clear All Prompts", debug, {"clear-prompts-button"}, "Clear All"},
+        {"Reset All Settings", debug, {"reset-all-settings-button"}, "Reset"},
+        {"Reset Keyboard Shortcuts", debug, {"reset-shortcuts-button"}, "Reset"},
+        {"Clear Saved Position", general, {"clear-position-button"}, "Clear"},
+        {"Delete Category", organization, {"category-entry-Work", "delete-category-button"}, "Delete"},
     };
     const struct {
         const char* name;
