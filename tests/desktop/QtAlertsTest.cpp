@@ -113,6 +113,8 @@ TEST(QtAlertsTest, ADestructiveButtonIsNeverTheDefault) {
 TEST(QtAlertsTest, TheAlertOpensAboveTheWindowItBelongsTo) {
     QWidget plain;
     QWidget keptAbove(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    // As Qt draws a tray icon in the tray host's window: shown, but not the window manager's.
+    QWidget trayIcon(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
     const auto show = [](std::vector<QWidget*> windows, QWidget* active) {
         for (QWidget* window : windows) window->show();
         QApplication::processEvents();
@@ -126,6 +128,7 @@ TEST(QtAlertsTest, TheAlertOpensAboveTheWindowItBelongsTo) {
         bool staysOnTop;
     } cases[] = {
         {"no window shown", [&] { show({}, nullptr); }, nullptr, true},
+        {"only the tray icon shown", [&] { show({&trayIcon}, nullptr); }, nullptr, true},
         {"a window kept above, inactive",
          [&] {
              show({&plain, &keptAbove}, nullptr);
@@ -144,8 +147,7 @@ TEST(QtAlertsTest, TheAlertOpensAboveTheWindowItBelongsTo) {
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        plain.hide();
-        keptAbove.hide();
+        for (QWidget* window : {&plain, &keptAbove, &trayIcon}) window->hide();
         testCase.arrange();
         QWidget* owner = nullptr;
         bool staysOnTop = false;
