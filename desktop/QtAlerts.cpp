@@ -1,7 +1,9 @@
 #include "QtAlerts.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QString>
@@ -26,7 +28,37 @@ QMessageBox::Icon iconFor(AlertStyle style) {
     return QMessageBox::Information;
 }
 
+bool staysOnTop(const QWidget& window) { return window.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+// A window of ours the window manager stacks and the user sees.
+bool isShownWindow(const QWidget* window) {
+    if (!window || !window->isWindow() || !window->isVisible() || window->isMinimized()) return false;
+    const Qt::WindowType type = window->windowType();
+    return (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool) &&
+           !window->windowFlags().testFlag(Qt::BypassWindowManagerHint);
+}
+
+// The window an alert belongs to: the one with the keyboard, else one shown above the
+// others, else any shown; none when no window of ours is shown (an alert from the tray).
+QWidget* ownerWindow() {
+    if (QWidget* active = QApplication::activeWindow(); isShownWindow(active)) return active;
+    QWidget* shown = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!isShownWindow(window)) continue;
+        if (staysOnTop(*window)) return window;
+        if (!shown) shown = window;
+    }
+    return shown;
+}
+
 }  // namespace
+
+void keepKeysOffDestructiveButton(QMessageBox& box, QPushButton& destructive, QPushButton& cancel) {
+    box.setDefaultButton(&cancel);
+    box.setEscapeButton(&cancel);
+    // An auto-default button becomes the default while it has the focus, and Return would press it.
+    destructive.setAutoDefault(false);
+}
 
 void fitAlertToText(QMessageBox& box) {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
@@ -52,21 +84,35 @@ std::unique_ptr<QMessageBox> QtAlerts::makeBox(const Alert& alert) {
     box->setText(QString::fromStdString(alert.messageText));
     box->setInformativeText(QString::fromStdString(alert.informativeText));
     QPushButton* last = nullptr;
+    QPushButton* destructive = nullptr;
     for (std::size_t index = 0; index < alert.buttonTitles.size(); ++index) {
+        const bool isDestructive = index == alert.destructiveButton;
         last = box->addButton(QString::fromStdString(alert.buttonTitles[index]),
-                              index == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+                              isDestructive ? QMessageBox::DestructiveRole
+                              : index == 0  ? QMessageBox::AcceptRole
+                                            : QMessageBox::RejectRole);
         last->setProperty(kButtonIndex, static_cast<qulonglong>(index));
         if (index == 0) box->setDefaultButton(last);
+        if (isDestructive) destructive = last;
     }
     if (alert.buttonTitles.size() > 1) box->setEscapeButton(last);
+    if (destructive && destructive != last) keepKeysOffDestructiveButton(*box, *destructive, *last);
     fitAlertToText(*box);
     return box;
 }
 
 std::optional<std::size_t> QtAlerts::runModal(const Alert& alert) {
-    const std::unique_ptr<QMessageBox> box = makeBox(alert);
+    // Made the child of its owner, the box is stacked above it and centred on it; above
+    // a window that stays above the others, or on its own, it stays above too.
+    QWidget* owner = ownerWindow();
+    const QPointer<QMessageBox> box = makeBox(alert).release();
+    box->setParent(owner, box->windowFlags());
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, !owner || staysOnTop(*owner));
     box->exec();
-    const QAbstractButton* clicked = box->clickedButton();
+    // Its owner may have been closed meanwhile, and taken the box along.
+    if (!box) return std::nullopt;
+    const std::unique_ptr<QMessageBox> answered(box.data());
+    const QAbstractButton* clicked = answered->clickedButton();
     if (!clicked) return std::nullopt;
     return clicked->property(kButtonIndex).toULongLong();
 }

@@ -9,7 +9,9 @@ namespace quorvel {
 
 // Alerts as Qt message boxes. The first button is the default (Return); with several
 // buttons, Escape and closing the window choose the last one, as a "Later" or
-// "Cancel" button would be.
+// "Cancel" button would be. An alert with a destructive button defaults to the last one.
+// Each alert opens above the window it belongs to: the active window of ours, else the
+// one shown above the others, else no window (then the alert itself stays above).
 class QtAlerts final : public Alerts {
 public:
     std::optional<std::size_t> runModal(const Alert& alert) override;
@@ -17,6 +19,10 @@ public:
     // The message box that shows the alert, sized to its texts.
     static std::unique_ptr<QMessageBox> makeBox(const Alert& alert);
 };
+
+// Keeps a destructive answer off the keys: Return and Escape choose `cancel`, and
+// `destructive` takes a click, or Tab and then Space (Return on it still chooses `cancel`).
+void keepKeysOffDestructiveButton(QMessageBox& box, QPushButton& destructive, QPushButton& cancel);
 
 // Gives a message box room for its texts. On its own QMessageBox takes the width of its
 // shortest lines: a few words a line, and a window title the window manager cuts. Lines

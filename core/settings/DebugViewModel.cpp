@@ -134,7 +134,7 @@ void DebugViewModel::testCrashReport() {
 void DebugViewModel::forceReloadDefaults() { ports_.store.forceReloadDefaults(); }
 
 bool DebugViewModel::confirm(std::string title, std::string message, std::string button) {
-    const Alert alert{AlertStyle::warning, std::move(title), std::move(message), {std::move(button), "Cancel"}};
+    const Alert alert{AlertStyle::warning, std::move(title), std::move(message), {std::move(button), "Cancel"}, 0};
     return ports_.alerts.runModal(alert) == 0u;
 }
 
@@ -227,7 +227,8 @@ void DebugViewModel::resetShortcuts() {
                          "Reset Keyboard Shortcuts",
                          "This will re-register the global keyboard shortcut monitors. This can help if shortcuts "
                          "have stopped working.",
-                         {"Reset", "Cancel"}};
+                         {"Reset", "Cancel"},
+                         0};
     if (ports_.alerts.runModal(question) != 0u) return;
 
     KeyboardController* controller = ports_.keyboardController;

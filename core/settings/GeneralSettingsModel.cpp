@@ -74,7 +74,8 @@ void GeneralSettingsModel::askToClearSavedPosition() {
     const Alert alert{AlertStyle::warning,
                       "Clear Saved Position",
                       "The palette will return to the default position next time it opens.",
-                      {"Clear", "Cancel"}};
+                      {"Clear", "Cancel"},
+                      0};
     if (alerts_.runModal(alert) == 0) clearSavedPosition();
 }
 

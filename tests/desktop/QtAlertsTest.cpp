@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -27,7 +28,8 @@ struct Seen {
 };
 
 // Runs the alert and, once it is on screen, notes what it shows and answers it with `answer`.
-std::optional<std::size_t> runAnswering(const std::function<void(QMessageBox&)>& answer, Seen& seen) {
+std::optional<std::size_t> runAnswering(const std::function<void(QMessageBox&)>& answer, Seen& seen,
+                                        const Alert& alert = kAlert) {
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
@@ -38,7 +40,7 @@ std::optional<std::size_t> runAnswering(const std::function<void(QMessageBox&)>&
         if (box->defaultButton()) seen.defaultButton = box->defaultButton()->text();
         answer(*box);
     });
-    return QtAlerts().runModal(kAlert);
+    return QtAlerts().runModal(alert);
 }
 
 TEST(QtAlertsTest, ShowsTheAlertAndAnswersWithTheChosenButton) {
@@ -75,6 +77,90 @@ TEST(QtAlertsTest, ShowsTheAlertAndAnswersWithTheChosenButton) {
         EXPECT_TRUE(seen.buttons.contains("Open System Preferences"));
         EXPECT_TRUE(seen.buttons.contains("Later"));
         EXPECT_EQ(seen.defaultButton, "Open System Preferences");
+    }
+}
+
+// Return and Escape keep away from a button that destroys something: both choose the last
+// button, and Return on the destructive one, reached with Tab, too.
+TEST(QtAlertsTest, ADestructiveButtonIsNeverTheDefault) {
+    const Alert alert{AlertStyle::warning, "Clear All Prompts", "Cannot be undone.", {"Clear All", "Cancel"}, 0};
+    const auto pressKeys = [](std::vector<Qt::Key> keys) {
+        return [keys](QMessageBox& box) {
+            for (const Qt::Key key : keys) QTest::keyClick(box.focusWidget(), key);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(QMessageBox&)> answer;
+        std::optional<std::size_t> expected;
+    } cases[] = {
+        {"Return", pressKeys({Qt::Key_Return}), 1},
+        {"Escape", pressKeys({Qt::Key_Escape}), 1},
+        {"Tab, Return", pressKeys({Qt::Key_Tab, Qt::Key_Return}), 1},
+        {"Tab, Space", pressKeys({Qt::Key_Tab, Qt::Key_Space}), 0},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        Seen seen;
+        EXPECT_EQ(runAnswering(testCase.answer, seen, alert), testCase.expected);
+        EXPECT_EQ(seen.defaultButton, "Cancel");
+    }
+}
+
+// An alert opens above the window it is about: the one with the keyboard, else one that
+// stays above the others. Above such a window, or with no window of ours shown, the alert
+// stays above the others too.
+TEST(QtAlertsTest, TheAlertOpensAboveTheWindowItBelongsTo) {
+    QWidget plain;
+    QWidget keptAbove(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    // As Qt draws a tray icon in the tray host's window: shown, but not the window manager's.
+    QWidget trayIcon(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    const auto show = [](std::vector<QWidget*> windows, QWidget* active) {
+        for (QWidget* window : windows) window->show();
+        QApplication::processEvents();
+        // The keyboard may be with a window of another program: none of ours is active then.
+        QApplication::setActiveWindow(active);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        QWidget* owner;
+        bool staysOnTop;
+    } cases[] = {
+        {"no window shown", [&] { show({}, nullptr); }, nullptr, true},
+        {"only the tray icon shown", [&] { show({&trayIcon}, nullptr); }, nullptr, true},
+        {"a window kept above, inactive",
+         [&] {
+             show({&plain, &keptAbove}, nullptr);
+         },
+         &keptAbove, true},
+        {"the active window",
+         [&] {
+             show({&keptAbove, &plain}, &plain);
+         },
+         &plain, false},
+        {"the active window kept above",
+         [&] {
+             show({&plain, &keptAbove}, &keptAbove);
+         },
+         &keptAbove, true},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        for (QWidget* window : {&plain, &keptAbove, &trayIcon}) window->hide();
+        testCase.arrange();
+        QWidget* owner = nullptr;
+        bool staysOnTop = false;
+        Seen seen;
+        runAnswering(
+            [&](QMessageBox& box) {
+                owner = box.parentWidget();
+                staysOnTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                box.done(-1);
+            },
+            seen, kAlert);
+        EXPECT_EQ(owner, testCase.owner);
+        EXPECT_EQ(staysOnTop, testCase.staysOnTop);
     }
 }
 

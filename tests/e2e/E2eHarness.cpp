@@ -12,7 +12,10 @@
 #include <QProcessEnvironment>
 #include <QSaveFile>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include "X11Ewmh.h"
 
 #include "support/QtWarningCheck.h"
 
@@ -65,6 +68,25 @@ QString windowName(unsigned long window) {
 unsigned long settingsWindow() {
     const CommandResult found = runCommand("xdotool", {"search", "--onlyvisible", "--name", "^Quorvel Settings$"});
     return found.output.trimmed().split('\n').first().toULong();
+}
+
+std::vector<unsigned long> stackingOrder() {
+    const X11Display display;
+    Display* x = display.get();
+    return ewmh::cardinalProperty(x, DefaultRootWindow(x), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+}
+
+bool isViewable(unsigned long window) {
+    const X11Display display;
+    XWindowAttributes attributes{};
+    return display.checked([&] { XGetWindowAttributes(display.get(), window, &attributes); }) &&
+           attributes.map_state == IsViewable;
+}
+
+unsigned long nextActiveWindowAfter(unsigned long window) {
+    unsigned long next = 0;
+    waitUntil([&] { return (next = activeWindow()) != 0 && next != window; }, 5s);
+    return next == window ? 0 : next;
 }
 
 bool keyboardIsFree() {

@@ -37,6 +37,13 @@ inline constexpr const char* kPaletteTitle = "Quorvel Palette";
 // The shown settings window of the program; 0 while there is none.
 unsigned long settingsWindow();
 
+// The window manager's client windows from the bottom of the stack to its top.
+std::vector<unsigned long> stackingOrder();
+// Whether a window is mapped and every window it lies in too: drawn unless covered.
+bool isViewable(unsigned long window);
+// Waits until a window of ours other than `window` is the active one; answers it, or 0.
+unsigned long nextActiveWindowAfter(unsigned long window);
+
 // Whether a client of its own can take the keyboard now: a grab left behind would refuse
 // it, and lock the keyboard of the whole desktop.
 bool keyboardIsFree();

@@ -13,6 +13,7 @@
 #include <iostream>
 
 #include "E2eHarness.h"
+#include "onboarding/OnboardingView.h"
 #include "onboarding/OnboardingWindowWidget.h"
 #include "ui/onboarding/OnboardingWidgetTestbed.h"
 
@@ -138,6 +139,52 @@ TEST_F(OnboardingTest, ClosingTheWindowThroughTheWindowManagerSkipsTheOnboarding
     EXPECT_TRUE(waitUntil([] { return visibleWindow(kOnboardingTitle) == 0; }, kWithin));
     EXPECT_TRUE(waitUntil([&] { return storedPreferences()["hasCompletedOnboarding"].toBool(); }, kWithin));
     EXPECT_TRUE(quorvel.isRunning());
+}
+
+// Nothing opens web pages on the test server: the alert saying so opens above the
+// onboarding window, which stays above other windows.
+TEST_F(OnboardingTest, TheAlertOfAContactPageNothingOpensIsAboveTheOnboarding) {
+    const unsigned long onboarding = launchToOnboarding();
+    ASSERT_NE(onboarding, 0u);
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == onboarding; }, kWithin));
+    xdotool({"key", "Return", "Return"});  // the welcome and permission pages
+    click(onboarding, controlCentre(OnboardingFlow::quickSlot, "recommended-prompt-1"));
+    ASSERT_TRUE(waitUntil([&] { return slotOneHoldsChainOfThought(); }, kWithin));
+    xdotool({"key", "Return"});
+    click(onboarding, controlCentre(OnboardingFlow::ready, "developer-contact-link"));
+
+    const unsigned long alert = nextActiveWindowAfter(onboarding);
+    ASSERT_NE(alert, 0u) << "the alert takes the keyboard";
+    EXPECT_EQ(stackingOrder().back(), alert) << "the alert is on top";
+    EXPECT_TRUE(isViewable(alert));
+    xdotool({"key", "Return"});
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == onboarding; }, kWithin));
+}
+
+// The background moves the window while the button is down, and not a moment longer, however
+// quickly the press and the release follow each other (a touchpad's tap, xdotool's click).
+TEST_F(OnboardingTest, TheWindowFollowsAQuickDragOfItsBackgroundUntilTheRelease) {
+    const unsigned long onboarding = launchToOnboarding();
+    ASSERT_NE(onboarding, 0u);
+    // The middle of the card's header, between the progress dots and "Skip".
+    const QPoint background =
+        controlCentre(OnboardingFlow::welcome, "onboarding-card") - QPoint(0, OnboardingView::kHeight / 2 - 20);
+    const auto position = [&] {
+        return xdotool({"getwindowgeometry", QString::number(onboarding)}).split('\n').value(1);
+    };
+    const QByteArray start = position();
+
+    click(onboarding, background);
+    xdotool({"mousemove_relative", "60", "40", "mousemove_relative", "60", "40"});
+    EXPECT_FALSE(waitUntil([&] { return position() != start; }, 1500ms)) << "moved after a click";
+
+    xdotool({"mousemove", "--window", QString::number(onboarding), QString::number(background.x()),
+             QString::number(background.y()), "mousedown", "1", "mousemove_relative", "50", "30", "mouseup", "1"});
+    ASSERT_TRUE(waitUntil([&] { return position() != start; }, kWithin)) << "the drag moves the window";
+    pumpEvents();
+    const QByteArray dropped = position();
+    xdotool({"mousemove_relative", "60", "40", "mousemove_relative", "60", "40"});
+    EXPECT_FALSE(waitUntil([&] { return position() != dropped; }, 1500ms)) << "moved after the release";
 }
 
 TEST_F(OnboardingTest, AFirstLaunchWalksTheOnboardingAndTheNextLaunchGoesStraightToWork) {

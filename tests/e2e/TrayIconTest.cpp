@@ -135,6 +135,19 @@ TEST_F(TrayIconTest, QuitWithATypedDraftInTheEditorAsksFirstAndSaveKeepsIt) {
     EXPECT_TRUE(library.readAll().contains("Tray draft"));
 }
 
+// The editor stays above other windows; the question about its draft opens above it.
+TEST_F(TrayIconTest, TheQuestionBeforeQuittingOpensAboveTheEditorItIsAbout) {
+    typeDraftInTheEditor();
+    const unsigned long promptEditor = activeWindow();
+    openTrayMenu();
+    xdotool({"key", "Up", "Return"});
+    const unsigned long question = nextActiveWindowAfter(promptEditor);
+    ASSERT_NE(question, 0u) << "the question takes the keyboard";
+    EXPECT_EQ(stackingOrder().back(), question) << "the question is on top";
+    EXPECT_TRUE(isViewable(question));
+    xdotool({"key", "Escape"});
+}
+
 TEST_F(TrayIconTest, SigtermWithADraftInTheEditorQuitsWithoutAsking) {
     typeDraftInTheEditor();
     EXPECT_EQ(quorvel.stop(), 0);

@@ -1,5 +1,5 @@
 // Renders alerts offscreen to PNG files under the build tree's screenshots/, light and
-// dark: a long explanation, a path to open by hand, and a question with two buttons.
+// dark: a long explanation, a path to open by hand, and a question whose first button resets.
 #include <gtest/gtest.h>
 
 #include "QtAlerts.h"
@@ -34,7 +34,8 @@ TEST(AlertScreenshotTest, AQuestion) {
     saveAlertScreenshots("alert-question", {AlertStyle::warning,
                                             "Reset Keyboard Shortcuts",
                                             "This will re-register the global keyboard shortcut monitors.",
-                                            {"Reset", "Cancel"}});
+                                            {"Reset", "Cancel"},
+                                            0});
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QWindow>
 
 #include "OnboardingView.h"
 #include "onboarding/OnboardingFlow.h"
@@ -82,10 +81,10 @@ void OnboardingWindowWidget::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+// The window moves itself rather than handing the drag to the window manager, which
+// would wait for a release that, in a quick click, has already come and gone.
 void OnboardingWindowWidget::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    if (windowHandle() && windowHandle()->startSystemMove()) return;
-    dragOffset_ = event->globalPosition().toPoint() - pos();
+    if (event->button() == Qt::LeftButton) dragOffset_ = event->globalPosition().toPoint() - pos();
 }
 
 void OnboardingWindowWidget::mouseMoveEvent(QMouseEvent* event) {

@@ -39,7 +39,7 @@ private:
     OnboardingEnvironment environment_;
     bool translucent_;
     OnboardingView* view_ = nullptr;
-    // Where the pointer grabbed the window when the window manager cannot move it.
+    // Where the pointer holds the window while its background is dragged.
     std::optional<QPoint> dragOffset_;
 };
 

@@ -405,8 +405,7 @@ void OrganizationSettingsTab::syncDeleteAlert() {
     cancel->setObjectName("delete-category-cancel-button");
     QPushButton* confirm = alert->addButton(tr("Delete"), QMessageBox::DestructiveRole);
     confirm->setObjectName("delete-category-confirm-button");
-    alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
+    keepKeysOffDestructiveButton(*alert, *confirm, *cancel);
     fitAlertToText(*alert);
     // Every way out ends here: a button, Escape, the title bar's close button or Alt+F4.
     connect(alert, &QMessageBox::finished, this, [this, alert, confirm] {
