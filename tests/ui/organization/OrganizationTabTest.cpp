@@ -277,6 +277,21 @@ TEST_F(OrganizationTabTest, CategorySheetsTakeCtrlReturnNotReturnAndEscapeEmptie
     EXPECT_EQ(tab.model().selectedCategory(), "Team");
 }
 
+// The placeholder and the typed name keep clear of the field's rounded edges.
+TEST_F(OrganizationTabTest, TheCategoryNameFieldPadsItsText) {
+    // The field scrolls its text as it paints.
+    const auto cursorX = [](QLineEdit& field) {
+        field.repaint();
+        return field.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    };
+    click("add-category-button");
+    QLineEdit* field = find<CategorySheet>("add-category-sheet")->field();
+    EXPECT_EQ(field->placeholderText(), "Category Name");
+    EXPECT_GE(cursorX(*field), 7);
+    QTest::keyClicks(field, QString(50, 'W'));  // scrolled: the cursor at the right edge
+    EXPECT_LE(cursorX(*field), field->width() - 7);
+}
+
 TEST_F(OrganizationTabTest, DeleteCategoryAlertAsksAndRemovesTheCategory) {
     click("category-entry-Work");
     click("delete-category-button");
