@@ -1,6 +1,7 @@
 // The settings window of the real program, worked from the keyboard with xdotool: a
 // palette shortcut recorded in the General tab and a prompt chosen for a quick slot in
-// the Quick Slots tab both work at once in another application.
+// the Quick Slots tab both work at once in another application; the Organization tab
+// adds a category and edits a prompt.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -69,11 +70,15 @@ protected:
         ASSERT_TRUE(waitUntil([] { return settingsWindow() != 0 && activeWindow() == settingsWindow(); }, 10s));
     }
 
+    // A file of the program's configuration folder as it is now; empty while there is none.
+    QByteArray storedFile(const QString& name) const {
+        QFile file(quorvel.configurationFolder() + "/" + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     // The shortcut table as the preferences file holds it.
     QByteArray storedShortcuts() const {
-        QFile file(quorvel.configurationFolder() + "/preferences.json");
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        const QJsonObject preferences = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonObject preferences = QJsonDocument::fromJson(storedFile("preferences.json")).object();
         return preferences["keyboardShortcutsData"].toObject()["data"].toString().toUtf8();
     }
 
@@ -144,6 +149,34 @@ TEST_F(SettingsWindowTest, APromptChosenForSlotThreeInTheQuickSlotsTabPastesWith
         << "the slot's chord never pasted";
     EXPECT_TRUE(waitUntil([&] { return editor.text() == "bravo pasted"; }, kPasteWithin))
         << editor.text().toStdString();
+}
+
+// The Organization tab from the keyboard alone: a category added, then a prompt ticked in
+// the table and opened in the editor with Return, renamed there and saved.
+TEST_F(SettingsWindowTest, TheOrganizationTabAddsACategoryAndEditsAPromptWithTheKeyboardAlone) {
+    const auto activeWindowIs = [](const QString& title) {
+        return [title] { return windowName(activeWindow()) == title; };
+    };
+    openSettings();
+    // The General tab's button has the focus; the arrow key goes on to the Organization tab.
+    // Past its button, the sidebar's entries All Prompts, Uncategorized, Personal and Work,
+    // then the bottom bar's plus.
+    press({"Right", "Tab", "Tab", "Tab", "Tab", "Tab", "space"});
+    ASSERT_TRUE(waitUntil(activeWindowIs("Add Category"), kHandledWithin)) << windowName(activeWindow()).toStdString();
+    xdotool({"type", "--delay", "20", "Travel"});
+    press({"ctrl+Return"});
+    ASSERT_TRUE(waitUntil([] { return activeWindow() == settingsWindow(); }, kHandledWithin));
+    EXPECT_TRUE(waitUntil([&] { return storedFile("preferences.json").contains("Travel"); }, kHandledWithin));
+
+    // From the plus, the chosen sort-mode segment, New Prompt, Show Archived and Sort by lead
+    // to the table, whose first row is current: the next row is ticked and edited.
+    press({"Tab", "Tab", "Tab", "Tab", "Tab", "Down", "space", "Return"});
+    ASSERT_TRUE(waitUntil(activeWindowIs("Edit Prompt"), kHandledWithin)) << windowName(activeWindow()).toStdString();
+    press({"ctrl+a"});
+    xdotool({"type", "--delay", "20", "Bravo edited"});
+    press({"ctrl+Return"});
+    EXPECT_TRUE(waitUntil([&] { return storedFile("prompts.json").contains("\"Bravo edited\""); }, kPasteWithin));
+    EXPECT_FALSE(storedFile("prompts.json").contains("\"Bravo reply\""));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Renders the Organization tab offscreen to PNG files under the build tree's screenshots/,
-// light and dark: a library of 30 prompts, a category selected, the editor sheet and the
-// delete-category alert over the tab.
+// light and dark: a library of 30 prompts, a category selected, the editor sheet, the
+// add-category sheet and the delete-category alert over the tab.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +11,7 @@
 #include "Screenshot.h"
 #include "fakes/OrganizationTestbed.h"
 #include "organization/OrganizationTabModel.h"
+#include "settings/organization/CategorySheet.h"
 #include "settings/organization/OrganizationSettingsTab.h"
 #include "settings/organization/PromptEditorSheet.h"
 
@@ -112,6 +113,18 @@ TEST(OrganizationScreenshotTest, EditorSheet) {
         shown->tab->model().editPrompt(shown->bed.id("Code review"));
         shown->settle();
         auto* sheet = shown->tab->findChild<PromptEditorSheet*>("prompt-editor-sheet");
+        EXPECT_NE(sheet, nullptr);
+        return std::make_unique<SheetOverTab>(std::move(shown), *sheet);
+    });
+    EXPECT_EQ(files.size(), 2);
+}
+
+TEST(OrganizationScreenshotTest, AddCategorySheet) {
+    const auto files = saveScreenshots("organization-add-category-sheet", []() -> std::unique_ptr<QWidget> {
+        auto shown = std::make_unique<ShownTab>();
+        shown->tab->model().openAddCategory();
+        shown->settle();
+        auto* sheet = shown->tab->findChild<CategorySheet*>("add-category-sheet");
         EXPECT_NE(sheet, nullptr);
         return std::make_unique<SheetOverTab>(std::move(shown), *sheet);
     });

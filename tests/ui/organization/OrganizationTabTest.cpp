@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDrag>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,6 +18,9 @@
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <utility>
 
 #include "ShownLabel.h"
@@ -277,6 +281,21 @@ TEST_F(OrganizationTabTest, CategorySheetsTakeCtrlReturnNotReturnAndEscapeEmptie
     EXPECT_EQ(tab.model().selectedCategory(), "Team");
 }
 
+// The placeholder and the typed name keep clear of the field's rounded edges.
+TEST_F(OrganizationTabTest, TheCategoryNameFieldPadsItsText) {
+    // The field scrolls its text as it paints.
+    const auto cursorX = [](QLineEdit& field) {
+        field.repaint();
+        return field.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    };
+    click("add-category-button");
+    QLineEdit* field = find<CategorySheet>("add-category-sheet")->field();
+    EXPECT_EQ(field->placeholderText(), "Category Name");
+    EXPECT_GE(cursorX(*field), 7);
+    QTest::keyClicks(field, QString(50, 'W'));  // scrolled: the cursor at the right edge
+    EXPECT_LE(cursorX(*field), field->width() - 7);
+}
+
 TEST_F(OrganizationTabTest, DeleteCategoryAlertAsksAndRemovesTheCategory) {
     click("category-entry-Work");
     click("delete-category-button");
@@ -380,6 +399,131 @@ TEST_F(OrganizationTabTest, AnOpenSheetLetsAQuitCloseIt) {
     EXPECT_TRUE(find<QWidget>("prompt-editor-sheet")->close());
     settle();
     EXPECT_FALSE(tab.model().editingPrompt());
+}
+
+// The tab worked from the keyboard alone: keys go to the widget that has the focus, as
+// the window system would send them.
+class OrganizationKeyboardTest : public OrganizationTabTest {
+protected:
+    OrganizationKeyboardTest() {
+        QApplication::setActiveWindow(&tab);
+        tab.setFocus(Qt::TabFocusReason);
+    }
+
+    static QString focused() {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QString();
+    }
+
+    void press(QKeyCombination keys) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "no widget has the keyboard focus";
+        QTest::keyClick(focus, keys.key(), keys.keyboardModifiers());
+        settle();
+    }
+
+    // Presses Tab until `name` has the focus; false when it never got it.
+    bool tabTo(const QString& name) {
+        for (int presses = 0; presses < 40 && focused() != name; ++presses) press(Qt::Key_Tab);
+        return focused() == name;
+    }
+};
+
+TEST_F(OrganizationKeyboardTest, TabAndShiftTabReachEveryControlInReadingOrder) {
+    tab.model().selectCategory("Work");
+    tab.model().toggleSelection(bed.id("Prompt 0"));
+    settle();
+    const QStringList order = {"all-prompts-entry",      "uncategorized-entry",    "category-entry-Personal",
+                               "category-entry-Work",    "add-category-button",    "rename-category-button",
+                               "delete-category-button", "palette-sort-smart",     "move-to-button",
+                               "archive-button",         "delete-selected-button", "new-prompt-button",
+                               "show-archived-checkbox", "sort-order-picker",      "prompt-table"};
+    QStringList forward;
+    for (qsizetype step = 0; step < order.size(); ++step) {
+        press(Qt::Key_Tab);
+        forward << focused();
+    }
+    EXPECT_EQ(forward.join(", ").toStdString(), order.join(", ").toStdString());
+
+    QStringList backward;
+    for (qsizetype step = 1; step < order.size(); ++step) {
+        press(QKeyCombination(Qt::ShiftModifier, Qt::Key_Tab));
+        backward << focused();
+    }
+    const QStringList reversed(order.crbegin() + 1, order.crend());
+    EXPECT_EQ(backward.join(", ").toStdString(), reversed.join(", ").toStdString());
+}
+
+TEST_F(OrganizationKeyboardTest, EveryControlWorksFromTheKeyboard) {
+    using Keys = std::vector<QKeyCombination>;
+    const QKeyCombination space(Qt::Key_Space);
+    struct Case {
+        const char* control;
+        Keys keys;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"all-prompts-entry", Keys{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, space},
+         [&] { return tab.model().selectedCategory() == "Work"; }},
+        {"palette-sort-smart", Keys{Qt::Key_Right},
+         [&] { return bed.store.paletteSortMode.get() == PaletteSortMode::manual; }},
+        {"sort-order-picker", Keys{Qt::Key_Down},
+         [&] { return tab.model().filter().sortOrder == OrganizationSortOrder::name; }},
+        // Under "Work" by name: Prompt 0, Prompt 3.
+        {"prompt-table", Keys{Qt::Key_Down, space}, [&] { return tab.model().isSelected(bed.id("Prompt 3")); }},
+        {"prompt-table", Keys{Qt::Key_Return},
+         [&] { return tab.model().editingPrompt() && tab.model().editingPrompt()->title == "Prompt 3"; }},
+        {"archive-button", Keys{space}, [&] { return bed.prompt("Prompt 3").isArchived; }},
+        {"show-archived-checkbox", Keys{space}, [&] { return tab.model().filter().showArchived; }},
+        {"new-prompt-button", Keys{space},
+         [&] { return tab.model().editingPrompt() && tab.model().editingPrompt()->title == "New Prompt"; }},
+        {"add-category-button",
+         Keys{space, Qt::Key_T, Qt::Key_R, Qt::Key_I, Qt::Key_P, Qt::ControlModifier | Qt::Key_Return},
+         [&] {
+             return categories() == std::vector<std::string>{"Personal", "Work", "trip"};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        ASSERT_TRUE(tabTo(c.control)) << "the focus is on " << focused().toStdString();
+        for (const QKeyCombination keys : c.keys) press(keys);
+        EXPECT_TRUE(c.done());
+        // An editor the case opened is left with Escape; the window manager then hands the
+        // keyboard back to the tab's window, whose focus is still in the tab.
+        if (tab.model().editingPrompt()) press(Qt::Key_Escape);
+        EXPECT_FALSE(tab.model().editingPrompt());
+        QApplication::setActiveWindow(&tab);
+        EXPECT_TRUE(tab.isAncestorOf(QApplication::focusWidget())) << focused().toStdString();
+    }
+}
+
+// The controls the tab draws itself show where the keyboard is: the chosen sort-mode
+// segment is ringed, and so is the current row of the table while the table has the focus.
+TEST_F(OrganizationKeyboardTest, TheKeyboardFocusIsRingedOnTheControlsTheTabDraws) {
+    QWidget* segment = find<QWidget>("palette-sort-smart");
+    const QImage plainSegment = segment->grab().toImage();
+    ASSERT_TRUE(tabTo("palette-sort-smart"));
+    EXPECT_NE(segment->grab().toImage(), plainSegment);
+
+    const auto image = [&] { return table().viewport()->grab().toImage(); };
+    const QImage unfocused = image();
+    // Drawn when the row's top and bottom edges differ from the unfocused table.
+    const auto ringAt = [&](int row) {
+        const QRect cell = table().cellRect(row, PromptTableModel::titleColumn);
+        const QImage now = image();
+        return std::ranges::all_of(std::array{cell.top(), cell.bottom()}, [&](int y) {
+            const QPoint at(cell.center().x(), y);
+            return now.pixel(at) != unfocused.pixel(at);
+        });
+    };
+    EXPECT_FALSE(ringAt(0));
+    ASSERT_TRUE(tabTo("prompt-table"));
+    EXPECT_TRUE(ringAt(0));
+    press(Qt::Key_Down);
+    EXPECT_FALSE(ringAt(0));
+    EXPECT_TRUE(ringAt(1));
+    press(QKeyCombination(Qt::ShiftModifier, Qt::Key_Tab));
+    EXPECT_FALSE(ringAt(1));
 }
 
 TEST(OrganizationInSettingsTest, TheSettingsWindowBuildsTheTabAfreshAtEachVisit) {

@@ -38,6 +38,8 @@ CategorySheet::CategorySheet(const Texts& texts, const QString& name, Handlers h
     field_->setObjectName("category-name-field");
     field_->setPlaceholderText(texts.placeholder);
     field_->setFixedWidth(250);
+    // The placeholder and the name keep clear of the field's edges.
+    field_->setTextMargins(6, 0, 6, 0);
     auto* cancel = sheetButton(tr("Cancel"), "category-sheet-cancel-button", this);
     confirmButton_ = sheetButton(texts.confirmTitle, "category-sheet-confirm-button", this);
     const QColor accent = design::color(DesignTokens::accentFillColor);

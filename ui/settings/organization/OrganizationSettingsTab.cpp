@@ -1,5 +1,6 @@
 #include "OrganizationSettingsTab.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -63,15 +65,31 @@ QToolButton* symbolButton(const QString& symbol, const QString& objectName, cons
     button->setIcon(symbols::icon(symbol));
     button->setToolTip(toolTip);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
+
+// A segment of the palette's sort-mode control. Its style sheet draws no focus, so the
+// segment rings itself where the keyboard put the focus, in the text colour, which stands
+// out on the accent fill of the chosen segment and on the bar alike.
+class SortModeSegment final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QToolButton::paintEvent(event);
+        if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(tone(DesignTokens::primaryTextColor), 2));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 3, 3);
+    }
+};
 
 QPushButton* smallButton(const QString& title, const QString& objectName, QWidget* parent) {
     auto* button = new QPushButton(title, parent);
     button->setObjectName(objectName);
     button->setFont(design::font(DesignTokens::TextStyle::subheadline));
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -104,9 +122,8 @@ OrganizationSettingsTab::OrganizationSettingsTab(PromptStore& store, MainLoop& l
     setObjectName("organization-tab");
     setFocusPolicy(Qt::ClickFocus);
 
-    tableModel_ = new PromptTableModel(*model_, this);
-    table_ = new PromptTableView(*model_, *tableModel_, this);
-
+    // Tab and Shift+Tab follow the order in which the controls are made: the reading order.
+    QWidget* sidebar = buildSidebar();
     auto* main = new QWidget(this);
     auto* column = new QVBoxLayout(main);
     column->setContentsMargins(0, 0, 0, 0);
@@ -115,12 +132,14 @@ OrganizationSettingsTab::OrganizationSettingsTab(PromptStore& store, MainLoop& l
     column->addWidget(divider(Qt::Horizontal));
     column->addWidget(buildToolbar());
     column->addWidget(divider(Qt::Horizontal));
+    tableModel_ = new PromptTableModel(*model_, this);
+    table_ = new PromptTableView(*model_, *tableModel_, this);
     column->addWidget(table_, 1);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(buildSidebar());
+    row->addWidget(sidebar);
     row->addWidget(divider(Qt::Vertical));
     row->addWidget(main, 1);
 
@@ -144,11 +163,17 @@ QWidget* OrganizationSettingsTab::buildSidebar() {
     entries_->setContentsMargins(8, 8, 8, 8);
     entries_->setSpacing(2);
     auto* scroll = new QScrollArea(sidebar);
+    sidebarScroll_ = scroll;
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The entries take the focus, not the area around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet("QScrollArea, #organization-sidebar-list { background: transparent; }");
+    // The arrow keys move the focus from entry to entry.
+    entryGroup_ = new QButtonGroup(sidebar);
+    entryGroup_->setExclusive(false);
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(8, 8, 8, 8);
@@ -178,7 +203,6 @@ QPushButton* OrganizationSettingsTab::sidebarEntry(const QString& title, const Q
     auto* button = new QPushButton(symbols::icon(symbol, color), title);
     button->setObjectName(objectName);
     button->setFlat(true);
-    button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(design::font(kEntryPoints));
     button->setProperty("selectedEntry", selected);
@@ -187,7 +211,15 @@ QPushButton* OrganizationSettingsTab::sidebarEntry(const QString& title, const Q
                        "QPushButton:hover { background: %2; border-radius: 5px; }")
             .arg(design::styleSheetColor(color), design::styleSheetColor(tone(DesignTokens::separatorColor))));
     connect(button, &QPushButton::clicked, this, [this, entry] { model_->selectCategory(entry); });
+    entryGroup_->addButton(button);
+    button->installEventFilter(this);
     return button;
+}
+
+bool OrganizationSettingsTab::eventFilter(QObject* watched, QEvent* event) {
+    // An entry reached with the arrow keys scrolls into view, as one reached with Tab does.
+    if (event->type() == QEvent::FocusIn) sidebarScroll_->ensureWidgetVisible(static_cast<QWidget*>(watched));
+    return QWidget::eventFilter(watched, event);
 }
 
 void OrganizationSettingsTab::refreshSidebar() {
@@ -196,6 +228,9 @@ void OrganizationSettingsTab::refreshSidebar() {
     shownSelection_ = model_->selectedCategory();
     shownCategories_ = categories;
 
+    // The new entries take over the keyboard focus from the old ones: the chosen entry has it.
+    const auto* focus = qobject_cast<QAbstractButton*>(window()->focusWidget());
+    const bool entryHadFocus = focus && focus->group() == entryGroup_;
     while (QLayoutItem* item = entries_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -222,6 +257,17 @@ void OrganizationSettingsTab::refreshSidebar() {
     }
     entries_->addStretch();
 
+    // New widgets join the end of the focus chain; the entries belong before the bottom bar.
+    QWidget* previous = this;
+    for (QAbstractButton* entry : entryGroup_->buttons()) {
+        QWidget::setTabOrder(previous, entry);
+        previous = entry;
+        if (entryHadFocus && entry->property("selectedEntry").toBool()) {
+            entry->show();  // now rather than with the layout: a hidden widget takes no focus
+            entry->setFocus();
+        }
+    }
+
     renameButton_->setVisible(model_->isRealCategorySelected());
     deleteButton_->setVisible(model_->isRealCategorySelected());
 }
@@ -239,13 +285,14 @@ QWidget* OrganizationSettingsTab::buildSortModeBar() {
     segmentRow->setSpacing(0);
     const auto segment = [&](const QString& title, const QString& symbol, const QString& objectName,
                              PaletteSortMode mode) {
-        auto* button = new QToolButton(segments);
+        auto* button = new SortModeSegment(segments);
         button->setObjectName(objectName);
         button->setText(title);
         button->setIcon(symbols::icon(symbol));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setCheckable(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        // One choice at a time; the arrow keys move to the other one and choose it.
+        button->setAutoExclusive(true);
         button->setFont(design::font(DesignTokens::TextStyle::subheadline));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(button, &QToolButton::clicked, this, [this, mode] { model_->setPaletteSortMode(mode); });
@@ -311,7 +358,6 @@ QWidget* OrganizationSettingsTab::buildToolbar() {
     showArchived_ = new QCheckBox(tr("Show Archived"), toolbar);
     showArchived_->setObjectName("show-archived-checkbox");
     showArchived_->setFont(design::font(DesignTokens::TextStyle::subheadline));
-    showArchived_->setFocusPolicy(Qt::NoFocus);
     connect(showArchived_, &QCheckBox::toggled, this, [this](bool on) { model_->setShowArchived(on); });
     layout->addWidget(showArchived_);
 
@@ -321,7 +367,6 @@ QWidget* OrganizationSettingsTab::buildToolbar() {
     sortOrder_ = new QComboBox(toolbar);
     sortOrder_->setObjectName("sort-order-picker");
     sortOrder_->setFont(design::font(DesignTokens::TextStyle::subheadline));
-    sortOrder_->setFocusPolicy(Qt::NoFocus);
     for (const OrganizationSortOrder order : kAllOrganizationSortOrders) {
         sortOrder_->addItem(qt(std::string(displayText(order))), static_cast<int>(order));
     }

@@ -10,11 +10,13 @@
 #include "common/Signal.h"
 #include "foundation/FontSize.h"
 
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QMessageBox;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -45,6 +47,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildSidebar();
@@ -67,7 +70,9 @@ private:
     PromptTableModel* tableModel_ = nullptr;
     PromptTableView* table_ = nullptr;
 
+    QScrollArea* sidebarScroll_ = nullptr;
     QVBoxLayout* entries_ = nullptr;
+    QButtonGroup* entryGroup_ = nullptr;
     std::vector<std::string> shownCategories_;
     std::optional<std::optional<std::string>> shownSelection_;
     QToolButton* renameButton_ = nullptr;

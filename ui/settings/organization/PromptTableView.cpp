@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -155,7 +156,10 @@ PromptTableView::PromptTableView(OrganizationTabModel& tab, PromptTableModel& mo
     setShowGrid(false);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
+    // The arrow keys move the current row, Space ticks it; Return passes on to the tab, and
+    // Tab and Shift+Tab leave the table.
+    setFocusPolicy(Qt::StrongFocus);
+    setTabKeyNavigation(false);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     viewport()->setAcceptDrops(true);
@@ -204,6 +208,43 @@ QRect PromptTableView::cellRect(int row, int column) const { return visualRect(m
 
 bool PromptTableView::isOnHandle(const QModelIndex& index) const {
     return index.isValid() && index.column() == PromptTableModel::handleColumn && model_.isDraggable();
+}
+
+void PromptTableView::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex current = currentIndex();
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && current.isValid()) {
+        tab_.toggleSelection(model_.promptId(current.row()));
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void PromptTableView::focusInEvent(QFocusEvent* event) {
+    // Reached from the keyboard, the table starts at its first row when no row is current
+    // (also after a new order or filter replaced the rows).
+    if (!currentIndex().isValid() && event->reason() != Qt::MouseFocusReason && model_.rowCount() > 0) {
+        setCurrentIndex(model_.index(0, PromptTableModel::titleColumn));
+    }
+    QTableView::focusInEvent(event);
+}
+
+void PromptTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    // The ring goes around the whole row, not only the current cell.
+    viewport()->update();
+}
+
+// The delegate paints cell by cell; the keyboard's ring goes around the current row on top.
+void PromptTableView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange) || !current.isValid()) return;
+    const QRect row = visualRect(current.siblingAtColumn(0))
+                          .united(visualRect(current.siblingAtColumn(PromptTableModel::kColumnCount - 1)));
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(tone(DesignTokens::accentColor), 2));
+    painter.drawRoundedRect(QRectF(row).adjusted(1, 1, -1, -1), 4, 4);
 }
 
 void PromptTableView::mousePressEvent(QMouseEvent* event) {
