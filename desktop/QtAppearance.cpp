@@ -5,8 +5,8 @@
 #include <QFocusEvent>
 #include <QFocusFrame>
 #include <QPainter>
-#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOption>
 #include <QTextEdit>
@@ -167,8 +167,8 @@ public:
         if (event->type() == QEvent::FocusOut && frame_) frame_->setWidget(nullptr);
         if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            const bool byKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                                    reason == Qt::ShortcutFocusReason;
+            const bool byKeyboard =
+                reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
             if (byKeyboard) surround(static_cast<QWidget*>(watched));
         }
         return false;

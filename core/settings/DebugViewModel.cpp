@@ -197,11 +197,12 @@ void DebugViewModel::showShortcutStatus() {
     const ShortcutMap& table = ports_.settings.shortcuts.get();
     const auto palette = table.find(ShortcutAction::showPalette);
     const std::string shortcut = palette == table.end() ? "Not configured" : shortcutLabel(palette->second);
-    inform("Keyboard Shortcut Status", "Current Shortcut: " + shortcut + "\nMonitor Status: " + monitorStatus() +
-                                           "\n\nIf the shortcut isn't working:\n"
-                                           "\u2022 Try using \"Reset Shortcuts\" below\n"
-                                           "\u2022 Check that the session is X11 with the XTEST and XInput 2 extensions\n"
-                                           "\u2022 Restart the app if issues persist");
+    inform("Keyboard Shortcut Status",
+           "Current Shortcut: " + shortcut + "\nMonitor Status: " + monitorStatus() +
+               "\n\nIf the shortcut isn't working:\n"
+               "\u2022 Try using \"Reset Shortcuts\" below\n"
+               "\u2022 Check that the session is X11 with the XTEST and XInput 2 extensions\n"
+               "\u2022 Restart the app if issues persist");
 }
 
 void DebugViewModel::showPermissionStatus() {

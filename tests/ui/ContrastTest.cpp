@@ -3,10 +3,10 @@
 // borders and the focus ring 3:1.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QAbstractItemView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,14 +18,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 #include "../core/library/LibraryTestSupport.h"
 #include "Design.h"
 #include "QtAppearance.h"
 #include "editor/PromptEditorView.h"
-#include "onboarding/OnboardingStyle.h"
 #include "fakes/OrganizationTestbed.h"
 #include "fakes/SettingsTestbed.h"
+#include "onboarding/OnboardingStyle.h"
 #include "settings/SegmentedPicker.h"
 #include "settings/ShortcutFieldView.h"
 #include "settings/organization/OrganizationSettingsTab.h"
@@ -125,6 +126,17 @@ class ContrastTest : public testing::Test {
 protected:
     const QPalette original = QApplication::palette();
     ~ContrastTest() override { QApplication::setPalette(original); }
+
+    // Runs `check` with the application's style in the light, then in the dark appearance.
+    static void inEachAppearance(const std::function<void(bool dark)>& check) {
+        QtAppearance appearance;
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(dark ? "dark" : "light");
+            appearance.setStyle(dark ? Appearance::Style::dark : Appearance::Style::light);
+            check(dark);
+        }
+        appearance.setStyle(Appearance::Style::system);
+    }
 };
 
 TEST_F(ContrastTest, TextAndControlBordersStandOutInBothAppearances) {
@@ -255,10 +267,7 @@ TEST_F(ContrastTest, FieldBordersAndButtonTitlesOfTheWindowsStandOut) {
 }
 
 TEST_F(ContrastTest, DropDownMenusHaveAnEdgeOverTheRowsTheyOpenOn) {
-    QtAppearance appearance;
-    for (const bool dark : {false, true}) {
-        SCOPED_TRACE(dark ? "dark" : "light");
-        appearance.setStyle(dark ? Appearance::Style::dark : Appearance::Style::light);
+    inEachAppearance([](bool) {
         QMenu menu;
         menu.addAction("Writing");
         menu.addAction("Coding");
@@ -282,8 +291,7 @@ TEST_F(ContrastTest, DropDownMenusHaveAnEdgeOverTheRowsTheyOpenOn) {
                 << each.what << ": " << edge.name().toStdString() << " beside " << inside.name().toStdString();
         }
         combo.hidePopup();
-    }
-    appearance.setStyle(Appearance::Style::system);
+    });
 }
 
 // The colour `distance` pixels left of the control's left edge (inside it when negative),
@@ -305,10 +313,7 @@ double weakestContrastInside(const QImage& window, const QWidget& control, const
 }
 
 TEST_F(ContrastTest, TheKeyboardFocusRingStandsOutFromEachControlAndWhatSurroundsIt) {
-    QtAppearance appearance;
-    for (const bool dark : {false, true}) {
-        SCOPED_TRACE(dark ? "dark" : "light");
-        appearance.setStyle(dark ? Appearance::Style::dark : Appearance::Style::light);
+    inEachAppearance([](bool) {
         QWidget window;
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(12, 12, 12, 12);
@@ -333,9 +338,8 @@ TEST_F(ContrastTest, TheKeyboardFocusRingStandsOutFromEachControlAndWhatSurround
             {"spin box", new QSpinBox},
             {"check box", new QCheckBox("Check")},
             {"segmented picker", new SegmentedPicker({"Light", "Dark"}, 120, [](int) {})},
-            {"shortcut field",
-             new ShortcutFieldView({settings.keyCapture, settings.env.loop, settings.matchingPause},
-                                   [](const std::optional<KeyboardShortcut>&) {})},
+            {"shortcut field", new ShortcutFieldView({settings.keyCapture, settings.env.loop, settings.matchingPause},
+                                                     [](const std::optional<KeyboardShortcut>&) {})},
         };
         for (const auto& each : controls) {
             ASSERT_NE(each.control, nullptr) << each.what;
@@ -354,8 +358,8 @@ TEST_F(ContrastTest, TheKeyboardFocusRingStandsOutFromEachControlAndWhatSurround
             const QImage byKeyboard = window.grab().toImage();
             const QColor ring = besideLeftEdge(byKeyboard, *each.control, 1);
             const QColor surroundings = besideLeftEdge(byKeyboard, *each.control, 5);
-            EXPECT_GE(contrast(ring, surroundings), 3) << ring.name().toStdString() << " around "
-                                                       << surroundings.name().toStdString();
+            EXPECT_GE(contrast(ring, surroundings), 3)
+                << ring.name().toStdString() << " around " << surroundings.name().toStdString();
             EXPECT_GE(weakestContrastInside(byKeyboard, *each.control, ring), 3) << ring.name().toStdString();
 
             each.control->clearFocus();
@@ -363,8 +367,7 @@ TEST_F(ContrastTest, TheKeyboardFocusRingStandsOutFromEachControlAndWhatSurround
             EXPECT_EQ(besideLeftEdge(window.grab().toImage(), *each.control, 1), surroundings)
                 << "no ring after a click";
         }
-    }
-    appearance.setStyle(Appearance::Style::system);
+    });
 }
 
 }  // namespace

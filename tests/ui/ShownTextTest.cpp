@@ -54,8 +54,8 @@ TEST_F(ShownTextTest, EverySymbolIsInTheDefaultFont) {
     for (const QString& text : debugTexts()) {
         for (const char32_t character : text.toUcs4()) {
             EXPECT_TRUE(QChar::isSpace(character) || dejaVu.supportsCharacter(character))
-                << "U+" << QString::number(character, 16).toUpper().toStdString() << " in \""
-                << text.toStdString() << "\"";
+                << "U+" << QString::number(character, 16).toUpper().toStdString() << " in \"" << text.toStdString()
+                << "\"";
         }
     }
 }

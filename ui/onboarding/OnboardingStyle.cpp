@@ -84,8 +84,7 @@ void SymbolBadge::paintEvent(QPaintEvent*) {
     painter.setBrush(fill_);
     painter.drawRoundedRect(QRectF(-side_ / 2.0, -side_ / 2.0, side_, side_), radius_, radius_);
     if (text_.isEmpty()) {
-        symbols::paint(painter, QRectF(-symbolSide_ / 2.0, -symbolSide_ / 2.0, symbolSide_, symbolSide_), name_,
-                       tint_);
+        symbols::paint(painter, QRectF(-symbolSide_ / 2.0, -symbolSide_ / 2.0, symbolSide_, symbolSide_), name_, tint_);
         return;
     }
     painter.setPen(tint_);

@@ -33,16 +33,17 @@ TEST_F(ReadyPageTest, TheCardsShowTheShortcutsAndSlotOnesPrompt) {
         const char* description;
     };
     const Case cases[] = {
-        {"defaults, slot 1 empty", [](ReadyPageTest&) {}, "Ctrl+Shift+.", "Ctrl", "Ctrl+Shift+1", "Instant prompt access"},
-        {"Chain of Thought in slot 1", [](ReadyPageTest& t) { t.setSlotOne({1}); }, "Ctrl+Shift+.", "Ctrl", "Ctrl+Shift+1",
-         "Instantly insert 'Chain of Thought'"},
+        {"defaults, slot 1 empty", [](ReadyPageTest&) {}, "Ctrl+Shift+.", "Ctrl", "Ctrl+Shift+1",
+         "Instant prompt access"},
+        {"Chain of Thought in slot 1", [](ReadyPageTest& t) { t.setSlotOne({1}); }, "Ctrl+Shift+.", "Ctrl",
+         "Ctrl+Shift+1", "Instantly insert 'Chain of Thought'"},
         {"two holders: the later one",
          [](ReadyPageTest& t) {
              t.setSlotOne({1, 2});
          },
          "Ctrl+Shift+.", "Ctrl", "Ctrl+Shift+1", "Instantly insert 'Step-by-Step'"},
-        {"an archived holder", [](ReadyPageTest& t) { t.setSlotOne({0}, true); }, "Ctrl+Shift+.", "Ctrl", "Ctrl+Shift+1",
-         "Instantly insert 'Ultrathink'"},
+        {"an archived holder", [](ReadyPageTest& t) { t.setSlotOne({0}, true); }, "Ctrl+Shift+.", "Ctrl",
+         "Ctrl+Shift+1", "Instantly insert 'Ultrathink'"},
         {"the welcome page's Control-Shift-P",
          [](ReadyPageTest& t) {
              t.bed.settings.setShortcut(ShortcutAction::showPalette,
