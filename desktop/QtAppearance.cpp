@@ -1,7 +1,9 @@
 #include "QtAppearance.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QColor>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QFocusFrame>
 #include <QPainter>
@@ -154,10 +156,10 @@ protected:
     }
 };
 
-// Puts the ring around the widget that the keyboard (Tab, Shift+Tab, a shortcut, the
-// arrow keys of our button rows) gave the focus to, and takes it away when the focus
-// leaves it; a click or a window opening moves the focus without a ring. The ring lives in
-// the focused widget's window and goes with it; a new one is made for the next window.
+// Puts the ring around the widget that the keyboard (Tab, Shift+Tab, a shortcut) gave the
+// focus to, and takes it away when the focus leaves it; a click or a window opening moves
+// the focus without a ring. The ring lives in the focused widget's window and goes with
+// it; a new one is made for the next window.
 class FocusRing final : public QObject {
 public:
     FocusRing() { qApp->installEventFilter(this); }
@@ -166,10 +168,14 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::FocusOut && frame_) frame_->setWidget(nullptr);
         if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            const bool byKeyboard =
-                reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
-            if (byKeyboard) surround(static_cast<QWidget*>(watched));
+            // A dialog focuses its first button with the Tab reason as it opens; Qt marks
+            // the window only for a real Tab key or shortcut.
+            const bool byKeyboard = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                                     reason == Qt::ShortcutFocusReason) &&
+                                    widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+            if (byKeyboard) surround(widget);
         }
         return false;
     }
@@ -177,7 +183,8 @@ public:
 private:
     void surround(QWidget* focus) {
         // The line edit of a spin box or an editable combo box stands for the whole control.
-        while (focus->parentWidget() && focus->parentWidget()->focusProxy() == focus) focus = focus->parentWidget();
+        QWidget* parent = focus->parentWidget();
+        if (qobject_cast<QAbstractSpinBox*>(parent) || qobject_cast<QComboBox*>(parent)) focus = parent;
         if (focus->isWindow()) return;
         if (!frame_) frame_ = new FocusRingFrame;
         frame_->setWidget(focus);

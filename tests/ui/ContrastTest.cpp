@@ -367,6 +367,15 @@ TEST_F(ContrastTest, TheKeyboardFocusRingStandsOutFromEachControlAndWhatSurround
             EXPECT_EQ(besideLeftEdge(window.grab().toImage(), *each.control, 1), surroundings)
                 << "no ring after a click";
         }
+
+        // The Tab key itself rings the control it moves to.
+        QWidget* first = controls[0].control;
+        first->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(first, Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        ASSERT_TRUE(next && next != first);
+        const QImage byTab = window.grab().toImage();
+        EXPECT_GE(contrast(besideLeftEdge(byTab, *next, 1), besideLeftEdge(byTab, *next, 5)), 3) << "after Tab";
     });
 }
 
