@@ -1,8 +1,14 @@
 #include "QtAppearance.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QColor>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFocusFrame>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOption>
 #include <QTextEdit>
@@ -57,13 +63,29 @@ QPalette withAccentHighlight(QPalette palette) {
     return palette;
 }
 
+constexpr int kButtonSidePadding = 12;
+
+// Fusion with controls that stand out and breathe.
+//
 // Fusion draws the borders of controls in the window colour darkened (by 140 for fields,
 // combo boxes and spin boxes; by 140 then lightened by 108 for text edits, by 140 then
 // lightened by 110 for check boxes, by 150 for radio buttons): barely visible on a dark
 // field, faint on a light one. Each is handed a window colour whose darkened form is
 // controlBorderColor.
-class ControlBorderStyle final : public QProxyStyle {
+class ControlStyle final : public QProxyStyle {
 public:
+    // Fusion leaves five pixels beside a push button's title (and its icon), which then
+    // all but touches the edge.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (type == CT_PushButton && button && !button->text.isEmpty() && fusion()) {
+            size.setWidth(std::max(size.width(), contents.width() + 2 * kButtonSidePadding));
+        }
+        return size;
+    }
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
         const bool textEdit = qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget);
@@ -77,6 +99,15 @@ public:
                            (drawBordered<QStyleOptionButton>(option, darkening, draw) ||
                             drawBordered<QStyleOptionFrame>(option, darkening, draw));
         if (!drawn) draw(option);
+        // Fusion edges menus and drop-down lists in the window colour darkened by 140 or
+        // 160, which vanishes over the dark fields and tables they drop over.
+        if ((element == PE_PanelMenu || element == PE_FrameMenu) && fusion()) {
+            painter->save();
+            painter->setPen(controlBorderColor(option->palette));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
     }
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
@@ -88,6 +119,14 @@ public:
         const bool drawn = fusion() && (drawBordered<QStyleOptionComboBox>(option, 1.40, draw) ||
                                         drawBordered<QStyleOptionSpinBox>(option, 1.40, draw));
         if (!drawn) draw(option);
+    }
+
+    // The focus ring lies over the window or the scroll area's viewport, so that the
+    // control's own parent does not cut it off where the control meets its edge.
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_FocusFrame_AboveWidget) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
     }
 
 private:
@@ -108,7 +147,55 @@ private:
     }
 };
 
+// A band of focusRingColor around the widget it is set on, kept in place by QFocusFrame.
+class FocusRingFrame final : public QFocusFrame {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), focusRingColor(QApplication::palette()));
+    }
+};
+
+// Puts the ring around the widget that the keyboard (Tab, Shift+Tab, a shortcut) gave the
+// focus to, and takes it away when the focus leaves it; a click or a window opening moves
+// the focus without a ring. The ring lives in the focused widget's window and goes with
+// it; a new one is made for the next window.
+class FocusRing final : public QObject {
+public:
+    FocusRing() { qApp->installEventFilter(this); }
+    ~FocusRing() override { delete frame_.data(); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut && frame_) frame_->setWidget(nullptr);
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            // A dialog focuses its first button with the Tab reason as it opens; Qt marks
+            // the window only for a real Tab key or shortcut.
+            const bool byKeyboard = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                                     reason == Qt::ShortcutFocusReason) &&
+                                    widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+            if (byKeyboard) surround(widget);
+        }
+        return false;
+    }
+
+private:
+    void surround(QWidget* focus) {
+        // The line edit of a spin box or an editable combo box stands for the whole control.
+        QWidget* parent = focus->parentWidget();
+        if (qobject_cast<QAbstractSpinBox*>(parent) || qobject_cast<QComboBox*>(parent)) focus = parent;
+        if (focus->isWindow()) return;
+        if (!frame_) frame_ = new FocusRingFrame;
+        frame_->setWidget(focus);
+    }
+
+    QPointer<FocusRingFrame> frame_;
+};
+
 }  // namespace
+
+QColor focusRingColor(const QPalette& palette) { return palette.color(QPalette::WindowText); }
 
 QColor controlBorderColor(const QPalette& palette) {
     const QColor text = palette.color(QPalette::Text);
@@ -121,9 +208,13 @@ bool isDarkPalette(const QPalette& palette) {
 }
 
 QtAppearance::QtAppearance()
-    : desktopPalette_(QApplication::palette()), desktopIsDark_(isDarkPalette(desktopPalette_)) {
-    QApplication::setStyle(new ControlBorderStyle);
+    : desktopPalette_(QApplication::palette()),
+      desktopIsDark_(isDarkPalette(desktopPalette_)),
+      focusRing_(std::make_unique<FocusRing>()) {
+    QApplication::setStyle(new ControlStyle);
 }
+
+QtAppearance::~QtAppearance() = default;
 
 void QtAppearance::setStyle(Style style) {
     QPalette palette = desktopPalette_;

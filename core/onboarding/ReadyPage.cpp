@@ -21,6 +21,10 @@ std::string ReadyPage::paletteShortcutText() const {
     return shortcutLabel(settings_.shortcuts.get(), ShortcutAction::showPalette);
 }
 
+std::string ReadyPage::paletteModifierText() const {
+    return firstModifierName(settings_.shortcuts.get(), ShortcutAction::showPalette);
+}
+
 std::string ReadyPage::quickSlotShortcutText() const {
     return shortcutLabel(settings_.shortcuts.get(), ShortcutAction::quickSlot1);
 }

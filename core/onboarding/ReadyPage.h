@@ -29,6 +29,9 @@ public:
     std::optional<Prompt> quickSlotPrompt() const;
     // The palette's and slot 1's shortcuts the Linux way ("Ctrl+Shift+.").
     std::string paletteShortcutText() const;
+    // The key that leads the palette's shortcut ("Ctrl"), drawn on the palette card in the
+    // place of the Command key symbol; empty for a shortcut without modifiers.
+    std::string paletteModifierText() const;
     std::string quickSlotShortcutText() const;
     // "Instantly insert '<title>'", or "Instant prompt access" while slot 1 is empty.
     std::string quickSlotDescription() const;

@@ -197,17 +197,19 @@ void DebugViewModel::showShortcutStatus() {
     const ShortcutMap& table = ports_.settings.shortcuts.get();
     const auto palette = table.find(ShortcutAction::showPalette);
     const std::string shortcut = palette == table.end() ? "Not configured" : shortcutLabel(palette->second);
-    inform("Keyboard Shortcut Status", "Current Shortcut: " + shortcut + "\nMonitor Status: " + monitorStatus() +
-                                           "\n\nIf the shortcut isn't working:\n"
-                                           "\u2022 Try using \"Reset Shortcuts\" below\n"
-                                           "\u2022 Check that Accessibility permissions are granted\n"
-                                           "\u2022 Restart the app if issues persist");
+    inform("Keyboard Shortcut Status",
+           "Current Shortcut: " + shortcut + "\nMonitor Status: " + monitorStatus() +
+               "\n\nIf the shortcut isn't working:\n"
+               "\u2022 Try using \"Reset Shortcuts\" below\n"
+               "\u2022 Check that the session is X11 with the XTEST and XInput 2 extensions\n"
+               "\u2022 Restart the app if issues persist");
 }
 
 void DebugViewModel::showPermissionStatus() {
     const bool granted = ports_.permissions.hasAccessibilityPermission.get();
+    // A check mark and a cross that the default fonts draw; their emoji forms need an emoji font.
     const std::string text =
-        "Accessibility Permission: " + std::string(granted ? "\u2705 Granted" : "\u274C Not Granted") +
+        "Accessibility Permission: " + std::string(granted ? "\u2714 Granted" : "\u2718 Not Granted") +
         "\n\nQuorvel requires Accessibility permission to:\n"
         "\u2022 Capture global keyboard shortcuts\n"
         "\u2022 Insert text at cursor position\n"

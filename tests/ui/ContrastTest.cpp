@@ -1,18 +1,24 @@
-// Contrast (WCAG 2 relative luminance) of text and control borders against what they are
-// drawn on, in the light and the dark appearance: text at least 4.5:1, borders 3:1.
+// Contrast (WCAG 2 relative luminance) of text, control borders and the keyboard focus ring
+// against what they are drawn on, in the light and the dark appearance: text at least 4.5:1,
+// borders and the focus ring 3:1.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 #include "../core/library/LibraryTestSupport.h"
 #include "Design.h"
@@ -20,6 +26,7 @@
 #include "editor/PromptEditorView.h"
 #include "fakes/OrganizationTestbed.h"
 #include "fakes/SettingsTestbed.h"
+#include "onboarding/OnboardingStyle.h"
 #include "settings/SegmentedPicker.h"
 #include "settings/ShortcutFieldView.h"
 #include "settings/organization/OrganizationSettingsTab.h"
@@ -119,6 +126,17 @@ class ContrastTest : public testing::Test {
 protected:
     const QPalette original = QApplication::palette();
     ~ContrastTest() override { QApplication::setPalette(original); }
+
+    // Runs `check` with the application's style in the light, then in the dark appearance.
+    static void inEachAppearance(const std::function<void(bool dark)>& check) {
+        QtAppearance appearance;
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(dark ? "dark" : "light");
+            appearance.setStyle(dark ? Appearance::Style::dark : Appearance::Style::light);
+            check(dark);
+        }
+        appearance.setStyle(Appearance::Style::system);
+    }
 };
 
 TEST_F(ContrastTest, TextAndControlBordersStandOutInBothAppearances) {
@@ -246,6 +264,119 @@ TEST_F(ContrastTest, FieldBordersAndButtonTitlesOfTheWindowsStandOut) {
         EXPECT_GE(titleContrast(*inEditor("save-button")), 4.5) << "save button";
     }
     appearance.setStyle(Appearance::Style::system);
+}
+
+TEST_F(ContrastTest, DropDownMenusHaveAnEdgeOverTheRowsTheyOpenOn) {
+    inEachAppearance([](bool) {
+        QMenu menu;
+        menu.addAction("Writing");
+        menu.addAction("Coding");
+        menu.resize(menu.sizeHint());
+        QComboBox combo;
+        combo.addItems({"All", "INFO", "WARN"});
+        combo.show();
+        combo.showPopup();
+        const struct {
+            const char* what;
+            QWidget* popup;
+        } popups[] = {{"menu", &menu}, {"drop-down list", combo.view()->parentWidget()}};
+        for (const auto& each : popups) {
+            QImage image(each.popup->size(), QImage::Format_RGB32);
+            each.popup->render(&image);
+            const QColor edge = image.pixelColor(0, image.height() / 2);
+            const QColor inside = image.pixelColor(4, image.height() / 2);
+            EXPECT_GE(contrast(edge, QApplication::palette().color(QPalette::Base)), 3)
+                << each.what << " over a row: " << edge.name().toStdString();
+            EXPECT_GE(contrast(edge, inside), 3)
+                << each.what << ": " << edge.name().toStdString() << " beside " << inside.name().toStdString();
+        }
+        combo.hidePopup();
+    });
+}
+
+// The colour `distance` pixels left of the control's left edge (inside it when negative),
+// on its middle row, in the window's image.
+QColor besideLeftEdge(const QImage& window, const QWidget& control, int distance) {
+    const QPoint edge = control.mapTo(control.window(), QPoint(0, control.height() / 2));
+    return window.pixelColor(edge.x() - distance, edge.y());
+}
+
+// The weakest contrast with `ring` of the control's colours three pixels inside its left
+// edge, over the middle half of its height.
+double weakestContrastInside(const QImage& window, const QWidget& control, const QColor& ring) {
+    const QPoint topLeft = control.mapTo(control.window(), QPoint(3, 0));
+    double weakest = 21;
+    for (int y = control.height() / 4; y < control.height() * 3 / 4; ++y) {
+        weakest = std::min(weakest, contrast(ring, window.pixelColor(topLeft.x(), topLeft.y() + y)));
+    }
+    return weakest;
+}
+
+TEST_F(ContrastTest, TheKeyboardFocusRingStandsOutFromEachControlAndWhatSurroundsIt) {
+    inEachAppearance([](bool) {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(12, 12, 12, 12);
+        column->setSpacing(12);
+        onboarding::FlowButton* continueButton = onboarding::button("Continue", "onboarding-primary-button");
+        onboarding::styleFilled(*continueButton, design::color(accentFillColor), 13);
+        SettingsTestbed settings;
+        TestEnvironment env;
+        auto* editor = new PromptEditorView(
+            makePrompt(env, "Title", "Content"), {"Writing"}, FontSize::medium, env.uuids,
+            [](const Prompt&) { return std::nullopt; }, [] {});
+        const struct {
+            const char* what;
+            QWidget* control;
+        } controls[] = {
+            {"button", new QPushButton("Cancel")},
+            {"accent-filled flow button", continueButton},
+            {"editor's save button", editor->findChild<QWidget*>("save-button")},
+            {"editor's title field", editor->findChild<QWidget*>("prompt-title-field")},
+            {"line edit", new QLineEdit},
+            {"combo box", new QComboBox},
+            {"spin box", new QSpinBox},
+            {"check box", new QCheckBox("Check")},
+            {"segmented picker", new SegmentedPicker({"Light", "Dark"}, 120, [](int) {})},
+            {"shortcut field", new ShortcutFieldView({settings.keyCapture, settings.env.loop, settings.matchingPause},
+                                                     [](const std::optional<KeyboardShortcut>&) {})},
+        };
+        for (const auto& each : controls) {
+            ASSERT_NE(each.control, nullptr) << each.what;
+            if (!editor->isAncestorOf(each.control)) column->addWidget(each.control, 0, Qt::AlignLeft);
+        }
+        column->addWidget(editor);
+        // Read-only fields draw no text cursor over their colour.
+        for (QLineEdit* field : window.findChildren<QLineEdit*>()) field->setReadOnly(true);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+        for (const auto& each : controls) {
+            SCOPED_TRACE(each.what);
+            each.control->setFocus(Qt::ShortcutFocusReason);
+            const QImage byKeyboard = window.grab().toImage();
+            const QColor ring = besideLeftEdge(byKeyboard, *each.control, 1);
+            const QColor surroundings = besideLeftEdge(byKeyboard, *each.control, 5);
+            EXPECT_GE(contrast(ring, surroundings), 3)
+                << ring.name().toStdString() << " around " << surroundings.name().toStdString();
+            EXPECT_GE(weakestContrastInside(byKeyboard, *each.control, ring), 3) << ring.name().toStdString();
+
+            each.control->clearFocus();
+            each.control->setFocus(Qt::MouseFocusReason);
+            EXPECT_EQ(besideLeftEdge(window.grab().toImage(), *each.control, 1), surroundings)
+                << "no ring after a click";
+        }
+
+        // The Tab key itself rings the control it moves to.
+        QWidget* first = controls[0].control;
+        first->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(first, Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        ASSERT_TRUE(next && next != first);
+        const QImage byTab = window.grab().toImage();
+        EXPECT_GE(contrast(besideLeftEdge(byTab, *next, 1), besideLeftEdge(byTab, *next, 5)), 3) << "after Tab";
+    });
 }
 
 }  // namespace

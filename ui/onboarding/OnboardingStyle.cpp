@@ -63,6 +63,12 @@ void SymbolBadge::setColors(QColor fill, QColor tint) {
     update();
 }
 
+void SymbolBadge::setText(const QString& text) {
+    text_ = text;
+    setAccessibleName(text);
+    update();
+}
+
 void SymbolBadge::setScale(qreal scale) {
     scale_ = scale;
     update();
@@ -77,7 +83,13 @@ void SymbolBadge::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill_);
     painter.drawRoundedRect(QRectF(-side_ / 2.0, -side_ / 2.0, side_, side_), radius_, radius_);
-    symbols::paint(painter, QRectF(-symbolSide_ / 2.0, -symbolSide_ / 2.0, symbolSide_, symbolSide_), name_, tint_);
+    if (text_.isEmpty()) {
+        symbols::paint(painter, QRectF(-symbolSide_ / 2.0, -symbolSide_ / 2.0, symbolSide_, symbolSide_), name_, tint_);
+        return;
+    }
+    painter.setPen(tint_);
+    painter.setFont(design::font(symbolSide_ * 0.65, DesignTokens::FontWeight::semibold));
+    painter.drawText(QRectF(-side_ / 2.0, -side_ / 2.0, side_, side_), Qt::AlignCenter, text_);
 }
 
 QWidget* styledBox(const char* objectName, const QString& background, int radius) {

@@ -28,6 +28,8 @@ public:
     SymbolBadge(QString name, int side, int symbolSide, qreal radius, QColor fill, QColor tint, qreal reach = 1);
 
     void setColors(QColor fill, QColor tint);
+    // While not empty, a short text (a key's name) takes the symbol's place.
+    void setText(const QString& text);
     void setScale(qreal scale);
     qreal scale() const { return scale_; }
     qreal reach() const { return reach_; }
@@ -44,6 +46,7 @@ private:
     qreal radius_;
     QColor fill_;
     QColor tint_;
+    QString text_;
     qreal reach_;
     qreal scale_ = 1;
 };

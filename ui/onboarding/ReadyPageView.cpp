@@ -36,7 +36,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(12, 18, 12, 18);
         column->setSpacing(12);
-        auto* icon = new onboarding::SymbolBadge(symbolName, 50, 22, 25, design::withAlpha(tint, 0.12), tint, 1.1);
+        icon = new onboarding::SymbolBadge(symbolName, 50, 22, 25, design::withAlpha(tint, 0.12), tint, 1.1);
         icon->setObjectName(QByteArray(objectName) + "-icon");
         onboarding::breathe(*icon, animated, 1.5, delay);
         column->addWidget(icon, 0, Qt::AlignHCenter);
@@ -57,6 +57,7 @@ public:
         column->addWidget(description);
     }
 
+    onboarding::SymbolBadge* icon;
     QLabel* keys;
     QLabel* description;
 
@@ -134,10 +135,13 @@ QWidget* ReadyPageView::buildCards(bool animated) {
         onboarding::text("Try It Now", 14, color(DesignTokens::primaryTextColor), FontWeight::semibold, true));
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
-    auto* palette = new ShortcutCard("palette-shortcut-card", "command", "Open the Palette",
+    // The palette card's symbol is the key that leads its shortcut, named as the keyboard
+    // writes it; the keyboard symbol stands in for a shortcut without one.
+    auto* palette = new ShortcutCard("palette-shortcut-card", "keyboard", "Open the Palette",
                                      color(DesignTokens::blueColor), color(DesignTokens::accentFillColor), animated, 0);
     palette->description->setText("Search & insert any prompt");
     paletteKeys_ = palette->keys;
+    paletteIcon_ = palette->icon;
     row->addWidget(palette, 1);
     auto* quickSlot =
         new ShortcutCard("quick-slot-shortcut-card", "bolt.fill", "Use Your Quick Slot",
@@ -174,6 +178,7 @@ QWidget* ReadyPageView::buildFooter(bool animated) {
 
 void ReadyPageView::refresh() {
     paletteKeys_->setText(qt(model_.paletteShortcutText()));
+    paletteIcon_->setText(qt(model_.paletteModifierText()));
     quickSlotKeys_->setText(qt(model_.quickSlotShortcutText()));
     quickSlotDescription_->setText(qt(model_.quickSlotDescription()));
 }

@@ -8,6 +8,10 @@ class QLabel;
 
 namespace quorvel {
 
+namespace onboarding {
+class SymbolBadge;
+}
+
 // The last step: "You're All Set!", a card for the palette's shortcut and one for quick
 // slot 1's, a tip about the settings and the link to the developer.
 class ReadyPageView final : public OnboardingPageView<ReadyPage> {
@@ -20,6 +24,7 @@ private:
     QWidget* buildFooter(bool animated);
     void refresh() override;
 
+    onboarding::SymbolBadge* paletteIcon_ = nullptr;
     QLabel* paletteKeys_ = nullptr;
     QLabel* quickSlotKeys_ = nullptr;
     QLabel* quickSlotDescription_ = nullptr;

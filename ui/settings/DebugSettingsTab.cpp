@@ -116,7 +116,7 @@ void DebugSettingsTab::buildDeveloperSection() {
     debugMode_->setObjectName("debug-mode-toggle");
     connect(debugMode_, &QCheckBox::clicked, this, [this](bool on) { settings_.debugMode.set(on); });
     section->addWidget(debugMode_);
-    section->addWidget(note("Logs additional information to Console for troubleshooting"));
+    section->addWidget(note("Logs additional information to the in-app log for troubleshooting"));
     section->addSpacing(design::pixels(8));
     technicalInfo_ = new QCheckBox("Show technical info in UI");
     technicalInfo_->setObjectName("technical-info-toggle");

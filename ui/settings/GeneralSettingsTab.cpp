@@ -173,7 +173,9 @@ void GeneralSettingsTab::buildVisualEffectsSection() {
             [this](int index) { model_->chooseMenuBarIcon(kAllMenuBarIcons.at(static_cast<std::size_t>(index))); });
     auto* rows = new QVBoxLayout;
     rows->setSpacing(design::pixels(12));
-    rows->addSpacing(design::pixels(4) - rows->spacing());
+    // The 4-point spacer and the column's spacing after it: a box layout sets no spacing
+    // beside a spacer item.
+    rows->addSpacing(design::pixels(4) + rows->spacing());
     rows->addLayout(labelledRow("Menu bar icon:", menuBarIconPicker_));
     rows->addWidget(note("Choose which icon appears in your menu bar"));
     menuBarIconRows_ = rowWidget(rows);

@@ -24,6 +24,7 @@ using namespace DesignTokens;
 namespace {
 
 constexpr int kMargin = 16;
+constexpr int kSpacing = 8;
 
 }  // namespace
 
@@ -78,8 +79,10 @@ RealLogViewer::RealLogViewer(LogService& log, QWidget* parent)
     done->setObjectName(QStringLiteral("log-done-button"));
     done->setDefault(true);
 
+    // Nested in a column without spacing, the rows would inherit none.
     auto* header = new QHBoxLayout;
     header->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    header->setSpacing(kSpacing);
     header->addWidget(title);
     header->addStretch();
     header->addWidget(level_);
@@ -92,7 +95,10 @@ RealLogViewer::RealLogViewer(LogService& log, QWidget* parent)
     search_->setClearButtonEnabled(true);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(kMargin, 0, kMargin, kMargin / 2);
-    searchRow->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), 13, secondaryTextColor, this));
+    searchRow->setSpacing(kSpacing);
+    auto* magnifier = new SymbolView(QStringLiteral("magnifyingglass"), 13, secondaryTextColor, this);
+    magnifier->setObjectName(QStringLiteral("log-search-symbol"));
+    searchRow->addWidget(magnifier);
     searchRow->addWidget(search_);
 
     list_ = new LogListView(this);

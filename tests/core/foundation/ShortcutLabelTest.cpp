@@ -10,26 +10,28 @@ TEST(ShortcutLabelTest, ModifiersInLinuxOrderThenTheKeyName) {
         std::uint16_t keyCode;
         std::uint64_t modifiers;
         const char* label;
+        const char* firstModifier;
     };
     const Case cases[] = {
-        {47, kCommandModifier | kShiftModifier, "Ctrl+Shift+."},  // the palette's default
-        {45, kCommandModifier, "Ctrl+N"},
-        {18, kCommandModifier | kShiftModifier, "Ctrl+Shift+1"},
-        {53, 0, "Escape"},
-        {36, 0, "Return"},
-        {126, 0, "\u2191"},
-        {125, 0, "\u2193"},
-        {0, kControlModifier | kOptionModifier | kShiftModifier | kCommandModifier, "Ctrl+Alt+Shift+Super+A"},
-        {35, kControlModifier | kShiftModifier, "Shift+Super+P"},
-        {35, kOptionModifier | kCommandModifier, "Ctrl+Alt+P"},
-        {49, kOptionModifier, "Alt+Space"},
-        {105, kCommandModifier, "Ctrl+Key105"},
+        {47, kCommandModifier | kShiftModifier, "Ctrl+Shift+.", "Ctrl"},  // the palette's default
+        {45, kCommandModifier, "Ctrl+N", "Ctrl"},
+        {18, kCommandModifier | kShiftModifier, "Ctrl+Shift+1", "Ctrl"},
+        {53, 0, "Escape", ""},
+        {36, 0, "Return", ""},
+        {126, 0, "\u2191", ""},
+        {125, 0, "\u2193", ""},
+        {0, kControlModifier | kOptionModifier | kShiftModifier | kCommandModifier, "Ctrl+Alt+Shift+Super+A", "Ctrl"},
+        {35, kControlModifier | kShiftModifier, "Shift+Super+P", "Shift"},
+        {35, kOptionModifier | kCommandModifier, "Ctrl+Alt+P", "Ctrl"},
+        {49, kOptionModifier, "Alt+Space", "Alt"},
+        {105, kCommandModifier, "Ctrl+Key105", "Ctrl"},
         // Bits other than the four modifiers (Caps Lock, the keypad, Fn) are not shown.
-        {113, 0x10000 | 0x200000 | 0x800000, "F15"},
+        {113, 0x10000 | 0x200000 | 0x800000, "F15", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(shortcutLabel(c.keyCode, c.modifiers), c.label) << c.keyCode << " " << c.modifiers;
         EXPECT_EQ(shortcutLabel(KeyboardShortcut(c.keyCode, c.modifiers)), c.label);
+        EXPECT_EQ(firstModifierName(c.modifiers), c.firstModifier) << c.label;
     }
 }
 

@@ -28,32 +28,34 @@ TEST_F(ReadyPageTest, TheCardsShowTheShortcutsAndSlotOnesPrompt) {
         const char* name;
         std::function<void(ReadyPageTest&)> prepare;
         const char* palette;
+        const char* paletteModifier;
         const char* quickSlot;
         const char* description;
     };
     const Case cases[] = {
-        {"defaults, slot 1 empty", [](ReadyPageTest&) {}, "Ctrl+Shift+.", "Ctrl+Shift+1", "Instant prompt access"},
-        {"Chain of Thought in slot 1", [](ReadyPageTest& t) { t.setSlotOne({1}); }, "Ctrl+Shift+.", "Ctrl+Shift+1",
-         "Instantly insert 'Chain of Thought'"},
+        {"defaults, slot 1 empty", [](ReadyPageTest&) {}, "Ctrl+Shift+.", "Ctrl", "Ctrl+Shift+1",
+         "Instant prompt access"},
+        {"Chain of Thought in slot 1", [](ReadyPageTest& t) { t.setSlotOne({1}); }, "Ctrl+Shift+.", "Ctrl",
+         "Ctrl+Shift+1", "Instantly insert 'Chain of Thought'"},
         {"two holders: the later one",
          [](ReadyPageTest& t) {
              t.setSlotOne({1, 2});
          },
-         "Ctrl+Shift+.", "Ctrl+Shift+1", "Instantly insert 'Step-by-Step'"},
-        {"an archived holder", [](ReadyPageTest& t) { t.setSlotOne({0}, true); }, "Ctrl+Shift+.", "Ctrl+Shift+1",
-         "Instantly insert 'Ultrathink'"},
+         "Ctrl+Shift+.", "Ctrl", "Ctrl+Shift+1", "Instantly insert 'Step-by-Step'"},
+        {"an archived holder", [](ReadyPageTest& t) { t.setSlotOne({0}, true); }, "Ctrl+Shift+.", "Ctrl",
+         "Ctrl+Shift+1", "Instantly insert 'Ultrathink'"},
         {"the welcome page's Control-Shift-P",
          [](ReadyPageTest& t) {
              t.bed.settings.setShortcut(ShortcutAction::showPalette,
                                         KeyboardShortcut(35, kControlModifier | kShiftModifier));
          },
-         "Shift+Super+P", "Ctrl+Shift+1", "Instant prompt access"},
+         "Shift+Super+P", "Shift", "Ctrl+Shift+1", "Instant prompt access"},
         {"no palette shortcut, slot 1 moved to Alt+1",
          [](ReadyPageTest& t) {
              t.bed.settings.setShortcut(ShortcutAction::showPalette, std::nullopt);
              t.bed.settings.setShortcut(ShortcutAction::quickSlot1, KeyboardShortcut(18, kOptionModifier));
          },
-         "Ctrl+Shift+.", "Alt+1", "Instant prompt access"},
+         "Ctrl+Shift+.", "Ctrl", "Alt+1", "Instant prompt access"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,6 +63,7 @@ TEST_F(ReadyPageTest, TheCardsShowTheShortcutsAndSlotOnesPrompt) {
         bed.settings.resetToDefaults();
         c.prepare(*this);
         EXPECT_EQ(page.paletteShortcutText(), c.palette);
+        EXPECT_EQ(page.paletteModifierText(), c.paletteModifier);
         EXPECT_EQ(page.quickSlotShortcutText(), c.quickSlot);
         EXPECT_EQ(page.quickSlotDescription(), c.description);
     }

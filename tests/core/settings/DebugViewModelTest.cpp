@@ -163,7 +163,7 @@ TEST_F(DebugViewModelTest, ShortcutStatusReportsTheLabelAndTheRealMonitorState) 
               "Monitor Status: Active (global monitor installed, in-app monitor installed)\n\n"
               "If the shortcut isn't working:\n"
               "\u2022 Try using \"Reset Shortcuts\" below\n"
-              "\u2022 Check that Accessibility permissions are granted\n"
+              "\u2022 Check that the session is X11 with the XTEST and XInput 2 extensions\n"
               "\u2022 Restart the app if issues persist");
 
     settings.setShortcut(ShortcutAction::showPalette, std::nullopt);
@@ -189,14 +189,14 @@ TEST_F(DebugViewModelTest, PermissionStatusOffersTheExplanationOnlyWhenMissing) 
     PermissionManager::shared().hasAccessibilityPermission.set(true);
     model.showPermissionStatus();
     EXPECT_EQ(alerts.shown.back().informativeText,
-              "Accessibility Permission: \u2705 Granted" + needs + "All required permissions are granted.");
+              "Accessibility Permission: \u2714 Granted" + needs + "All required permissions are granted.");
     EXPECT_EQ(alerts.shown.back().buttonTitles, std::vector<std::string>{"OK"});
 
     PermissionManager::shared().hasAccessibilityPermission.set(false);
     alerts.answer = 1;
     model.showPermissionStatus();
     EXPECT_EQ(alerts.shown.back().informativeText,
-              "Accessibility Permission: \u274C Not Granted" + needs +
+              "Accessibility Permission: \u2718 Not Granted" + needs +
                   "Missing permissions may prevent the app from working properly.");
     EXPECT_EQ(alerts.shown.back().buttonTitles, (std::vector<std::string>{"Grant Permissions", "Cancel"}));
     EXPECT_TRUE(permissionAlerts.shown.empty());

@@ -110,6 +110,16 @@ TEST_F(OnboardingWindowTest, ClicksWalkTheFourPages) {
     EXPECT_TRUE(bed.settings.hasCompletedOnboarding.get());
 }
 
+// No Linux keyboard has a Command key: the palette card names the key its shortcut starts with.
+TEST_F(OnboardingWindowTest, ThePaletteCardShowsTheKeyItsShortcutStartsWith) {
+    open(OnboardingFlow::ready);
+    QWidget* icon = find("palette-shortcut-card-icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->accessibleName(), "Ctrl");
+    bed.settings.setShortcut(ShortcutAction::showPalette, KeyboardShortcut(35, kOptionModifier | kShiftModifier));
+    EXPECT_EQ(icon->accessibleName(), "Alt");
+}
+
 TEST_F(OnboardingWindowTest, ReturnFinishesOnceAndAClickLeavesTheFocusWithTheWindow) {
     open(OnboardingFlow::ready);
     auto* primary = find<QPushButton>("onboarding-primary-button");
