@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-svg-dev nlohmann-json3-dev libicu-dev
   libx11-dev libxi-dev libxtst-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core
   xvfb xauth xdotool openbox dbus-daemon trayer desktop-file-utils
 )
 
