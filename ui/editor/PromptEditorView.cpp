@@ -65,20 +65,26 @@ QString fieldOutline() {
         .arg(kFieldCornerRadius);
 }
 
+// The units the field's document turns into a paragraph separator: the line breaks and
+// the two noncharacters it uses to mark frames.
+bool breaksParagraph(QChar unit) {
+    return unit == u'\r' || unit == u'\n' || unit == QChar::ParagraphSeparator || unit == QChar(0xFDD0) ||
+           unit == QChar(0xFDD1);
+}
+
 // The content after an edit in the content field, keeping every character the edit did
-// not touch as it was stored. The field's document holds each line break of the stored
-// text (CR LF, CR, LF, U+2029) as one paragraph separator and keeps every other unit,
-// so the stored text maps unit by unit onto its raw text: what the edit left equal at
-// both ends keeps its stored form, and only the part between comes from the field, its
-// line breaks (Return, Shift+Return) as LF.
+// not touch as it was stored. The field's document holds each paragraph break of the
+// stored text (CR LF, CR, LF, U+2029, U+FDD0, U+FDD1) as one paragraph separator and keeps
+// every other unit, so the stored text maps unit by unit onto its raw text: what the edit
+// left equal at both ends keeps its stored form, and only the part between comes from the
+// field, its line breaks (Return, Shift+Return) as LF.
 QString contentAfterEdit(const QString& stored, const QString& raw) {
     QString shown;
     std::vector<qsizetype> storedStarts;  // where each unit of `shown` begins in `stored`
     for (qsizetype position = 0; position < stored.size();) {
         storedStarts.push_back(position);
         const QChar unit = stored[position];
-        const bool lineBreak = unit == u'\r' || unit == u'\n' || unit == QChar::ParagraphSeparator;
-        shown += lineBreak ? QChar(QChar::ParagraphSeparator) : unit;
+        shown += breaksParagraph(unit) ? QChar(QChar::ParagraphSeparator) : unit;
         const bool pair = unit == u'\r' && position + 1 < stored.size() && stored[position + 1] == u'\n';
         position += pair ? 2 : 1;
     }

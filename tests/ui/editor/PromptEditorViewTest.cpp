@@ -130,6 +130,9 @@ TEST_F(PromptEditorViewTest, TypingKeepsTheLineBreaksAndSpacesItDidNotTouchAsSto
         {"CR", "one\rtwo"},
         {"no-break space", "one\u00A0two"},
         {"line separator", "one\u2028two"},
+        // Two noncharacters the field's document takes as paragraph breaks.
+        {"U+FDD0", "one\uFDD0two\r\nthree"},
+        {"U+FDD1", "one\uFDD1two\r\nthree"},
         {"all of them", "a\r\nb\rc\u00A0d\u2028e\nf\u2029g"},
     };
     for (const auto& testCase : cases) {
