@@ -19,6 +19,7 @@
 
 #include "Design.h"
 #include "LiteralLabel.h"
+#include "PromptContentField.h"
 #include "SymbolCatalogue.h"
 #include "TranslucentBackground.h"
 
@@ -169,7 +170,7 @@ QWidget* PromptEditorView::buildFields() {
                             [this](std::string text) { model_->setTitle(std::move(text)); });
     fieldGroup(*fields, "Title", kGroupSpacing)->addWidget(titleField_);
 
-    contentEditor_ = new QPlainTextEdit(qt(model_->content()));
+    contentEditor_ = new PromptContentField(qt(model_->content()));
     contentEditor_->setObjectName("prompt-content-editor");
     contentEditor_->setAccessibleName("Content");
     QFont monospaced = QFontDatabase::systemFont(QFontDatabase::FixedFont);

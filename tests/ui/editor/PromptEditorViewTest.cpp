@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -151,6 +153,25 @@ TEST_F(PromptEditorViewTest, TypingKeepsTheLineBreaksAndSpacesItDidNotTouchAsSto
         ASSERT_EQ(saves.size(), 1u);
         EXPECT_EQ(saves.back().content, "y" + testCase.content + "x\n\n");
     }
+}
+
+TEST_F(PromptEditorViewTest, TabTypesATabInTheContentAndCtrlTabMovesTheFocus) {
+    open(makePrompt(env, "Title", "code"));
+    QPlainTextEdit& editor = contentEditor();
+    editor.setFocus();
+    QTest::keyClick(&editor, '\t');
+    EXPECT_TRUE(editor.hasFocus());
+    // With the tab character as their text, as X11 delivers these keys.
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, QStringLiteral("\t"));
+        QApplication::sendEvent(&editor, &event);
+    };
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(find<QLineEdit>("prompt-tags-field").hasFocus());
+    editor.setFocus();
+    press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(titleField().hasFocus());
+    EXPECT_EQ(editor.toPlainText(), "\tcode");
 }
 
 TEST_F(PromptEditorViewTest, QuittingFromTheMenuAsksAboutTheShownEditorsThatHoldTypedChanges) {
