@@ -38,9 +38,10 @@ public:
     static constexpr double kChevronPoints = 11;
     // The form's frame at the medium size, scaled by the window factor.
     static constexpr Size kBaseFormSize{500, 550};
-    // The longest content the content field edits, in characters (code points). Laying out
-    // a longer text holds the main thread for a second and more (a long line without
-    // spaces costs the layout time that grows with the square of its length).
+    // The longest content the content field edits, in characters (code points). The field
+    // lays out its text on the main thread when it opens and at every keystroke, and a line
+    // without spaces takes time that grows with the square of its length: within this
+    // bound that stays at tens of milliseconds, at a megabyte it took half a minute.
     static constexpr std::size_t kMaxEditableContentLength = 20'000;
     static constexpr const char* kContentTooLongText = "Content longer than 20,000 characters cannot be edited here";
 
