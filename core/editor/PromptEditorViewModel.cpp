@@ -7,6 +7,20 @@
 #include "library/PromptStore.h"
 
 namespace quorvel {
+namespace {
+
+// Where the character (code point) at `index` of the UTF-8 `text` begins; the text's size
+// when it holds no more.
+std::size_t characterOffset(std::string_view text, std::size_t index) {
+    for (std::size_t offset = 0; offset < text.size(); ++offset) {
+        const bool continuation = (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80;
+        if (!continuation && index-- == 0) return offset;
+    }
+    return text.size();
+}
+
+}  // namespace
+
 PromptEditorViewModel::PromptEditorViewModel(Prompt prompt, std::vector<std::string> categories, FontSize fontSize,
                                              UuidSource& uuids, SaveHandler onSave, CancelHandler onCancel)
     : original_(std::move(prompt)),
@@ -17,6 +31,7 @@ PromptEditorViewModel::PromptEditorViewModel(Prompt prompt, std::vector<std::str
       onCancel_(std::move(onCancel)),
       title_(original_.title),
       content_(original_.content),
+      contentEditable_(characterOffset(content_, kMaxEditableContentLength) == content_.size()),
       tags_(joinTags(original_.tags)),
       category_(original_.category),
       placementMode_(original_.defaultEnhancement.placement) {}
@@ -49,6 +64,18 @@ void PromptEditorViewModel::setPlacementMode(PlacementMode mode) {
 void PromptEditorViewModel::fieldChanged() {
     error_.reset();
     changed.emit();
+}
+
+std::string_view PromptEditorViewModel::shownContent() const {
+    const std::string_view content = content_;
+    return contentEditable_ ? content : content.substr(0, characterOffset(content, kMaxEditableContentLength));
+}
+
+bool PromptEditorViewModel::mayPaste(std::size_t lengthAfter) {
+    if (lengthAfter <= kMaxEditableContentLength) return true;
+    error_ = kContentTooLongText;
+    changed.emit();
+    return false;
 }
 
 Size PromptEditorViewModel::formSize() const {

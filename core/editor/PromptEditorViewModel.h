@@ -38,6 +38,12 @@ public:
     static constexpr double kChevronPoints = 11;
     // The form's frame at the medium size, scaled by the window factor.
     static constexpr Size kBaseFormSize{500, 550};
+    // The longest content the content field edits, in characters (code points). The field
+    // lays out its text on the main thread when it opens and at every keystroke, and a line
+    // without spaces takes time that grows with the square of its length: within this
+    // bound that stays at tens of milliseconds, at a megabyte it took half a minute.
+    static constexpr std::size_t kMaxEditableContentLength = 20'000;
+    static constexpr const char* kContentTooLongText = "Content longer than 20,000 characters cannot be edited here";
 
     struct CategoryItem {
         enum class Kind { none, divider, category };
@@ -66,6 +72,12 @@ public:
 
     // --- What the view shows ---
     FontSize fontSize() const { return fontSize_; }
+    // False when the prompt came with a content longer than the field edits: the field then
+    // shows its beginning, read-only, with kContentTooLongText, and Save keeps it as it is.
+    bool isContentEditable() const { return contentEditable_; }
+    // The whole content, or its first kMaxEditableContentLength characters when it is not
+    // editable.
+    std::string_view shownContent() const;
     Size formSize() const;
     // Save is possible while the title holds more than white space.
     bool canSave() const;
@@ -73,12 +85,15 @@ public:
     std::string categoryLabel() const;
     // "None", then, when there are categories, a divider and one item per name in order.
     std::vector<CategoryItem> categoryMenu() const;
-    // The host's refusal of the last Save, until the next change.
+    // The host's refusal of the last Save, or a refused paste, until the next change.
     const std::optional<std::string>& error() const { return error_; }
     // True once any field differs from the prompt the editor was opened with.
     bool hasUnsavedChanges() const;
 
     // --- What the user does ---
+    // A paste (or drop) that would make the field's text `lengthAfter` characters long:
+    // refused beyond the bound, with kContentTooLongText as the error until the next change.
+    bool mayPaste(std::size_t lengthAfter);
     // Save or Ctrl+Return: nothing while Save is not possible. True once the host stored
     // the prompt.
     bool save();
@@ -117,6 +132,7 @@ private:
     CancelHandler onCancel_;
     std::string title_;
     std::string content_;
+    bool contentEditable_;
     std::string tags_;
     std::optional<std::string> category_;
     PlacementMode placementMode_;

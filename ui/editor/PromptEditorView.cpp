@@ -12,13 +12,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
-#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
 
 #include "Design.h"
 #include "LiteralLabel.h"
+#include "PromptContentField.h"
 #include "SymbolCatalogue.h"
 #include "TranslucentBackground.h"
 
@@ -63,37 +63,6 @@ QString fieldOutline() {
     return QStringLiteral("border: 1px solid %1; border-radius: %2px;")
         .arg(design::styleSheetColor(design::controlBorder()))
         .arg(kFieldCornerRadius);
-}
-
-// The content after an edit in the content field, keeping every character the edit did
-// not touch as it was stored. The field's document holds each line break of the stored
-// text (CR LF, CR, LF, U+2029) as one paragraph separator and keeps every other unit,
-// so the stored text maps unit by unit onto its raw text: what the edit left equal at
-// both ends keeps its stored form, and only the part between comes from the field, its
-// line breaks (Return, Shift+Return) as LF.
-QString contentAfterEdit(const QString& stored, const QString& raw) {
-    QString shown;
-    std::vector<qsizetype> storedStarts;  // where each unit of `shown` begins in `stored`
-    for (qsizetype position = 0; position < stored.size();) {
-        storedStarts.push_back(position);
-        const QChar unit = stored[position];
-        const bool lineBreak = unit == u'\r' || unit == u'\n' || unit == QChar::ParagraphSeparator;
-        shown += lineBreak ? QChar(QChar::ParagraphSeparator) : unit;
-        const bool pair = unit == u'\r' && position + 1 < stored.size() && stored[position + 1] == u'\n';
-        position += pair ? 2 : 1;
-    }
-    storedStarts.push_back(stored.size());
-
-    qsizetype same = 0;
-    while (same < shown.size() && same < raw.size() && shown[same] == raw[same]) ++same;
-    qsizetype sameAtEnd = 0;
-    while (sameAtEnd < shown.size() - same && sameAtEnd < raw.size() - same &&
-           shown[shown.size() - 1 - sameAtEnd] == raw[raw.size() - 1 - sameAtEnd]) {
-        ++sameAtEnd;
-    }
-    QString edited = raw.mid(same, raw.size() - same - sameAtEnd);
-    edited.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
-    return stored.left(storedStarts[same]) + edited + stored.mid(storedStarts[shown.size() - sameAtEnd]);
 }
 
 }  // namespace
@@ -163,7 +132,7 @@ QWidget* PromptEditorView::buildFields() {
                             [this](std::string text) { model_->setTitle(std::move(text)); });
     fieldGroup(*fields, "Title", kGroupSpacing)->addWidget(titleField_);
 
-    contentEditor_ = new QPlainTextEdit(qt(model_->content()));
+    contentEditor_ = new PromptContentField(*model_);
     contentEditor_->setObjectName("prompt-content-editor");
     contentEditor_->setAccessibleName("Content");
     QFont monospaced = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -175,13 +144,9 @@ QWidget* PromptEditorView::buildFields() {
     // The padding is the field's too, so that only the outline frames it.
     contentEditor_->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 padding: 2px; background: %2; }")
                                       .arg(fieldOutline(), design::styleSheetColor(palette().color(QPalette::Base))));
-    connect(contentEditor_, &QPlainTextEdit::textChanged, this, [this] {
-        const std::string text =
-            contentAfterEdit(qt(model_->content()), contentEditor_->document()->toRawText()).toStdString();
-        if (text != model_->content()) model_->setContent(text);
-    });
     QVBoxLayout* contentGroup = fieldGroup(*fields, "Content", kGroupSpacing);
     contentGroup->addWidget(contentEditor_, 1);
+    if (!model_->isContentEditable()) contentGroup->addWidget(contentNotice());
     fields->setStretchFactor(contentGroup, 1);
 
     tagsField_ = lineField(model_->tags(), "prompt-tags-field", "Tags", "tag1, tag2, tag3",
@@ -191,6 +156,16 @@ QWidget* PromptEditorView::buildFields() {
     fieldGroup(*fields, "Category", kGroupSpacing)->addWidget(buildCategoryMenu());
     fieldGroup(*fields, "Text Placement", kPlacementSpacing)->addWidget(buildPlacementChoices());
     return area;
+}
+
+// Why the content field is read-only, below it.
+QLabel* PromptEditorView::contentNotice() const {
+    auto* notice = new QLabel(Model::kContentTooLongText);
+    notice->setObjectName("prompt-content-notice");
+    notice->setFont(design::scaledFont(Model::kLabelPoints, model_->fontSize()));
+    notice->setWordWrap(true);
+    setTextColor(*notice, design::color(DesignTokens::secondaryTextColor));
+    return notice;
 }
 
 // A one-line field in the rounded-border style that hands every edit to `edited`.

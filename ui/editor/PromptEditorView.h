@@ -46,6 +46,7 @@ private:
     QLineEdit* lineField(const std::string& text, const char* identifier, const QString& accessibleName,
                          const QString& placeholder, std::function<void(std::string)> edited);
     QVBoxLayout* fieldGroup(QVBoxLayout& fields, const QString& label, int spacing);
+    QLabel* contentNotice() const;
     QPushButton* buildCategoryMenu();
     QWidget* buildPlacementChoices();
     QFont controlFont() const;

@@ -158,6 +158,53 @@ TEST_F(PromptEditorViewModelTest, ARefusedSaveShowsTheHostsReasonUntilTheNextEdi
     EXPECT_EQ(changes, 4);  // two edits, two saves
 }
 
+TEST_F(PromptEditorViewModelTest, AContentLongerThanTheFieldEditsIsShownInPartAndSavedAsItIs) {
+    constexpr std::size_t bound = PromptEditorViewModel::kMaxEditableContentLength;
+    const auto repeated = [](const std::string& piece, std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) text += piece;
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string content;
+        std::string shown;  // empty: all of it, editable
+    } cases[] = {
+        {"at the bound", repeated("a", bound), ""},
+        {"one letter over", repeated("a", bound) + "b", repeated("a", bound)},
+        {"one line of a megabyte", repeated("c", 1'000'000), repeated("c", bound)},
+        // Characters count, not bytes, and none is cut in two.
+        {"two-byte characters at the bound", repeated("\u00E9", bound), ""},
+        {"emoji over the bound", repeated("\U0001F600", bound + 1), repeated("\U0001F600", bound)},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        saves.clear();
+        auto editor = makeEditor(makePrompt(env, "Title", testCase.content));
+        const bool editable = testCase.shown.empty();
+        EXPECT_EQ(editor->isContentEditable(), editable);
+        EXPECT_EQ(editor->shownContent(), editable ? testCase.content : testCase.shown);
+        editor->setTitle("Renamed");
+        editor->save();
+        ASSERT_EQ(saves.size(), 1u);
+        EXPECT_EQ(saves.back().content, testCase.content);
+    }
+}
+
+TEST_F(PromptEditorViewModelTest, APasteBeyondTheBoundIsRefusedWithAnErrorUntilTheNextEdit) {
+    auto editor = makeEditor(makePrompt(env, "Title", "Body"));
+    int changes = 0;
+    Connection counting = editor->changed.connect([&] { ++changes; });
+    EXPECT_TRUE(editor->mayPaste(PromptEditorViewModel::kMaxEditableContentLength));
+    EXPECT_EQ(editor->error(), std::nullopt);
+    EXPECT_FALSE(editor->mayPaste(PromptEditorViewModel::kMaxEditableContentLength + 1));
+    EXPECT_EQ(editor->error(), "Content longer than 20,000 characters cannot be edited here");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(editor->content(), "Body");
+    editor->setContent("Body!");
+    EXPECT_EQ(editor->error(), std::nullopt);
+}
+
 TEST_F(PromptEditorViewModelTest, UnsavedChangesAreEditsThatDifferFromTheOpenedPrompt) {
     Prompt prompt = makePrompt(env, "Title", "Body");
     prompt.tags = {"b", "a"};

@@ -1,6 +1,6 @@
 // Renders the prompt editor offscreen to PNG files under the build tree's screenshots/, light
-// and dark: a new prompt, an existing one being edited (also at Extra Large), and a title the
-// library refused, with its error.
+// and dark: a new prompt, an existing one being edited (also at Extra Large), a title the
+// library refused, with its error, and a content too long to edit.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -45,14 +45,15 @@ protected:
     TestEnvironment env;
 };
 
-TEST_F(PromptEditorScreenshotTest, WritesTheNewTheEditedAndTheRefusedPrompt) {
+TEST_F(PromptEditorScreenshotTest, WritesTheNewTheEditedTheRefusedAndTheLongPrompt) {
     Prompt refused = existingPrompt();
     refused.title = "Review: before merging";
     const QStringList files =
         shoot("editor-new-prompt", makePrompt(env, "", ""), FontSize::medium) +
         shoot("editor-editing", existingPrompt(), FontSize::medium) +
         shoot("editor-editing-extra-large", existingPrompt(), FontSize::extraLarge) +
-        shoot("editor-refused-title", refused, FontSize::medium, "Prompt title contains invalid characters");
+        shoot("editor-refused-title", refused, FontSize::medium, "Prompt title contains invalid characters") +
+        shoot("editor-long-content", makePrompt(env, "Log", std::string(100'000, 'x')), FontSize::medium);
     for (const QString& file : files) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -130,6 +133,9 @@ TEST_F(PromptEditorViewTest, TypingKeepsTheLineBreaksAndSpacesItDidNotTouchAsSto
         {"CR", "one\rtwo"},
         {"no-break space", "one\u00A0two"},
         {"line separator", "one\u2028two"},
+        // Two noncharacters the field's document takes as paragraph breaks.
+        {"U+FDD0", "one\uFDD0two\r\nthree"},
+        {"U+FDD1", "one\uFDD1two\r\nthree"},
         {"all of them", "a\r\nb\rc\u00A0d\u2028e\nf\u2029g"},
     };
     for (const auto& testCase : cases) {
@@ -148,6 +154,82 @@ TEST_F(PromptEditorViewTest, TypingKeepsTheLineBreaksAndSpacesItDidNotTouchAsSto
         ASSERT_EQ(saves.size(), 1u);
         EXPECT_EQ(saves.back().content, "y" + testCase.content + "x\n\n");
     }
+}
+
+TEST_F(PromptEditorViewTest, AContentLongerThanTheFieldEditsIsShownInPartReadOnlyAndSavedAsItIs) {
+    constexpr qsizetype bound = PromptEditorViewModel::kMaxEditableContentLength;
+    for (const qsizetype length : {bound, bound + 1}) {
+        SCOPED_TRACE(length);
+        saves.clear();
+        // One line without spaces, the longest to lay out.
+        const std::string content(static_cast<std::size_t>(length), 'a');
+        open(makePrompt(env, "Title", content));
+        QPlainTextEdit& editor = contentEditor();
+        const bool editable = length <= bound;
+        EXPECT_EQ(editor.isReadOnly(), !editable);
+        EXPECT_EQ(editor.toPlainText().size(), bound);
+        auto* notice = view->findChild<QLabel*>("prompt-content-notice");
+        EXPECT_EQ(notice != nullptr, !editable);
+        if (notice) {
+            EXPECT_TRUE(notice->isVisible());
+            EXPECT_EQ(notice->text(), "Content longer than 20,000 characters cannot be edited here");
+        }
+        editor.setFocus();
+        QTest::keyClick(&editor, Qt::Key_Backspace);
+        QTest::keyClick(&editor, Qt::Key_Delete);
+        pressSaveShortcut(editor);
+        ASSERT_EQ(saves.size(), 1u);
+        EXPECT_EQ(saves.back().content.size(), editable ? content.size() - 1 : content.size());
+    }
+}
+
+TEST_F(PromptEditorViewTest, APasteThatWouldMakeTheContentLongerThanTheFieldEditsIsRefused) {
+    constexpr qsizetype bound = PromptEditorViewModel::kMaxEditableContentLength;
+    const struct {
+        const char* name;
+        bool selectAll;
+        qsizetype pasted;
+        bool accepted;
+    } cases[] = {
+        {"up to the bound", false, bound - 4, true},
+        {"one over", false, bound - 3, false},
+        {"over the selection it replaces", true, bound, true},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        open(makePrompt(env, "Title", "Body"));
+        QPlainTextEdit& editor = contentEditor();
+        editor.setFocus();
+        if (testCase.selectAll) editor.selectAll();
+        const QString pasted(testCase.pasted, u'p');
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(editor.toPlainText().size(), testCase.accepted ? bound : 4);
+        EXPECT_EQ(view->model().content().size(), static_cast<std::size_t>(editor.toPlainText().size()));
+        EXPECT_EQ(errorLabel().isVisible(), !testCase.accepted);
+        if (!testCase.accepted) {
+            EXPECT_EQ(errorLabel().text(), "Content longer than 20,000 characters cannot be edited here");
+        }
+    }
+}
+
+TEST_F(PromptEditorViewTest, TabTypesATabInTheContentAndCtrlTabMovesTheFocus) {
+    open(makePrompt(env, "Title", "code"));
+    QPlainTextEdit& editor = contentEditor();
+    editor.setFocus();
+    QTest::keyClick(&editor, '\t');
+    EXPECT_TRUE(editor.hasFocus());
+    // With the tab character as their text, as X11 delivers these keys.
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, QStringLiteral("\t"));
+        QApplication::sendEvent(&editor, &event);
+    };
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(find<QLineEdit>("prompt-tags-field").hasFocus());
+    editor.setFocus();
+    press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(titleField().hasFocus());
+    EXPECT_EQ(editor.toPlainText(), "\tcode");
 }
 
 TEST_F(PromptEditorViewTest, QuittingFromTheMenuAsksAboutTheShownEditorsThatHoldTypedChanges) {

@@ -1,0 +1,90 @@
+#include "PromptContentField.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextDocument>
+#include <algorithm>
+#include <vector>
+
+#include "editor/PromptEditorViewModel.h"
+
+namespace quorvel {
+namespace {
+
+// The units the field's document turns into a paragraph separator: the line breaks and
+// the two noncharacters it uses to mark frames.
+bool breaksParagraph(QChar unit) {
+    return unit == u'\r' || unit == u'\n' || unit == QChar::ParagraphSeparator || unit == QChar(0xFDD0) ||
+           unit == QChar(0xFDD1);
+}
+
+// The content after an edit in the content field, keeping every character the edit did
+// not touch as it was stored. The field's document holds each paragraph break of the
+// stored text (CR LF, CR, LF, U+2029, U+FDD0, U+FDD1) as one paragraph separator and keeps
+// every other unit, so the stored text maps unit by unit onto its raw text: what the edit
+// left equal at both ends keeps its stored form, and only the part between comes from the
+// field, its line breaks (Return, Shift+Return) as LF.
+QString contentAfterEdit(const QString& stored, const QString& raw) {
+    QString shown;
+    std::vector<qsizetype> storedStarts;  // where each unit of `shown` begins in `stored`
+    for (qsizetype position = 0; position < stored.size();) {
+        storedStarts.push_back(position);
+        const QChar unit = stored[position];
+        shown += breaksParagraph(unit) ? QChar(QChar::ParagraphSeparator) : unit;
+        const bool pair = unit == u'\r' && position + 1 < stored.size() && stored[position + 1] == u'\n';
+        position += pair ? 2 : 1;
+    }
+    storedStarts.push_back(stored.size());
+
+    qsizetype same = 0;
+    while (same < shown.size() && same < raw.size() && shown[same] == raw[same]) ++same;
+    qsizetype sameAtEnd = 0;
+    while (sameAtEnd < shown.size() - same && sameAtEnd < raw.size() - same &&
+           shown[shown.size() - 1 - sameAtEnd] == raw[raw.size() - 1 - sameAtEnd]) {
+        ++sameAtEnd;
+    }
+    QString edited = raw.mid(same, raw.size() - same - sameAtEnd);
+    edited.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    return stored.left(storedStarts[same]) + edited + stored.mid(storedStarts[shown.size() - sameAtEnd]);
+}
+
+// Characters as the model counts them: code points, a surrogate pair being one.
+std::size_t characterCount(QStringView text) {
+    const auto lowSurrogates =
+        std::count_if(text.begin(), text.end(), [](QChar unit) { return unit.isLowSurrogate(); });
+    return static_cast<std::size_t>(text.size() - lowSurrogates);
+}
+
+}  // namespace
+
+PromptContentField::PromptContentField(PromptEditorViewModel& model, QWidget* parent)
+    : QPlainTextEdit(QString::fromUtf8(model.shownContent()), parent), model_(model) {
+    setReadOnly(!model_.isContentEditable());
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { handOverEdit(); });
+}
+
+void PromptContentField::handOverEdit() {
+    const QString stored = QString::fromStdString(model_.content());
+    const std::string text = contentAfterEdit(stored, document()->toRawText()).toStdString();
+    if (text != model_.content()) model_.setContent(text);
+}
+
+void PromptContentField::keyPressEvent(QKeyEvent* event) {
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && event->modifiers().testFlag(Qt::ControlModifier)) {
+        const bool back = event->key() == Qt::Key_Backtab || event->modifiers().testFlag(Qt::ShiftModifier);
+        // The field's own override refuses to move the focus while Tab types tabs.
+        QWidget::focusNextPrevChild(!back);
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+// Checked before the text reaches the document: laying out a long text is what takes the time.
+void PromptContentField::insertFromMimeData(const QMimeData* source) {
+    const std::size_t lengthAfter = characterCount(document()->toRawText()) -
+                                    characterCount(textCursor().selectedText()) + characterCount(source->text());
+    if (model_.mayPaste(lengthAfter)) QPlainTextEdit::insertFromMimeData(source);
+}
+
+}  // namespace quorvel
