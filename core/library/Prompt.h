@@ -51,10 +51,10 @@ public:
     // at line feeds; a carriage return + line feed pair ends no line.
     std::string firstLine() const;
 
-    // `content` with its placeholders filled in one pass (see renderPlaceholders): each
+    // `content` with its placeholders filled step by step (see renderPlaceholders): each
     // variable's "{{name}}" from `values` or else its stored last value, "{{clipboard}}" and
-    // "{{selection}}" from `values`, "{{date}}" (medium date) and "{{time}}" (short time).
-    // Placeholders with choices and "{{timestamp}}" stay as written.
+    // "{{selection}}" from `values`, then "{{date}}" (medium date) and "{{time}}" (short
+    // time). Placeholders with choices and "{{timestamp}}" stay as written.
     std::string renderedContent(const std::map<std::string, std::string>& values, const DateText& dateText,
                                 const Clock& clock) const;
 
