@@ -21,8 +21,8 @@ TestEnvironment& environment() {
 }
 
 Variable variable(std::string name, std::string lastValue) {
-    return Variable(environment().uuids.newUuid(), std::move(name), VariableType::text, std::nullopt, std::move(lastValue),
-                    std::nullopt, true);
+    return Variable(environment().uuids.newUuid(), std::move(name), VariableType::text, std::nullopt,
+                    std::move(lastValue), std::nullopt, true);
 }
 
 // `count` variables named by `name`, each value the next one's placeholder; the last
@@ -62,9 +62,7 @@ void BM_RenderFortySelfDoublingVariables(benchmark::State& state) {
     render(state, "{{a}}", std::vector<Variable>(40, variable("a", "{{a}}{{a}}")));
 }
 
-void BM_RenderChainOf10000Variables(benchmark::State& state) {
-    render(state, "<{{v0}}>", chain(10000, numbered));
-}
+void BM_RenderChainOf10000Variables(benchmark::State& state) { render(state, "<{{v0}}>", chain(10000, numbered)); }
 
 void BM_Render10000VariablesOverProse(benchmark::State& state) {
     const std::string prose = repeated("The quick brown {fox} jumps over {{the}} lazy dog. ", kMaxRenderedSize - 8);

@@ -87,7 +87,8 @@ bool fill(Rendering& rendering, const std::vector<Variable>& variables,
             return false;
         }
     }
-    return rendering.replace("{{date}}", dateText.styled(clock.now(), DateTextStyle::mediumStyle, DateTextStyle::none)) &&
+    return rendering.replace("{{date}}",
+                             dateText.styled(clock.now(), DateTextStyle::mediumStyle, DateTextStyle::none)) &&
            rendering.replace("{{time}}", dateText.styled(clock.now(), DateTextStyle::none, DateTextStyle::shortStyle));
 }
 

@@ -155,7 +155,7 @@ Variable::Variable(Decoded, std::string id, std::string name, VariableType type)
     : rememberValue(false), id_(std::move(id)), name_(std::move(name)), type_(type) {}
 
 std::vector<Variable> Variable::extractVariables(std::string_view content, UuidSource& uuids,
-                                                const std::vector<Variable>& stored) {
+                                                 const std::vector<Variable>& stored) {
     std::vector<Variable> variables;
     std::set<std::string, std::less<>> processedNames;
     const StoredByName byName = storedByName(stored);

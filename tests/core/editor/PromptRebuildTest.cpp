@@ -47,7 +47,7 @@ TEST_F(PromptRebuildTest, EveryRebuildKeepsTheStoredFieldsOfTheVariablesStillInT
         {"editing the title",
          [this] {
              saveFromEditor(store.prompts.get()[0],
-                                 [](PromptEditorViewModel& editor) { editor.setTitle("Greeting 2"); });
+                            [](PromptEditorViewModel& editor) { editor.setTitle("Greeting 2"); });
          },
          "Hello World! warm"},
         {"editing the content",
@@ -57,14 +57,9 @@ TEST_F(PromptRebuildTest, EveryRebuildKeepsTheStoredFieldsOfTheVariablesStillInT
              });
          },
          "{{fresh}} {{tone|warm|dry}}: Hello World!"},
-        {"duplicating",
-         [this] { store.duplicatePrompt(store.prompts.get()[0]); },
-         "Hello World! warm"},
-        {"assigning a quick slot",
-         [this] { quickSlots.assignPrompt(3, store.prompts.get()[0]); },
-         "Hello World! warm"},
-        {"clearing the quick slots", [this] { store.clearQuickSlots(); },
-         "Hello World! warm"},
+        {"duplicating", [this] { store.duplicatePrompt(store.prompts.get()[0]); }, "Hello World! warm"},
+        {"assigning a quick slot", [this] { quickSlots.assignPrompt(3, store.prompts.get()[0]); }, "Hello World! warm"},
+        {"clearing the quick slots", [this] { store.clearQuickSlots(); }, "Hello World! warm"},
     };
     for (const auto& testCase : cases) {
         store.prompts.set({stored});

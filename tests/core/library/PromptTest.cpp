@@ -43,8 +43,8 @@ TEST_F(PromptTest, RebuildingThroughTheConstructorReplacesStoredVariablesWithFre
 TEST_F(PromptTest, ARebuildKeepsTheStoredFieldsOfTheVariablesStillInTheContent) {
     Prompt prompt = makePrompt(env, "Greeting", "Hello {{who}}, {{tone}} {{gone}}");
     ASSERT_EQ(prompt.variables.size(), 3u);
-    prompt.variables[0] = Variable(prompt.variables[0].id(), "who", VariableType::text, "Friend", "World",
-                                   std::nullopt, true);
+    prompt.variables[0] =
+        Variable(prompt.variables[0].id(), "who", VariableType::text, "Friend", "World", std::nullopt, true);
     prompt.variables[1].lastValue = "warm";
     prompt.variables[2].lastValue = "x";
     // A second stored "who": the first of a name decides.
@@ -53,9 +53,9 @@ TEST_F(PromptTest, ARebuildKeepsTheStoredFieldsOfTheVariablesStillInTheContent) 
     const std::vector<Variable>& stored = prompt.variables;
 
     const Prompt rebuilt(env.uuids, prompt.id(), prompt.title, "{{tone|warm|dry}} Hello {{who}} and {{fresh}}",
-                         prompt.tags, prompt.category, prompt.defaultEnhancement, prompt.isFavorite,
-                         prompt.isArchived, prompt.quickSlot, prompt.createdDate, prompt.lastUsedDate,
-                         prompt.usageCount, prompt.perAppEnhancements, prompt.displayOrder, stored);
+                         prompt.tags, prompt.category, prompt.defaultEnhancement, prompt.isFavorite, prompt.isArchived,
+                         prompt.quickSlot, prompt.createdDate, prompt.lastUsedDate, prompt.usageCount,
+                         prompt.perAppEnhancements, prompt.displayOrder, stored);
 
     ASSERT_EQ(variableNames(rebuilt.variables), (std::vector<std::string>{"tone", "who", "fresh"}));
     const Variable& tone = rebuilt.variables[0];
