@@ -69,8 +69,10 @@ void BM_Render10000VariablesOverProse(benchmark::State& state) {
     render(state, "<{{v0}}>" + prose, chain(10000, numbered));
 }
 
+// Each step finds its placeholder at the start, then searches and copies the rest.
 void BM_Render10000VariablesOverBraces(benchmark::State& state) {
-    render(state, std::string(kMaxRenderedSize, '{'), chain(10000, braces));
+    const std::string first = "{{" + braces(0) + "}}";
+    render(state, first + std::string(kMaxRenderedSize - 2 * first.size(), '{'), chain(10000, braces));
 }
 
 // Every step replaces each of 350,000 placeholders with the next one's.

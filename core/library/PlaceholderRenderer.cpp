@@ -18,11 +18,11 @@ public:
     // Replaces every `target` of the text by `value`, left to right. False when that
     // would pass a bound; then `failure` says which.
     bool replace(std::string_view target, std::string_view value) {
-        // The search reads the text; the log line, the value.
+        // The search reads the text; the log line, the value. Copying the rest of the text
+        // costs far less than the slowest search, so it is not counted.
         if (!spend(text_.size() + target.size() + value.size())) return false;
         std::size_t at = find(target, 0);
         if (at == std::string::npos) return true;
-        if (!spend(text_.size())) return false;
         std::string result;
         std::size_t copiedUpTo = 0;
         for (; at != std::string::npos; at = find(target, copiedUpTo)) {
@@ -52,7 +52,7 @@ private:
     bool spend(std::size_t bytes) {
         work_ += bytes;
         if (work_ <= kMaxRenderWork) return true;
-        failure_ = "filling them would read and write more than " + std::to_string(kMaxRenderWork) + " bytes";
+        failure_ = "filling them would search and insert more than " + std::to_string(kMaxRenderWork) + " bytes";
         return false;
     }
 

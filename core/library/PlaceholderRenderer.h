@@ -13,9 +13,9 @@ namespace quorvel {
 
 // The largest text renderPlaceholders makes, in bytes.
 inline constexpr std::size_t kMaxRenderedSize = 4 * 1024 * 1024;
-// The most one rendering may read and write, in bytes, whatever its variables repeat or
-// chain; a replacement counts as kRenderReplacementCost bytes more. Keeps a paste from
-// holding the main loop (about 40 ms at most; see bench/PlaceholderBench.cpp).
+// The most one rendering may search and insert, in bytes, whatever its variables repeat
+// or chain; a replacement counts as kRenderReplacementCost bytes more. Keeps a paste from
+// holding the main loop (about 20 ms at most; see bench/PlaceholderBench.cpp).
 inline constexpr std::size_t kMaxRenderWork = 16 * 1024 * 1024;
 inline constexpr std::size_t kRenderReplacementCost = 64;
 

@@ -199,7 +199,7 @@ TEST_F(PlaceholderTest, StoredValuesAreFilledByTheLaterStepsWithinTheBounds) {
     }
     const std::string longText(1024 * 1024, 'x');
     const std::string tooLarge = "filled, its text would be larger than 4194304 bytes";
-    const std::string tooMuchWork = "filling them would read and write more than 16777216 bytes";
+    const std::string tooMuchWork = "filling them would search and insert more than 16777216 bytes";
     const struct {
         const char* what;
         std::string content;
