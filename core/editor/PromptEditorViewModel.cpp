@@ -113,7 +113,7 @@ Prompt PromptEditorViewModel::editedPrompt() const {
     return Prompt(uuids_, original_.id(), trimmingWhitespaceAndNewlines(title_), content_, parseTags(tags_), category_,
                   Enhancement::standard(placementMode_), original_.isFavorite, original_.isArchived,
                   original_.quickSlot, original_.createdDate, original_.lastUsedDate, original_.usageCount,
-                  original_.perAppEnhancements, original_.displayOrder);
+                  original_.perAppEnhancements, original_.displayOrder, original_.variables);
 }
 
 std::set<std::string> PromptEditorViewModel::parseTags(std::string_view text) {

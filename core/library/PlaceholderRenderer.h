@@ -13,14 +13,20 @@ namespace quorvel {
 
 // The largest text renderPlaceholders makes, in bytes.
 inline constexpr std::size_t kMaxRenderedSize = 4 * 1024 * 1024;
+// The most one rendering may search and insert, in bytes, whatever its variables repeat
+// or chain; a replacement counts as kRenderReplacementCost bytes more. Keeps a paste from
+// holding the main loop (about 20 ms at most; see bench/PlaceholderBench.cpp).
+inline constexpr std::size_t kMaxRenderWork = 16 * 1024 * 1024;
+inline constexpr std::size_t kRenderReplacementCost = 64;
 
-// Fills the placeholders of `content` in one pass: each "{{name}}" of `content` is replaced
-// once, and the text a value brings is never searched for placeholders. A variable's name
-// takes its value from `values`, else from the first variable of that name with a last
-// value; then "{{clipboard}}" and "{{selection}}" take theirs from `values`, and
-// "{{date}}" (medium date style) and "{{time}}" (short time style) the current ones.
-// Other placeholders stay as written. A text that would be larger than kMaxRenderedSize
-// filled is not filled: `content` comes back as it is, and the log says why. Never fails.
+// Fills the placeholders of `content` in steps, each replacing every occurrence of one
+// literal text in what the step before made, so a value's own placeholders are filled by
+// the steps after it: each variable's "{{name}}" in list order, from `values` or else its
+// last value (without either, no step); then "{{clipboard}}" and "{{selection}}" when
+// `values` has them; then "{{date}}" (medium date style) and "{{time}}" (short time
+// style). Other placeholders stay as written. Should a step make the text larger than
+// kMaxRenderedSize, or the steps together cost more than kMaxRenderWork, `content` comes
+// back as it is, and the log says why. Never fails.
 std::string renderPlaceholders(const std::string& content, const std::vector<Variable>& variables,
                                const std::map<std::string, std::string>& values, const DateText& dateText,
                                const Clock& clock);

@@ -75,13 +75,14 @@ bool isLineFeedAt(const std::string& text, std::size_t index) {
 Prompt::Prompt(UuidSource& uuids, std::string id, std::string title, std::string content, std::set<std::string> tags,
                std::optional<std::string> category, Enhancement defaultEnhancement, bool isFavorite, bool isArchived,
                std::optional<std::int64_t> quickSlot, Date createdDate, Date lastUsedDate, std::int64_t usageCount,
-               std::map<std::string, Enhancement> perAppEnhancements, std::int64_t displayOrder)
+               std::map<std::string, Enhancement> perAppEnhancements, std::int64_t displayOrder,
+               const std::vector<Variable>& storedVariables)
     : title(repairedUtf8(title)),
       content(repairedUtf8(content)),
       tags(repairedSet(tags)),
       category(category ? std::optional(repairedUtf8(*category)) : std::nullopt),
       defaultEnhancement(std::move(defaultEnhancement)),
-      variables(Variable::extractVariables(this->content, uuids)),
+      variables(Variable::extractVariables(this->content, uuids, storedVariables)),
       isFavorite(isFavorite),
       isArchived(isArchived),
       quickSlot(quickSlot),

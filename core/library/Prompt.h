@@ -24,12 +24,16 @@ namespace quorvel {
 class Prompt {
 public:
     // Builds a prompt from every field but `variables`, which are always extracted from
-    // `content` (with new variable ids drawn from `uuids`); so rebuilding a prompt after
-    // an edit refreshes its variables. Text is repaired to valid UTF-8. Logs one debug line.
+    // `content`, so rebuilding a prompt after an edit follows its placeholders. A rebuild
+    // passes the variables of the prompt it rebuilds as `storedVariables`: one whose
+    // placeholder is still in `content` keeps its id and stored values (see
+    // Variable::extractVariables); new ids are drawn from `uuids`. Text is repaired to
+    // valid UTF-8. Logs one debug line.
     Prompt(UuidSource& uuids, std::string id, std::string title, std::string content, std::set<std::string> tags,
            std::optional<std::string> category, Enhancement defaultEnhancement, bool isFavorite, bool isArchived,
            std::optional<std::int64_t> quickSlot, Date createdDate, Date lastUsedDate, std::int64_t usageCount,
-           std::map<std::string, Enhancement> perAppEnhancements, std::int64_t displayOrder);
+           std::map<std::string, Enhancement> perAppEnhancements, std::int64_t displayOrder,
+           const std::vector<Variable>& storedVariables = {});
 
     // Canonical UUID text, upper-case digits.
     const std::string& id() const { return id_; }
@@ -47,10 +51,10 @@ public:
     // at line feeds; a carriage return + line feed pair ends no line.
     std::string firstLine() const;
 
-    // `content` with its placeholders filled in one pass (see renderPlaceholders): each
+    // `content` with its placeholders filled step by step (see renderPlaceholders): each
     // variable's "{{name}}" from `values` or else its stored last value, "{{clipboard}}" and
-    // "{{selection}}" from `values`, "{{date}}" (medium date) and "{{time}}" (short time).
-    // Placeholders with choices and "{{timestamp}}" stay as written.
+    // "{{selection}}" from `values`, then "{{date}}" (medium date) and "{{time}}" (short
+    // time). Placeholders with choices and "{{timestamp}}" stay as written.
     std::string renderedContent(const std::map<std::string, std::string>& values, const DateText& dateText,
                                 const Clock& clock) const;
 

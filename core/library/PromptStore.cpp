@@ -129,7 +129,8 @@ void PromptStore::deletePrompt(const Prompt& prompt) {
 PromptChangeResult PromptStore::duplicatePrompt(const Prompt& prompt) {
     const Date now = clock_.now();
     const Prompt copy(uuids_, uuids_.newUuid(), prompt.title + " Copy", prompt.content, prompt.tags, prompt.category,
-                      prompt.defaultEnhancement, false, false, std::nullopt, now, now, 0, prompt.perAppEnhancements, 0);
+                      prompt.defaultEnhancement, false, false, std::nullopt, now, now, 0, prompt.perAppEnhancements, 0,
+                      prompt.variables);
     logInfo("Duplicating prompt: " + prompt.title + " -> " + copy.title, kLogCategory);
     AnalyticsService::shared().trackPromptEvent(AnalyticsEvent::promptDuplicated, prompt.id());
     return addPrompt(copy);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <set>
+#include <unordered_map>
 
 #include "common/Utf8.h"
 #include "foundation/LogService.h"
@@ -60,8 +61,18 @@ std::vector<std::string> parsedChoices(std::string_view choicesText) {
     return choices;
 }
 
+// The first stored variable of each name.
+using StoredByName = std::unordered_map<std::string_view, const Variable*>;
+
+StoredByName storedByName(const std::vector<Variable>& stored) {
+    StoredByName byName;
+    for (const Variable& variable : stored) byName.try_emplace(variable.name(), &variable);
+    return byName;
+}
+
 std::optional<Variable> extractVariable(const PlaceholderMatch& match,
-                                        std::set<std::string, std::less<>>& processedNames, UuidSource& uuids) {
+                                        std::set<std::string, std::less<>>& processedNames, UuidSource& uuids,
+                                        const StoredByName& stored) {
     // The first occurrence of a name decides its variable.
     if (processedNames.contains(match.name)) return std::nullopt;
     processedNames.emplace(match.name);
@@ -70,8 +81,11 @@ std::optional<Variable> extractVariable(const PlaceholderMatch& match,
     std::optional<std::vector<std::string>> choices;
     if (match.choices) choices = parsedChoices(*match.choices);
     const VariableType type = choices ? VariableType::choice : inferredVariableType(match.name);
-    Variable variable(uuids.newUuid(), std::string(match.name), type, std::nullopt, std::nullopt, std::move(choices),
-                      false);
+    const auto found = stored.find(match.name);
+    const Variable* kept = found != stored.end() ? found->second : nullptr;
+    Variable variable(kept ? kept->id() : uuids.newUuid(), std::string(match.name), type,
+                      kept ? kept->defaultValue : std::nullopt, kept ? kept->lastValue : std::nullopt,
+                      std::move(choices), kept && kept->rememberValue);
     logDebug("Variable extracted: " + variable.name() + " with type " + std::string(rawValue(type)),
              LogCategory::prompt);
     return variable;
@@ -140,11 +154,15 @@ Variable::Variable(std::string id, std::string name, VariableType type, std::opt
 Variable::Variable(Decoded, std::string id, std::string name, VariableType type)
     : rememberValue(false), id_(std::move(id)), name_(std::move(name)), type_(type) {}
 
-std::vector<Variable> Variable::extractVariables(std::string_view content, UuidSource& uuids) {
+std::vector<Variable> Variable::extractVariables(std::string_view content, UuidSource& uuids,
+                                                 const std::vector<Variable>& stored) {
     std::vector<Variable> variables;
     std::set<std::string, std::less<>> processedNames;
+    const StoredByName byName = storedByName(stored);
     for (const PlaceholderMatch& match : findPlaceholders(content)) {
-        if (auto variable = extractVariable(match, processedNames, uuids)) variables.push_back(std::move(*variable));
+        if (auto variable = extractVariable(match, processedNames, uuids, byName)) {
+            variables.push_back(std::move(*variable));
+        }
     }
     return variables;
 }

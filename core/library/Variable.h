@@ -33,8 +33,11 @@ public:
 
     // One variable per distinct placeholder name of `content`, in order of first
     // appearance; the built-in names ("date", "time", "selection", "clipboard",
-    // "timestamp", in any case) give none. Each variable gets a new id.
-    static std::vector<Variable> extractVariables(std::string_view content, UuidSource& uuids);
+    // "timestamp", in any case) give none. A name that one of `stored` has (the first
+    // of them) keeps that variable's id, default value, last value and remember flag,
+    // while its type and choices follow `content`; any other name gets a new id.
+    static std::vector<Variable> extractVariables(std::string_view content, UuidSource& uuids,
+                                                  const std::vector<Variable>& stored = {});
 
     const std::string& id() const { return id_; }
     const std::string& name() const { return name_; }

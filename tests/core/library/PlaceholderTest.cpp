@@ -159,17 +159,14 @@ TEST_F(PlaceholderTest, RenderingTable) {
         {"{{tone|warm|dry}}", {{"tone", "warm"}}, {{"tone", "dry"}}, "{{tone|warm|dry}}"},
         {"{{clipboard}} / {{selection}}", {{"clipboard", "C"}, {"selection", "S"}}, {}, "C / S"},
         {"{{other}}", {{"unrelated", "v"}}, {}, "{{other}}"},
-        // A value is never searched for placeholders, whatever it names.
+        // A value is seen by the later steps.
         {"{{first}} {{second}}",
          {{"first", "{{second}} {{date}} {{clipboard}}"}, {"second", "2"}, {"clipboard", "C"}},
          {},
-         "{{second}} {{date}} {{clipboard}} 2"},
+         "2 " + date + " C 2"},
         {"{{a}}{{a}}", {{"a", "{{a}}"}}, {}, "{{a}}{{a}}"},
-        {"{{clipboard}} {{selection}}",
-         {{"clipboard", "{{date}}"}, {"selection", "{{time}}"}},
-         {},
-         "{{date}} {{time}}"},
-        {"{{a}}b}} {{b}}", {{"a", "{{"}, {"b", "B"}}, {}, "{{b}} B"},
+        {"{{clipboard}} {{selection}}", {{"clipboard", "{{date}}"}, {"selection", "{{time}}"}}, {}, date + " " + time},
+        {"{{a}}b}} {{b}}", {{"a", "{{"}, {"b", "B"}}, {}, "B B"},
         {"{{a {{a}}", {{"a", "x"}}, {}, "{{a x"},
         {"{{{name}}}", {{"name", "Ada"}}, {}, "{Ada}"},
         {"{{\xE5\x90\x8D}}", {{"\xE5\x90\x8D", "\xE5\x80\xA4"}}, {}, "\xE5\x80\xA4"},
@@ -185,34 +182,79 @@ TEST_F(PlaceholderTest, RenderingTable) {
     }
 }
 
-TEST_F(PlaceholderTest, StoredVariablesRenderOncePerPlaceholderWhateverTheirNamesAndValues) {
+TEST_F(PlaceholderTest, StoredValuesAreFilledByTheLaterStepsWithinTheBounds) {
+    const std::string date = "medium/none" + FakeDateText::at(env.clock.now());
     const auto variable = [&](std::string name, std::optional<std::string> lastValue) {
         return Variable(env.uuids.newUuid(), std::move(name), VariableType::text, std::nullopt, std::move(lastValue),
                         std::nullopt, false);
     };
-    // Forty variables named "a", each doubling the text were it rendered in the text before.
+    // Forty variables named "a", each doubling the text.
     std::vector<Variable> doubling;
     for (int count = 0; count < 40; ++count) doubling.push_back(variable("a", "{{a}}{{a}}"));
+    // 10,000 variables, each value the placeholder of the next.
+    std::vector<Variable> chain;
+    for (int index = 0; index < 10000; ++index) {
+        chain.push_back(variable("v" + std::to_string(index),
+                                 index < 9999 ? "{{v" + std::to_string(index + 1) + "}}" : std::string("end")));
+    }
+    const std::string longText(1024 * 1024, 'x');
+    const std::string tooLarge = "filled, its text would be larger than 4194304 bytes";
+    const std::string tooMuchWork = "filling them would search and insert more than 16777216 bytes";
     const struct {
         const char* what;
         std::string content;
         std::vector<Variable> variables;
         std::string expected;
+        std::string unfilledBecause;  // the reason logged, when the placeholders stay as written
     } cases[] = {
-        {"nested in its own value", "{{a}}", doubling, "{{a}}{{a}}"},
+        {"a value holding the date and a later variable",
+         "<<{{a}}>>",
+         {variable("a", "A={{b}} on {{date}}"), variable("b", "B")},
+         "<<A=B on " + date + ">>",
+         ""},
+        {"a value holding an earlier variable",
+         "{{a}} {{b}}",
+         {variable("b", "B"), variable("a", "{{b}}")},
+         "{{b}} B",
+         ""},
+        {"a value naming the clipboard", "{{a}}", {variable("a", "{{clipboard}}")}, "C", ""},
+        {"a variable named like a built-in", "{{date}}", {variable("date", "D")}, "D", ""},
         {"repeated name: the first with a value",
          "{{a}}!",
          {variable("a", std::nullopt), variable("a", "1"), variable("a", "2")},
-         "1!"},
-        {"a value naming another variable", "{{a}} {{b}}", {variable("a", "{{b}}"), variable("b", "B")}, "{{b}} B"},
-        {"a value naming a built-in", "{{a}}", {variable("a", "{{date}} {{clipboard}}")}, "{{date}} {{clipboard}}"},
-        {"a variable named like a built-in", "{{date}}", {variable("date", "D")}, "D"},
+         "1!",
+         ""},
+        {"repeated name: the next fills what the first brings",
+         "{{a}}",
+         {variable("a", "<{{a}}>"), variable("a", "x")},
+         "<x>",
+         ""},
+        {"a value too large for the text",
+         "{{a}}{{a}}{{a}}",
+         {variable("a", std::string(1536 * 1024, 'y'))},
+         "{{a}}{{a}}{{a}}",
+         tooLarge},
+        {"forty self-doubling variables", "{{a}}", doubling, "{{a}}", tooMuchWork},
+        {"10,000 variables in a chain", "<{{v0}}>", chain, "<end>", ""},
+        {"10,000 variables in a chain over a long text", "<{{v0}}>" + longText, chain, "<{{v0}}>" + longText,
+         tooMuchWork},
     };
     for (const auto& testCase : cases) {
+        LogService::shared().clearLogs();
         Prompt prompt = makePrompt(env, "R", testCase.content);
         prompt.variables = testCase.variables;
-        EXPECT_EQ(prompt.renderedContent({{"clipboard", "C"}}, dateText, env.clock), testCase.expected)
+        // Compared without printing megabytes on failure.
+        EXPECT_TRUE(prompt.renderedContent({{"clipboard", "C"}}, dateText, env.clock) == testCase.expected)
             << testCase.what;
+        const auto unfilled = env.logEntriesContaining("Left the placeholders of a prompt unfilled");
+        if (testCase.unfilledBecause.empty()) {
+            EXPECT_TRUE(unfilled.empty()) << testCase.what;
+        } else {
+            ASSERT_EQ(unfilled.size(), 1u) << testCase.what;
+            EXPECT_EQ(unfilled[0].message, "Left the placeholders of a prompt unfilled: " + testCase.unfilledBecause)
+                << testCase.what;
+            EXPECT_EQ(unfilled[0].level, LogLevel::warning);
+        }
     }
 }
 

@@ -40,6 +40,35 @@ TEST_F(PromptTest, RebuildingThroughTheConstructorReplacesStoredVariablesWithFre
     EXPECT_NE(rebuilt.variables[0].id(), firstId);
 }
 
+TEST_F(PromptTest, ARebuildKeepsTheStoredFieldsOfTheVariablesStillInTheContent) {
+    Prompt prompt = makePrompt(env, "Greeting", "Hello {{who}}, {{tone}} {{gone}}");
+    ASSERT_EQ(prompt.variables.size(), 3u);
+    prompt.variables[0] =
+        Variable(prompt.variables[0].id(), "who", VariableType::text, "Friend", "World", std::nullopt, true);
+    prompt.variables[1].lastValue = "warm";
+    prompt.variables[2].lastValue = "x";
+    // A second stored "who": the first of a name decides.
+    prompt.variables.push_back(
+        Variable(env.uuids.newUuid(), "who", VariableType::date, "Other", "Other", std::nullopt, false));
+    const std::vector<Variable>& stored = prompt.variables;
+
+    const Prompt rebuilt(env.uuids, prompt.id(), prompt.title, "{{tone|warm|dry}} Hello {{who}} and {{fresh}}",
+                         prompt.tags, prompt.category, prompt.defaultEnhancement, prompt.isFavorite, prompt.isArchived,
+                         prompt.quickSlot, prompt.createdDate, prompt.lastUsedDate, prompt.usageCount,
+                         prompt.perAppEnhancements, prompt.displayOrder, stored);
+
+    ASSERT_EQ(variableNames(rebuilt.variables), (std::vector<std::string>{"tone", "who", "fresh"}));
+    const Variable& tone = rebuilt.variables[0];
+    EXPECT_EQ(tone.id(), stored[1].id());
+    EXPECT_EQ(tone.lastValue, "warm");
+    EXPECT_EQ(tone.type(), VariableType::choice) << "the type follows the content";
+    EXPECT_EQ(tone.choices, (std::vector<std::string>{"warm", "dry"}));
+    EXPECT_EQ(rebuilt.variables[1], stored[0]);
+    const Variable& fresh = rebuilt.variables[2];
+    for (const Variable& each : stored) EXPECT_NE(fresh.id(), each.id());
+    EXPECT_FALSE(fresh.defaultValue || fresh.lastValue || fresh.rememberValue);
+}
+
 TEST_F(PromptTest, IdIsKeptInCanonicalUpperCaseForm) {
     const Prompt prompt(env.uuids, "e621e1f8-c36c-495a-93fc-0c247a3e6e5f", "T", "", {}, std::nullopt,
                         Enhancement::standard(PlacementMode::cursor), false, false, std::nullopt, Date{}, Date{}, 0, {},
