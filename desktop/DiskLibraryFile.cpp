@@ -110,7 +110,7 @@ LibraryFile::WriteOutcome DiskLibraryFile::carryOut(const QueuedWrite& write) {
         case Replacement::Outcome::replaced: break;
     }
     std::lock_guard lock(mutex_);
-    if (write.readsBefore == reads_) version_ = replacement.version;
+    version_ = replacement.version;
     return {};
 }
 

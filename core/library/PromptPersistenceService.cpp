@@ -308,9 +308,9 @@ void PromptPersistenceService::readAgain() {
             return;
         case LibraryFile::Contents::State::read: break;
     }
-    auto loaded = readLibrary(contents.bytes, Source::file,
-                              "another program changed it since Quorvel read or saved it, and the library of this "
-                              "run is saved there again");
+    auto loaded =
+        readLibrary(contents.bytes, Source::file,
+                    "another program changed it since Quorvel read or saved it; kept the library of this run");
     canSave_ = !copyFailed_;
     if (!loaded) return;
     std::vector<Prompt> prompts = finishLoading(std::move(*loaded));

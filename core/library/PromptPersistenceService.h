@@ -47,11 +47,12 @@ struct EncodedLibrary {
 //
 // Nothing stored is lost: stored library data that cannot be read whole is kept aside
 // (the file itself, under a second name) before anything can replace it; where that
-// cannot be done, the library is not saved in this run. A library file that another
-// program changed since it was read or written here is never written over: it is read
-// again and, where it can be read, replaces the library in memory (`libraryReloaded`). A library stored by earlier
-// versions in the preferences moves into the file; its preferences entry is removed once the file has been written. An
-// entry that is not data read exactly stays where it is, and the preferences are copied as read.
+// cannot be done, the library is not saved in this run. A library stored by earlier
+// versions in the preferences moves into the file; its preferences entry is removed once
+// the file has been written. An entry that is not data read exactly stays where it is,
+// and the preferences are copied as read. A library file that another program changed
+// since it was read or written here is never written over: it is read again and, where
+// it can be read, replaces the library in memory (`libraryReloaded`).
 class PromptPersistenceService {
 public:
     // Where earlier versions kept the library: compact JSON bytes in the preferences.

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "DiskLibraryFile.h"
@@ -162,6 +163,37 @@ TEST_F(DiskLibraryFileTest, WritesRunInOrderAndWaitingGivesTheLastOutcome) {
     env.loop.runUntilIdle();
     ASSERT_EQ(ended.size(), 20u);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(ended[static_cast<std::size_t>(i)], std::to_string(i));
+}
+
+TEST_F(DiskLibraryFileTest, AWriteQueuedBeforeTheFileWasReadAgainIsNotCarriedOut) {
+    const fs::path path = folder / DiskLibraryFile::fileName;
+    std::ofstream(path) << "[]";
+    DiskLibraryFile file(env.loop, path);
+    file.read();
+    std::promise<void> producing;
+    std::promise<void> release;
+    std::vector<LibraryFile::WriteOutcome::State> ended;
+    const auto record = [&ended](const LibraryFile::WriteOutcome& outcome) { ended.push_back(outcome.state); };
+
+    // The first write is under way when the file is read again, the second still queued.
+    file.write(
+        [&] {
+            producing.set_value();
+            release.get_future().wait();
+            return std::string("[1]");
+        },
+        record);
+    file.write([] { return std::string("[2]"); }, record);
+    producing.get_future().wait();
+    file.read();
+    release.set_value();
+    file.write([] { return std::string("[3]"); }, record);
+    EXPECT_TRUE(file.waitForWrites());
+    env.loop.runUntilIdle();
+
+    using State = LibraryFile::WriteOutcome::State;
+    EXPECT_EQ(ended, (std::vector<State>{State::written, State::fileChanged, State::written}));
+    EXPECT_EQ(contentsOf(path), "[3]");
 }
 
 TEST_F(DiskLibraryFileTest, AWriteThatCannotBeDoneIsToldWithItsReason) {

@@ -184,7 +184,7 @@ TEST_F(StoreTest, ALibraryAnotherProgramChangedIsReadAgainInsteadOfBeingSavedOve
          {"Mine", "Added"},
          {{"memory:prompts.json.unreadable-1", half}},
          "kept the library as stored in memory:prompts.json.unreadable-1; another program changed it since Quorvel "
-         "read or saved it, and the library of this run is saved there again"},
+         "read or saved it; kept the library of this run"},
         {"by removing it",
          std::nullopt,
          {"Mine", "Added"},
