@@ -317,12 +317,7 @@ TEST_F(DiskLibraryFileTest, ALibraryRewrittenInPlaceWhileItLoadsKeepsItsNameAndI
     const std::vector<Prompt> users = library(200);
     const std::string full = PromptPersistenceService::encodePrompts(users).text;
     const std::vector<Prompt> defaults = library(25);
-    const struct {
-        const char* name;
-        bool restWrittenBeforeTheSave;
-    } cases[] = {{"the rest written after the defaults were saved", false},
-                 {"the rest written before the defaults are saved", true}};
-    for (const auto& c : cases) {
+    for (const auto& c : kInPlaceWriteCases) {
         SCOPED_TRACE(c.name);
         for (const fs::path& aside : keptAside()) fs::remove(aside);
         std::ofstream(path, std::ios::binary) << full;

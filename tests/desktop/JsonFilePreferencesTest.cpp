@@ -418,12 +418,7 @@ TEST_F(JsonFilePreferencesTest, AFileRewrittenInPlaceWhileItIsReadKeepsItsNameAn
     for (int i = 0; i < 200; ++i)
         users["note" + std::to_string(i)] = "a setting of the user's, number " + std::to_string(i);
     const std::string full = users.dump();
-    const struct {
-        const char* name;
-        bool restWrittenBeforeTheSave;
-    } cases[] = {{"the rest written after the defaults were saved", false},
-                 {"the rest written before the defaults are saved", true}};
-    for (const auto& c : cases) {
+    for (const auto& c : kInPlaceWriteCases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(file.parent_path());
         writeFile(file, full);

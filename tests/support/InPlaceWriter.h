@@ -39,4 +39,14 @@ private:
     std::string text_;
 };
 
+// When the writer writes the rest: after the program's first save, or before it.
+struct InPlaceWriteCase {
+    const char* name;
+    bool restWrittenBeforeTheSave;
+};
+inline constexpr InPlaceWriteCase kInPlaceWriteCases[] = {
+    {"the rest written after the defaults were saved", false},
+    {"the rest written before the defaults are saved", true},
+};
+
 }  // namespace quorvel
