@@ -20,6 +20,8 @@ namespace {
 constexpr std::size_t kTemporarySuffixLength = 6;
 // More symbolic links than this in a row are taken for a loop.
 constexpr int kMaximumLinkHops = 40;
+// Names tried for a file kept aside before giving up.
+constexpr int kAsideNameAttempts = 100;
 
 std::string systemError() { return std::strerror(errno); }
 
@@ -30,6 +32,28 @@ std::string timestampForFileName() {
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
     return text;
+}
+
+// "<file>.unreadable-<stamp>", then with "-1", "-2", ... for later attempts.
+fs::path asideName(const fs::path& file, const std::string& stamp, int attempt) {
+    const std::string base = file.string() + ".unreadable-" + stamp;
+    return attempt == 0 ? base : base + "-" + std::to_string(attempt);
+}
+
+FileVersion versionOf(const struct stat& info) {
+    return {true,
+            static_cast<std::uint64_t>(info.st_dev),
+            static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::int64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec),
+            static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
+// The version at `path` now; one that does not exist when nothing can be found there.
+FileVersion currentVersion(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {};
+    return versionOf(info);
 }
 
 bool writeAll(int fd, std::string_view text) {
@@ -52,8 +76,9 @@ void syncDirectory(const fs::path& directory) {
 
 }  // namespace
 
-std::string readWholeFile(const fs::path& file, std::string& content, bool& missing) {
+std::string readWholeFile(const fs::path& file, std::string& content, bool& missing, FileVersion& version) {
     missing = false;
+    version = {};
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         // A part of the path that is no folder means no file either.
@@ -61,7 +86,10 @@ std::string readWholeFile(const fs::path& file, std::string& content, bool& miss
         return systemError();
     }
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(fd, &info) == 0) {
+        version = versionOf(info);
+        if (info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
+    }
     char buffer[1 << 16];
     ssize_t count = 0;
     while ((count = ::read(fd, buffer, sizeof buffer)) != 0) {
@@ -71,6 +99,7 @@ std::string readWholeFile(const fs::path& file, std::string& content, bool& miss
     }
     const std::string error = count < 0 ? systemError() : "";
     ::close(fd);
+    version.size = static_cast<std::int64_t>(content.size());
     return error;
 }
 
@@ -85,26 +114,36 @@ fs::path finalTarget(fs::path path) {
     return path;
 }
 
-std::optional<std::string> replaceFile(const fs::path& target, std::string_view content,
-                                       std::string_view temporaryMarker) {
+Replacement replaceFile(const fs::path& target, std::string_view content, std::string_view temporaryMarker,
+                        const FileVersion& expected) {
     const fs::path directory = target.parent_path();
-    if (std::string error = createFolders(directory); !error.empty()) return error;
+    if (std::string error = createFolders(directory); !error.empty()) return {Replacement::Outcome::failed, error, {}};
     struct stat existing {};
     const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0600;
 
     std::string temporary = target.string() + std::string(temporaryMarker) + "XXXXXX";
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return "cannot create a file in " + directory.string() + ": " + systemError();
-    const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
-    std::string error = written ? "" : systemError();
+    if (fd < 0) {
+        return {
+            Replacement::Outcome::failed, "cannot create a file in " + directory.string() + ": " + systemError(), {}};
+    }
+    struct stat written {};
+    const bool complete =
+        ::fchmod(fd, mode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0 && ::fstat(fd, &written) == 0;
+    std::string error = complete ? "" : systemError();
     if (::close(fd) != 0 && error.empty()) error = systemError();
+    // Checked as late as can be: the target is left to whoever changed it since.
+    if (error.empty() && currentVersion(target) != expected) {
+        ::unlink(temporary.c_str());
+        return {Replacement::Outcome::targetChanged, {}, {}};
+    }
     if (error.empty() && ::rename(temporary.c_str(), target.c_str()) != 0) error = systemError();
     if (!error.empty()) {
         ::unlink(temporary.c_str());
-        return error;
+        return {Replacement::Outcome::failed, error, {}};
     }
     syncDirectory(directory);
-    return std::nullopt;
+    return {Replacement::Outcome::replaced, {}, versionOf(written)};
 }
 
 void removeStaleTemporaries(const fs::path& target, std::string_view temporaryMarker) {
@@ -120,9 +159,9 @@ void removeStaleTemporaries(const fs::path& target, std::string_view temporaryMa
 }
 
 std::optional<fs::path> writeAsideCopy(const fs::path& file, std::string_view content, std::string& error) {
-    const std::string base = file.string() + ".unreadable-" + timestampForFileName();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path aside = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+    const std::string stamp = timestampForFileName();
+    for (int attempt = 0; attempt < kAsideNameAttempts; ++attempt) {
+        const fs::path aside = asideName(file, stamp, attempt);
         const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) break;
@@ -131,6 +170,20 @@ std::optional<fs::path> writeAsideCopy(const fs::path& file, std::string_view co
         if (::close(fd) == 0 && written) return aside;
         ::unlink(aside.c_str());
         return std::nullopt;
+    }
+    error = systemError();
+    return std::nullopt;
+}
+
+std::optional<fs::path> linkAside(const fs::path& file, std::string& error) {
+    const std::string stamp = timestampForFileName();
+    for (int attempt = 0; attempt < kAsideNameAttempts; ++attempt) {
+        const fs::path aside = asideName(file, stamp, attempt);
+        if (::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            syncDirectory(file.parent_path());
+            return aside;
+        }
+        if (errno != EEXIST) break;
     }
     error = systemError();
     return std::nullopt;

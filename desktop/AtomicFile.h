@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,17 +11,44 @@ namespace quorvel {
 // Safe handling of the user's files: whole-file reads, atomic replacement, copies kept
 // aside. Each answers what failed as a readable text (empty or none on success).
 
-// Reads the whole file into `content`. `missing` is set when there is no file.
-std::string readWholeFile(const std::filesystem::path& file, std::string& content, bool& missing);
+// Which file a path named and how it was when it was read or written here. Another
+// program writing the file in place changes its size or modification time; one
+// replacing or removing it changes which file, if any, the path names.
+struct FileVersion {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    bool operator==(const FileVersion&) const = default;
+};
+
+// Reads the whole file into `content`. `missing` is set when there is no file. `version`
+// is the file's as it was read: its size is the number of bytes read, its modification
+// time the one before reading, so that a change while it was read shows too.
+std::string readWholeFile(const std::filesystem::path& file, std::string& content, bool& missing, FileVersion& version);
 
 // The file a chain of symbolic links at `path` ends in; `path` itself when it is no link.
 std::filesystem::path finalTarget(std::filesystem::path path);
 
+// How a replacement ended: done (`version` is the new file's), not done because the
+// target was no longer the version expected, or failed (`error` says why).
+struct Replacement {
+    enum class Outcome { replaced, targetChanged, failed };
+    Outcome outcome = Outcome::replaced;
+    std::string error;
+    FileVersion version;
+};
+
 // Replaces `target` with `content`: a temporary file "<target><marker>XXXXXX" beside it,
-// written and synced, renamed over the target, and the folder synced. A file that is
-// already there keeps its mode; a new one gets 0600. Missing folders are created, 0700.
-std::optional<std::string> replaceFile(const std::filesystem::path& target, std::string_view content,
-                                       std::string_view temporaryMarker);
+// written and synced, renamed over the target, and the folder synced. Nothing is renamed
+// over a target that is no longer `expected` (the version last read or written). A file
+// that is already there keeps its mode; a new one gets 0600. Missing folders are
+// created, 0700.
+Replacement replaceFile(const std::filesystem::path& target, std::string_view content, std::string_view temporaryMarker,
+                        const FileVersion& expected);
 
 // Removes the temporary files that an interrupted replaceFile of `target` left behind.
 void removeStaleTemporaries(const std::filesystem::path& target, std::string_view temporaryMarker);
@@ -29,5 +57,11 @@ void removeStaleTemporaries(const std::filesystem::path& target, std::string_vie
 // over another one; its path, or none with the reason in `error`.
 std::optional<std::filesystem::path> writeAsideCopy(const std::filesystem::path& file, std::string_view content,
                                                     std::string& error);
+
+// Gives the file at `file` (a symbolic link followed) a second name of that form beside
+// it, never over another file: what another program still writes into it, through a
+// descriptor it holds open, stays under that name once `file` is replaced. Its path, or
+// none with the reason in `error`.
+std::optional<std::filesystem::path> linkAside(const std::filesystem::path& file, std::string& error);
 
 }  // namespace quorvel

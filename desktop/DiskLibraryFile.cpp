@@ -1,6 +1,5 @@
 #include "DiskLibraryFile.h"
 
-#include "AtomicFile.h"
 #include "ConfigurationFolder.h"
 
 namespace quorvel {
@@ -35,7 +34,13 @@ DiskLibraryFile::~DiskLibraryFile() {
 LibraryFile::Contents DiskLibraryFile::read() {
     std::string bytes;
     bool missing = false;
-    std::string error = readWholeFile(file_, bytes, missing);
+    FileVersion version;
+    std::string error = readWholeFile(file_, bytes, missing, version);
+    {
+        std::lock_guard lock(mutex_);
+        version_ = version;
+        ++reads_;
+    }
     if (missing) return {};
     if (!error.empty()) return {Contents::State::unreadable, {}, {}, std::move(error)};
     return Contents::holding(std::move(bytes));
@@ -44,7 +49,7 @@ LibraryFile::Contents DiskLibraryFile::read() {
 void DiskLibraryFile::write(Producer produce, Completion done) {
     {
         std::lock_guard lock(mutex_);
-        queue_.emplace_back(std::move(produce), std::move(done));
+        queue_.push_back({std::move(produce), std::move(done), reads_});
     }
     changed_.notify_all();
 }
@@ -61,6 +66,13 @@ std::optional<std::string> DiskLibraryFile::keepCopy(std::string_view bytes, std
     return copy->string();
 }
 
+std::optional<std::string> DiskLibraryFile::keepAside(std::string& error) {
+    // Beside the file itself, where a second name for it can always be made.
+    const auto aside = linkAside(finalTarget(file_), error);
+    if (!aside) return std::nullopt;
+    return aside->string();
+}
+
 // The writing thread: takes the writes in order until the file is destroyed, and
 // finishes those already queued first.
 void DiskLibraryFile::writeQueued() {
@@ -68,21 +80,38 @@ void DiskLibraryFile::writeQueued() {
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;
-        auto [produce, done] = std::move(queue_.front());
+        QueuedWrite write = std::move(queue_.front());
         queue_.pop_front();
         writing_ = true;
         lock.unlock();
 
-        const std::string content = produce();
-        // The link's target changes when the user points the link elsewhere: look each time.
-        const std::optional<std::string> failure = replaceFile(finalTarget(file_), content, kTemporaryMarker);
-        loop_.post([done = std::move(done), failure] { done(failure); });
+        const WriteOutcome outcome = carryOut(write);
+        loop_.post([done = std::move(write.done), outcome] { done(outcome); });
 
         lock.lock();
         writing_ = false;
-        lastWritten_ = !failure;
+        lastWritten_ = outcome.state == WriteOutcome::State::written;
         changed_.notify_all();
     }
+}
+
+LibraryFile::WriteOutcome DiskLibraryFile::carryOut(const QueuedWrite& write) {
+    FileVersion expected;
+    {
+        std::lock_guard lock(mutex_);
+        if (write.readsBefore != reads_) return {WriteOutcome::State::fileChanged, {}};
+        expected = version_;
+    }
+    // The link's target changes when the user points the link elsewhere: look each time.
+    const Replacement replacement = replaceFile(finalTarget(file_), write.produce(), kTemporaryMarker, expected);
+    switch (replacement.outcome) {
+        case Replacement::Outcome::targetChanged: return {WriteOutcome::State::fileChanged, {}};
+        case Replacement::Outcome::failed: return {WriteOutcome::State::failed, replacement.error};
+        case Replacement::Outcome::replaced: break;
+    }
+    std::lock_guard lock(mutex_);
+    version_ = replacement.version;
+    return {};
 }
 
 }  // namespace quorvel

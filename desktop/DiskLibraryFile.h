@@ -1,12 +1,13 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <mutex>
 #include <thread>
-#include <utility>
 
+#include "AtomicFile.h"
 #include "platform/LibraryFile.h"
 #include "platform/MainLoop.h"
 
@@ -19,6 +20,8 @@ namespace quorvel {
 // the user made the file or its folder read-only.
 // Reading copies the file into memory: what another process does to the file afterwards
 // never reaches the bytes read, and a file cut short while it is read reads as damaged.
+// The file is kept aside by a second name (a hard link beside the file a symbolic link
+// ends in), so a program still writing into it writes into the file kept aside.
 class DiskLibraryFile final : public LibraryFile {
 public:
     static constexpr const char* fileName = "prompts.json";
@@ -34,16 +37,28 @@ public:
     void write(Producer produce, Completion done) override;
     bool waitForWrites() override;
     std::optional<std::string> keepCopy(std::string_view bytes, std::string& error) override;
+    std::optional<std::string> keepAside(std::string& error) override;
 
 private:
+    struct QueuedWrite {
+        Producer produce;
+        Completion done;
+        // Reads before it was queued: one queued before the last read is never written.
+        std::uint64_t readsBefore;
+    };
+
     void writeQueued();
+    WriteOutcome carryOut(const QueuedWrite& write);
 
     MainLoop& loop_;
     const std::filesystem::path file_;
     const bool readOnly_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::pair<Producer, Completion>> queue_;
+    std::deque<QueuedWrite> queue_;
+    // The file as last read or written here; a write goes ahead only while it is still there.
+    FileVersion version_;
+    std::uint64_t reads_ = 0;
     bool writing_ = false;
     bool lastWritten_ = true;
     bool stopping_ = false;

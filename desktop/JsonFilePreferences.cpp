@@ -95,7 +95,7 @@ void JsonFilePreferences::load() {
 
     std::string original;
     bool missing = false;
-    const std::string error = readWholeFile(target_, original, missing);
+    const std::string error = readWholeFile(target_, original, missing, version_);
     if (missing) return;
     if (!error.empty()) {
         reportDataProblem("The settings file " + file_.string() + " cannot be read (" + error +
@@ -110,11 +110,11 @@ void JsonFilePreferences::load() {
     std::string problem;
     const auto parsed = parseJson(text, &problem);
     if (!parsed || !parsed->is_object()) {
-        keepAside(original, parsed ? "is not a JSON object" : "cannot be read as JSON (" + problem + ")",
+        keepAside(parsed ? "is not a JSON object" : "cannot be read as JSON (" + problem + ")",
                   "started from defaults");
         return;
     }
-    if (repaired) keepAside(original, "holds bytes that are not UTF-8 text", "read it with those bytes replaced");
+    if (repaired) keepAside("holds bytes that are not UTF-8 text", "read it with those bytes replaced");
     readDocument(*parsed, text);
     asRead_ = std::move(original);
 }
@@ -129,17 +129,17 @@ void JsonFilePreferences::readDocument(const Json& document, std::string_view te
     }
 }
 
-// Keeps a copy of what was read, since the next save replaces the file. Where no copy
-// can be made, the file is never written over in this run.
-void JsonFilePreferences::keepAside(const std::string& content, const std::string& problem,
-                                    const std::string& outcome) {
+// Keeps the file aside under a second name, since the next save replaces it: a program
+// still writing into it goes on writing into what is kept. Where that cannot be done, the
+// file is never written over in this run.
+void JsonFilePreferences::keepAside(const std::string& problem, const std::string& outcome) {
     const std::string what = "The settings file " + file_.string() + " " + problem;
     if (readOnly_) {
         reportDataProblem(what + "; " + outcome, LogCategory::settings);
         return;
     }
     std::string error;
-    if (const auto aside = writeAsideCopy(file_, content, error)) {
+    if (const auto aside = linkAside(target_, error)) {
         reportDataProblem(what + "; kept it as " + aside->string() + " and " + outcome, LogCategory::settings);
         copyAsRead_ = aside->string();
         return;
@@ -169,6 +169,7 @@ std::optional<PreferenceValue> JsonFilePreferences::readValue(const std::string&
 }
 
 void JsonFilePreferences::writeValue(const std::string& key, PreferenceValue value) {
+    unsaved_.insert(key);
     unmodelled_.erase(key);
     values_[key] = std::move(value);
     scheduleSave();
@@ -176,7 +177,9 @@ void JsonFilePreferences::writeValue(const std::string& key, PreferenceValue val
 
 void JsonFilePreferences::removeValue(const std::string& key) {
     const bool removed = values_.erase(key) + unmodelled_.erase(key) > 0;
-    if (removed) scheduleSave();
+    if (!removed) return;
+    unsaved_.insert(key);
+    scheduleSave();
 }
 
 void JsonFilePreferences::scheduleSave() {
@@ -220,13 +223,52 @@ bool JsonFilePreferences::flush() {
 }
 
 // Writes everything to a temporary file beside the target and renames it over the
-// target; answers what failed, or none.
+// target; answers what failed, or none. A file another program changed since it was read
+// or saved here is read again first.
 std::optional<std::string> JsonFilePreferences::save() {
+    Replacement replacement = replace();
+    if (replacement.outcome == Replacement::Outcome::targetChanged) {
+        readAgain();
+        if (!savesAllowed()) return std::nullopt;
+        replacement = replace();
+    }
+    switch (replacement.outcome) {
+        case Replacement::Outcome::failed: return replacement.error;
+        case Replacement::Outcome::targetChanged: return "another program changed it again while it was read";
+        case Replacement::Outcome::replaced: break;
+    }
+    version_ = replacement.version;
+    asRead_.reset();
+    unsaved_.clear();
+    return std::nullopt;
+}
+
+Replacement JsonFilePreferences::replace() const {
     std::map<std::string, std::string> members = unmodelled_;
     for (const auto& [key, value] : values_) members[key] = dumpJson(toJson(value));
-    auto error = replaceFile(target_, jsonObjectText(members), kTemporaryMarker);
-    if (!error) asRead_.reset();
-    return error;
+    return replaceFile(target_, jsonObjectText(members), kTemporaryMarker, version_);
+}
+
+// Loads the file as at start, then applies this run's changes since the last save over it.
+void JsonFilePreferences::readAgain() {
+    std::map<std::string, std::optional<PreferenceValue>> unsaved;
+    for (const std::string& key : unsaved_) unsaved[key] = readValue(key);
+    reportDataProblem("Another program changed the settings file " + file_.string() +
+                          " since Quorvel read or saved it; read it again and applied the " +
+                          std::to_string(unsaved.size()) + " setting(s) changed here since over it",
+                      LogCategory::settings);
+    values_.clear();
+    unmodelled_.clear();
+    load();
+    for (auto& [key, value] : unsaved) {
+        unmodelled_.erase(key);
+        if (value) {
+            values_[key] = std::move(*value);
+        } else {
+            values_.erase(key);
+        }
+    }
+    announceChange();
 }
 
 }  // namespace quorvel

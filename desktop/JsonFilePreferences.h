@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 
+#include "AtomicFile.h"
 #include "common/Json.h"
 #include "common/LifetimeGuard.h"
 #include "platform/Preferences.h"
@@ -15,14 +17,19 @@ namespace quorvel {
 // link to its target, which keeps its mode); flush() saves at once (at exit).
 //
 // Nothing the user has is lost or silently replaced: a file that cannot be parsed is
-// copied aside and the program starts from defaults; invalid UTF-8 is repaired on
-// reading, the original copied aside; values of types this class does not model (byte
+// kept aside and the program starts from defaults; invalid UTF-8 is repaired on
+// reading, the original kept aside; values of types this class does not model (byte
 // data among them unless it is {"data": "<base64>"} alone, strictly decodable, and whole
 // numbers beyond 64 bits) are written back as the text they were read as. Arrays and
 // objects nested deeper than maxJsonNesting make a file unreadable. The file is written
 // one member a line, so a save never grows faster than what it holds. A read-only file
 // or folder is left alone and nothing is saved. A failed save stays pending and is
 // tried again, ever less often. Every such problem is reported (log and standard error).
+//
+// A file is kept aside under a second name, so a program still writing into it goes on
+// writing into what is kept. A file that another program changed since it was read or
+// saved here is read again before a save, as at start, and the settings changed here
+// since the last save are applied over it.
 //
 // Only one process may use a file at a time (see InstanceLock): at start it removes
 // the temporary files that a save interrupted by a crash left behind.
@@ -55,11 +62,13 @@ protected:
 private:
     void load();
     void readDocument(const Json& document, std::string_view text);
-    void keepAside(const std::string& content, const std::string& problem, const std::string& outcome);
+    void keepAside(const std::string& problem, const std::string& outcome);
     bool savesAllowed() const { return !readOnly_ && !savesRefused_; }
     void scheduleSave();
     void saveScheduled();
     std::optional<std::string> save();
+    Replacement replace() const;
+    void readAgain();
 
     MainLoop& loop_;
     std::filesystem::path file_;
@@ -69,6 +78,10 @@ private:
     // Top-level values of types not modelled here, by the JSON text they were read as,
     // which is written back unchanged.
     std::map<std::string, std::string> unmodelled_;
+    // Keys written or removed since the last save.
+    std::set<std::string> unsaved_;
+    // The file as last read or saved here: a save never replaces another version.
+    FileVersion version_;
     // The file's bytes as read, until a save replaces it.
     std::optional<std::string> asRead_;
     // Where a copy of the file as read was kept.

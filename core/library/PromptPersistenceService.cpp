@@ -208,21 +208,30 @@ void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts, s
             }
             return std::move(encoded.text);
         },
-        lifetime_.guard(
-            [this, count = prompts.size(), done = std::move(done)](const std::optional<std::string>& failure) {
-                saveEnded(count, failure);
-                if (done) done(!failure);
-            }));
+        lifetime_.guard([this, count = prompts.size(), readsBefore = reads_,
+                         done = std::move(done)](const LibraryFile::WriteOutcome& outcome) {
+            saveEnded(count, outcome, readsBefore);
+            if (done) done(outcome.state == LibraryFile::WriteOutcome::State::written);
+        }));
 }
 
-void PromptPersistenceService::saveEnded(std::size_t count, const std::optional<std::string>& failure) {
-    if (failure) {
-        reportDataProblem("Could not save the prompt library to " + libraryFile_.location() + ": " + *failure,
-                          LogCategory::prompt);
-        return;
+void PromptPersistenceService::saveEnded(std::size_t count, const LibraryFile::WriteOutcome& outcome,
+                                         std::uint64_t readsBefore) {
+    switch (outcome.state) {
+        case LibraryFile::WriteOutcome::State::failed:
+            reportDataProblem(
+                "Could not save the prompt library to " + libraryFile_.location() + ": " + outcome.failure,
+                LogCategory::prompt);
+            return;
+        case LibraryFile::WriteOutcome::State::fileChanged:
+            // Writes queued before the file was read again were refused with it: one reading serves them all.
+            if (readsBefore == reads_) readAgain();
+            return;
+        case LibraryFile::WriteOutcome::State::written:
+            logDebug("Saved " + std::to_string(count) + " prompts to storage", LogCategory::prompt);
+            finishMoveFromPreferences();
+            return;
     }
-    logDebug("Saved " + std::to_string(count) + " prompts to storage", LogCategory::prompt);
-    finishMoveFromPreferences();
 }
 
 void PromptPersistenceService::finishMoveFromPreferences() {
@@ -245,6 +254,7 @@ std::vector<Prompt> PromptPersistenceService::loadPrompts() {
             "The prompt library in " + libraryFile_.location() + " is read-only; changes to prompts will not be saved",
             LogCategory::prompt);
     }
+    ++reads_;
     const LibraryFile::Contents contents = libraryFile_.read();
     std::optional<std::vector<Prompt>> loaded;
     switch (contents.state) {
@@ -256,13 +266,15 @@ std::vector<Prompt> PromptPersistenceService::loadPrompts() {
                               LogCategory::prompt);
             break;
         case LibraryFile::Contents::State::read:
-            loaded = readLibrary(contents.bytes, "at " + libraryFile_.location());
+            loaded = readLibrary(contents.bytes, Source::file, "started afresh");
             canSave_ = !copyFailed_;
             break;
     }
     if (!loaded) return {};
+    return finishLoading(std::move(*loaded));
+}
 
-    std::vector<Prompt> prompts = std::move(*loaded);
+std::vector<Prompt> PromptPersistenceService::finishLoading(std::vector<Prompt> prompts) {
     giveDuplicatesNewIds(prompts);
     const bool allOrdersZero = !prompts.empty() && std::all_of(prompts.begin(), prompts.end(),
                                                                [](const Prompt& p) { return p.displayOrder == 0; });
@@ -275,6 +287,37 @@ std::vector<Prompt> PromptPersistenceService::loadPrompts() {
     }
     logInfo("Loaded " + std::to_string(prompts.size()) + " prompts from storage", LogCategory::prompt);
     return prompts;
+}
+
+void PromptPersistenceService::readAgain() {
+    ++reads_;
+    // What replaces the library now is not the entry of the preferences: it stays there.
+    move_ = MoveFromPreferences::none;
+    const std::string since = " the prompt library at " + libraryFile_.location() + " since Quorvel read or saved it";
+    const LibraryFile::Contents contents = libraryFile_.read();
+    switch (contents.state) {
+        case LibraryFile::Contents::State::missing:
+            reportDataProblem("Another program removed" + since + "; the library is saved there again",
+                              LogCategory::prompt);
+            return;
+        case LibraryFile::Contents::State::unreadable:
+            canSave_ = false;
+            reportDataProblem("Another program changed" + since + ", and it cannot be read (" + contents.error +
+                                  "); left it as it is, and changes to prompts will not be saved",
+                              LogCategory::prompt);
+            return;
+        case LibraryFile::Contents::State::read: break;
+    }
+    auto loaded =
+        readLibrary(contents.bytes, Source::file,
+                    "another program changed it since Quorvel read or saved it; kept the library of this run");
+    canSave_ = !copyFailed_;
+    if (!loaded) return;
+    std::vector<Prompt> prompts = finishLoading(std::move(*loaded));
+    reportDataProblem("Another program changed" + since + "; loaded it again (" + std::to_string(prompts.size()) +
+                          " prompts) instead of saving over it, without the changes made here since the last save",
+                      LogCategory::prompt);
+    libraryReloaded.emit(prompts);
 }
 
 std::optional<std::vector<Prompt>> PromptPersistenceService::loadFromPreferences() {
@@ -292,19 +335,21 @@ std::optional<std::vector<Prompt>> PromptPersistenceService::loadFromPreferences
         }
         return std::nullopt;
     }
-    auto prompts = readLibrary(bytesAsText(*bytes), "in the preferences (" + key(promptsKey) + ")");
+    auto prompts = readLibrary(bytesAsText(*bytes), Source::preferences, "started afresh");
     // Without a copy of what could not be read, the entry stays where it is.
     if (!copyFailed_) move_ = MoveFromPreferences::awaitingWrite;
     return prompts;
 }
 
-std::optional<std::vector<Prompt>> PromptPersistenceService::readLibrary(std::string_view bytes,
-                                                                         const std::string& where) {
+std::optional<std::vector<Prompt>> PromptPersistenceService::readLibrary(std::string_view bytes, Source source,
+                                                                         std::string_view ifUnreadable) {
+    const std::string where =
+        source == Source::file ? "at " + libraryFile_.location() : "in the preferences (" + key(promptsKey) + ")";
     DecodedLibrary decoded = decodePrompts(bytes);
     if (decoded.unreadable) {
         logError("Failed to load prompts: " + decoded.problems.front(), LogCategory::prompt);
         reportDataProblem("Could not read the prompt library " + where + " (" + decoded.problems.front() + "); " +
-                              keepCopy(bytes) + "; started afresh",
+                              keepAside(bytes, source) + "; " + std::string(ifUnreadable),
                           LogCategory::prompt);
         return std::nullopt;
     }
@@ -313,18 +358,21 @@ std::optional<std::vector<Prompt>> PromptPersistenceService::readLibrary(std::st
             logError("Failed to load a prompt: " + problem, LogCategory::prompt);
         }
         reportDataProblem("Set aside " + std::to_string(decoded.problems.size()) + " prompt(s) of the library " +
-                              where + " that could not be read (" + decoded.problems.front() + "); " + keepCopy(bytes),
+                              where + " that could not be read (" + decoded.problems.front() + "); " +
+                              keepAside(bytes, source),
                           LogCategory::prompt);
     } else if (decoded.repairedUtf8) {
-        reportDataProblem("Repaired invalid UTF-8 in the prompt library " + where + "; " + keepCopy(bytes),
+        reportDataProblem("Repaired invalid UTF-8 in the prompt library " + where + "; " + keepAside(bytes, source),
                           LogCategory::prompt);
     }
     return std::move(decoded.prompts);
 }
 
-std::string PromptPersistenceService::keepCopy(std::string_view bytes) {
+std::string PromptPersistenceService::keepAside(std::string_view bytes, Source source) {
     std::string error;
-    if (const auto copy = libraryFile_.keepCopy(bytes, error)) return "kept the library as stored in " + *copy;
+    // The file itself, not the bytes read: a program still writing it goes on writing into what is kept.
+    const auto kept = source == Source::file ? libraryFile_.keepAside(error) : libraryFile_.keepCopy(bytes, error);
+    if (kept) return "kept the library as stored in " + *kept;
     copyFailed_ = true;
     return "could not keep a copy of it (" + error + "), so changes to prompts will not be saved over it";
 }

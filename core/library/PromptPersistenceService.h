@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/LifetimeGuard.h"
+#include "common/Signal.h"
 #include "library/PaletteSortMode.h"
 #include "library/PlacementMode.h"
 #include "library/Prompt.h"
@@ -44,11 +45,14 @@ struct EncodedLibrary {
 // Reads and writes the prompt library (in a file of its own, see LibraryFile), its
 // category names and the store's preferences (in the preferences database). Main thread only.
 //
-// Nothing stored is lost: stored library data that cannot be read whole is copied aside
-// before anything can replace it; where no copy can be made, the library is not saved in
-// this run. A library stored by earlier versions in the preferences moves into the file;
-// its preferences entry is removed once the file has been written. An entry that is
-// not data read exactly stays where it is, and the preferences are copied as read.
+// Nothing stored is lost: stored library data that cannot be read whole is kept aside
+// (the file itself, under a second name) before anything can replace it; where that
+// cannot be done, the library is not saved in this run. A library stored by earlier
+// versions in the preferences moves into the file; its preferences entry is removed once
+// the file has been written. An entry that is not data read exactly stays where it is,
+// and the preferences are copied as read. A library file that another program changed
+// since it was read or written here is never written over: it is read again and, where
+// it can be read, replaces the library in memory (`libraryReloaded`).
 class PromptPersistenceService {
 public:
     // Where earlier versions kept the library: compact JSON bytes in the preferences.
@@ -74,6 +78,9 @@ public:
     bool waitForWrites();
     // False when stored data could not be read or kept aside: saving would lose it.
     bool canSave() const { return canSave_; }
+
+    // The library as another program wrote it, read again in place of the one in memory.
+    Signal<const std::vector<Prompt>&> libraryReloaded;
 
     // The stored list; empty when nothing is stored or none of it can be read. Prompts
     // that can be read are kept, the others set aside and reported. A later prompt with
@@ -103,14 +110,22 @@ private:
     // Reads text that the parser refuses as a whole if it holds invalid UTF-8.
     static DecodedLibrary decodeValidUtf8(std::string_view text);
     std::optional<std::vector<Prompt>> loadFromPreferences();
-    // The prompts of stored bytes, or none when nothing could be read; `where` names the place for messages.
-    std::optional<std::vector<Prompt>> readLibrary(std::string_view bytes, const std::string& where);
-    // Copies the stored bytes aside, before anything can replace them; says where, for messages.
-    std::string keepCopy(std::string_view bytes);
+    // Where stored bytes were read from: the library file, or the preferences entry of earlier versions.
+    enum class Source { file, preferences };
+    // The prompts of stored bytes, or none when nothing could be read, which is then kept
+    // aside; `ifUnreadable` says what happens next, for messages.
+    std::optional<std::vector<Prompt>> readLibrary(std::string_view bytes, Source source,
+                                                   std::string_view ifUnreadable);
+    // Keeps the stored data aside, before anything can replace it; says where, for messages.
+    std::string keepAside(std::string_view bytes, Source source);
+    // Gives duplicate ids new ones and renumbers a list whose display orders are all 0.
+    std::vector<Prompt> finishLoading(std::vector<Prompt> prompts);
+    // Reads the library file again after another program changed it.
+    void readAgain();
     // Copies the whole preferences as they were read; says where, for messages.
     std::string keepPreferencesCopy();
     void giveDuplicatesNewIds(std::vector<Prompt>& prompts);
-    void saveEnded(std::size_t count, const std::optional<std::string>& failure);
+    void saveEnded(std::size_t count, const LibraryFile::WriteOutcome& outcome, std::uint64_t readsBefore);
     // Removes the preferences entry of a library moving out of them once it is in the file.
     void finishMoveFromPreferences();
 
@@ -121,6 +136,8 @@ private:
     // The user made the library file or its folder read-only (found when loading).
     bool readOnly_ = false;
     bool copyFailed_ = false;
+    // Reads of the library file so far: a write queued before the last one is out of date.
+    std::uint64_t reads_ = 0;
     // A save was asked for that canSave_ refused.
     bool saveRefused_ = false;
     // Where a library read from the preferences stands: its entry goes once a write of

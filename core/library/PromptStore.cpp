@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/UnicodeText.h"
 #include "foundation/AnalyticsService.h"
 #include "foundation/LogService.h"
-#include "common/UnicodeText.h"
 
 namespace quorvel {
 namespace {
@@ -52,6 +52,9 @@ PromptStore::PromptStore(MainLoop& loop, const Clock& clock, UuidSource& uuids, 
 
     // Every change restarts the wait; the first save also runs half a second after start-up.
     saveOnChange_ = prompts.changed.connect([this](const std::vector<Prompt>&) { saveDebouncer_.trigger(); });
+    // Another program's library, read again instead of being saved over, is the library now.
+    takeReloadedLibrary_ = persistenceService_.libraryReloaded.connect(
+        [this](const std::vector<Prompt>& library) { prompts.set(library); });
     saveDebouncer_.trigger();
 
     logSuccess("Store initialized with " + std::to_string(prompts.get().size()) + " prompts (defaults v" +

@@ -147,6 +147,7 @@ private:
     MainLoop& loop_;
     Debouncer saveDebouncer_;
     Connection saveOnChange_;
+    Connection takeReloadedLibrary_;
     std::uint64_t savesQueued_ = 0;
     Milliseconds retryDelay_ = kFirstRetryDelay;
     TimerHandle retry_;

@@ -11,7 +11,9 @@ namespace quorvel {
 // The file the prompt library is kept in, a file of its own beside the preferences.
 // Reading and keeping copies happen at once, on the main thread. Writes are queued and
 // carried out one after another, in the order they were asked for, away from the main
-// thread; each replaces the whole file atomically.
+// thread; each replaces the whole file atomically, and only while the file is still the
+// one last read or written here (or still missing): another program's version is never
+// written over, however it changed the file.
 class LibraryFile {
 public:
     // What reading found.
@@ -29,8 +31,16 @@ public:
     };
     // Makes the bytes to write. Runs on the writing thread.
     using Producer = std::function<std::string()>;
-    // How a write ended, told on the main loop: none when written, else why not.
-    using Completion = std::function<void(const std::optional<std::string>& failure)>;
+    // How a write ended: written; not carried out because the file changed since it was
+    // last read or written here, or because it was queued before the last read (read it
+    // again); or failed.
+    struct WriteOutcome {
+        enum class State { written, fileChanged, failed };
+        State state = State::written;
+        std::string failure;  // when failed: why
+    };
+    // Told on the main loop.
+    using Completion = std::function<void(const WriteOutcome& outcome)>;
 
     virtual ~LibraryFile() = default;
 
@@ -47,6 +57,10 @@ public:
     // Copies the bytes into a new file beside the library, never over another file: its
     // location, or none when it could not be written (`error` says why).
     virtual std::optional<std::string> keepCopy(std::string_view bytes, std::string& error) = 0;
+    // Keeps the file itself aside under a new name, never over another file, so that it
+    // survives a write of the library together with whatever another program still
+    // writes into it: its location, or none when that could not be done (`error` says why).
+    virtual std::optional<std::string> keepAside(std::string& error) = 0;
 };
 
 }  // namespace quorvel

@@ -55,10 +55,10 @@ protected:
     virtual std::optional<PreferenceValue> readValue(const std::string& key) const = 0;
     virtual void writeValue(const std::string& key, PreferenceValue value) = 0;
     virtual void removeValue(const std::string& key) = 0;
-
-private:
+    // Emits `changed` once the writes of this loop turn are done.
     void announceChange();
 
+private:
     MainLoop& loop_;
     bool changeAnnouncementPending_ = false;
     LifetimeGuard lifetime_;

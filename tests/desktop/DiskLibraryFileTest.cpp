@@ -5,12 +5,14 @@
 #include <QByteArray>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "DiskLibraryFile.h"
 #include "JsonFilePreferences.h"
 #include "core/library/LibraryTestSupport.h"
 #include "library/PromptPersistenceService.h"
+#include "support/InPlaceWriter.h"
 #include "support/NestedJson.h"
 
 namespace quorvel {
@@ -34,6 +36,14 @@ protected:
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(directory); }
+
+    std::vector<fs::path> keptAside() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().filename().string().starts_with("prompts.json.unreadable-")) found.push_back(entry.path());
+        }
+        return found;
+    }
 
     std::vector<Prompt> library(int count) {
         std::vector<Prompt> prompts;
@@ -98,7 +108,8 @@ TEST_F(DiskLibraryFileTest, ALibraryEntryThatCannotBeDecodedExactlyIsLeftThereAn
         const fs::path here = folder / std::to_string(index);
         fs::create_directory(here);
         const fs::path settingsFile = here / "preferences.json";
-        const std::string original = "{\n    \"themeMode\": \"Dark\",\n    \"com.quorvel.prompts\": " + stored + "\n}\n";
+        const std::string original =
+            "{\n    \"themeMode\": \"Dark\",\n    \"com.quorvel.prompts\": " + stored + "\n}\n";
         std::ofstream(settingsFile) << original;
         PrintedDataProblems printed;
         {
@@ -126,9 +137,10 @@ TEST_F(DiskLibraryFileTest, ALibraryEntryThatCannotBeDecodedExactlyIsLeftThereAn
             continue;
         }
         EXPECT_EQ(contentsOf(copies[0]), original) << shape;
-        EXPECT_TRUE(printed.contains("(com.quorvel.prompts) is not data that can be read exactly; kept the settings "
-                                     "as stored in " +
-                                     copies[0].string()))
+        EXPECT_TRUE(
+            printed.contains("(com.quorvel.prompts) is not data that can be read exactly; kept the settings "
+                             "as stored in " +
+                             copies[0].string()))
             << shape;
         EXPECT_EQ(env.logEntriesContaining("is not data that can be read exactly").size(), index + 1) << shape;
         EXPECT_EQ(parseJson(contentsOf(settingsFile))->at("com.quorvel.prompts"), *parseJson(stored))
@@ -141,8 +153,9 @@ TEST_F(DiskLibraryFileTest, WritesRunInOrderAndWaitingGivesTheLastOutcome) {
     std::vector<std::string> ended;
     for (int i = 0; i < 20; ++i) {
         file.write([i] { return std::to_string(i); },
-                   [&ended, i](const std::optional<std::string>& failure) {
-                       ended.push_back(failure ? "failed" : std::to_string(i));
+                   [&ended, i](const LibraryFile::WriteOutcome& outcome) {
+                       ended.push_back(outcome.state == LibraryFile::WriteOutcome::State::written ? std::to_string(i)
+                                                                                                  : "failed");
                    });
     }
     EXPECT_TRUE(file.waitForWrites());
@@ -152,15 +165,46 @@ TEST_F(DiskLibraryFileTest, WritesRunInOrderAndWaitingGivesTheLastOutcome) {
     for (int i = 0; i < 20; ++i) EXPECT_EQ(ended[static_cast<std::size_t>(i)], std::to_string(i));
 }
 
+TEST_F(DiskLibraryFileTest, AWriteQueuedBeforeTheFileWasReadAgainIsNotCarriedOut) {
+    const fs::path path = folder / DiskLibraryFile::fileName;
+    std::ofstream(path) << "[]";
+    DiskLibraryFile file(env.loop, path);
+    file.read();
+    std::promise<void> producing;
+    std::promise<void> release;
+    std::vector<LibraryFile::WriteOutcome::State> ended;
+    const auto record = [&ended](const LibraryFile::WriteOutcome& outcome) { ended.push_back(outcome.state); };
+
+    // The first write is under way when the file is read again, the second still queued.
+    file.write(
+        [&] {
+            producing.set_value();
+            release.get_future().wait();
+            return std::string("[1]");
+        },
+        record);
+    file.write([] { return std::string("[2]"); }, record);
+    producing.get_future().wait();
+    file.read();
+    release.set_value();
+    file.write([] { return std::string("[3]"); }, record);
+    EXPECT_TRUE(file.waitForWrites());
+    env.loop.runUntilIdle();
+
+    using State = LibraryFile::WriteOutcome::State;
+    EXPECT_EQ(ended, (std::vector<State>{State::written, State::fileChanged, State::written}));
+    EXPECT_EQ(contentsOf(path), "[3]");
+}
+
 TEST_F(DiskLibraryFileTest, AWriteThatCannotBeDoneIsToldWithItsReason) {
     std::ofstream(directory / "not-a-folder") << "x";
     DiskLibraryFile file(env.loop, directory / "not-a-folder" / DiskLibraryFile::fileName);
-    std::optional<std::string> failure;
-    file.write([] { return std::string("[]"); }, [&](const std::optional<std::string>& reason) { failure = reason; });
+    LibraryFile::WriteOutcome ended;
+    file.write([] { return std::string("[]"); }, [&](const LibraryFile::WriteOutcome& outcome) { ended = outcome; });
     EXPECT_FALSE(file.waitForWrites());
     env.loop.runUntilIdle();
-    ASSERT_TRUE(failure);
-    EXPECT_FALSE(failure->empty());
+    EXPECT_EQ(ended.state, LibraryFile::WriteOutcome::State::failed);
+    EXPECT_FALSE(ended.failure.empty());
 }
 
 TEST_F(DiskLibraryFileTest, ALinkIsWrittenThroughToItsTargetAndStaysALink) {
@@ -171,7 +215,7 @@ TEST_F(DiskLibraryFileTest, ALinkIsWrittenThroughToItsTargetAndStaysALink) {
 
     DiskLibraryFile file(env.loop, folder / DiskLibraryFile::fileName);
     EXPECT_EQ(file.read().bytes, "[]");
-    file.write([] { return std::string("[1]"); }, [](const std::optional<std::string>&) {});
+    file.write([] { return std::string("[1]"); }, [](const LibraryFile::WriteOutcome&) {});
     EXPECT_TRUE(file.waitForWrites());
     EXPECT_TRUE(fs::is_symlink(folder / "prompts.json"));
     EXPECT_EQ(contentsOf(dotfiles / "prompts.json"), "[1]");
@@ -266,6 +310,47 @@ TEST_F(DiskLibraryFileTest, WhatWasReadStaysAsReadWhenAnotherProcessTruncatesThe
     ASSERT_EQ(::truncate(path.c_str(), 0), 0);
     EXPECT_EQ(contents.state, LibraryFile::Contents::State::read);
     EXPECT_TRUE(contents.bytes == stored) << "the bytes read hold the library as it was";
+}
+
+TEST_F(DiskLibraryFileTest, ALibraryRewrittenInPlaceWhileItLoadsKeepsItsNameAndIsNeverSavedOver) {
+    const fs::path path = folder / DiskLibraryFile::fileName;
+    const std::vector<Prompt> users = library(200);
+    const std::string full = PromptPersistenceService::encodePrompts(users).text;
+    const std::vector<Prompt> defaults = library(25);
+    for (const auto& c : kInPlaceWriteCases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& aside : keptAside()) fs::remove(aside);
+        std::ofstream(path, std::ios::binary) << full;
+        PrintedDataProblems printed;
+        InPlaceWriter writer(path, full);
+
+        DiskLibraryFile file(env.loop, path);
+        PromptPersistenceService persistence(env.preferences, file, env.uuids);
+        std::optional<std::vector<Prompt>> reloaded;
+        const Connection connection =
+            persistence.libraryReloaded.connect([&](const std::vector<Prompt>& library) { reloaded = library; });
+        EXPECT_TRUE(persistence.loadPrompts().empty()) << "half a library cannot be read";
+        if (c.restWrittenBeforeTheSave) writer.writeTheRest();
+        // What the store does with an empty library: the built-in prompts, saved at once.
+        persistence.savePrompts(defaults);
+        persistence.waitForWrites();
+        env.loop.runUntilIdle();
+        if (!c.restWrittenBeforeTheSave) writer.writeTheRest();
+
+        const auto aside = keptAside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(contentsOf(aside[0]) == full) << "the file kept aside is the one the writer finished";
+        EXPECT_TRUE(printed.contains("kept the library as stored in " + aside[0].string()));
+        if (c.restWrittenBeforeTheSave) {
+            EXPECT_TRUE(contentsOf(path) == full) << "never saved over";
+            EXPECT_EQ(reloaded, users);
+            EXPECT_TRUE(printed.contains("Another program changed the prompt library at " + path.string() +
+                                         " since Quorvel read or saved it; loaded it again (200 prompts)"));
+        } else {
+            EXPECT_EQ(contentsOf(path), PromptPersistenceService::encodePrompts(defaults).text);
+            EXPECT_FALSE(reloaded);
+        }
+    }
 }
 
 }  // namespace

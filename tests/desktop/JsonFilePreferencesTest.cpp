@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "JsonFilePreferences.h"
 #include "common/Json.h"
 #include "fakes/TestEnvironment.h"
+#include "support/InPlaceWriter.h"
 #include "support/NestedJson.h"
 #include "support/ScopedEnvironmentVariable.h"
 
@@ -408,6 +410,84 @@ TEST_F(JsonFilePreferencesTest, NumbersReadBackAsIntegersOnlyWhenTheyFit) {
          {R"("huge": 18446744073709551615,)", R"("menuBarQuickSlotCount": 100000000000000000000000000000,)",
           R"("below": -123456789012345678901234567890,)", R"("count": 43,)"}) {
         EXPECT_NE(saved.find(member), std::string::npos) << member << " in " << saved;
+    }
+}
+
+TEST_F(JsonFilePreferencesTest, AFileRewrittenInPlaceWhileItIsReadKeepsItsNameAndIsNeverSavedOver) {
+    Json users = {{"themeMode", "Dark"}, {"hasCompletedOnboarding", true}, {"launchCount", 57}};
+    for (int i = 0; i < 200; ++i)
+        users["note" + std::to_string(i)] = "a setting of the user's, number " + std::to_string(i);
+    const std::string full = users.dump();
+    for (const auto& c : kInPlaceWriteCases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file.parent_path());
+        writeFile(file, full);
+        reported.clear();
+        InPlaceWriter writer(file, full);
+
+        JsonFilePreferences preferences(env.loop, file);
+        EXPECT_FALSE(preferences.contains("themeMode")) << "half a file cannot be read";
+        if (c.restWrittenBeforeTheSave) writer.writeTheRest();
+        preferences.set("launchCount", std::int64_t{1});
+        ASSERT_TRUE(preferences.flush());
+        if (!c.restWrittenBeforeTheSave) writer.writeTheRest();
+
+        const auto aside = filesBesideStartingWith("preferences.json.unreadable-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(contents(aside[0]) == full) << "the file kept aside is the one the writer finished";
+        Json expected = {{"launchCount", 1}};
+        if (c.restWrittenBeforeTheSave) {
+            // Read again instead of saved over, with the setting written here since.
+            expected = users;
+            expected["launchCount"] = 1;
+            EXPECT_EQ(preferences.string("themeMode"), "Dark");
+        }
+        EXPECT_EQ(parseJson(contents(file)), expected);
+    }
+}
+
+TEST_F(JsonFilePreferencesTest, AFileChangedInAnyWaySinceItWasReadIsReadAgainBeforeASave) {
+    const std::string original = R"({"note": "AAAA", "themeMode": "Dark"})";
+    const std::string changed = R"({"note": "BBBB", "themeMode": "Dark"})";
+    // Each change leaves only one of size, modification time and file as it was read.
+    const struct {
+        const char* name;
+        void (*change)(const fs::path& file, const std::string& text);
+    } cases[] = {
+        {"rewritten in place, longer",
+         [](const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text << " "; }},
+        {"rewritten in place with as many bytes, later",
+         [](const fs::path& file, const std::string& text) {
+             const auto before = fs::last_write_time(file);
+             std::ofstream(file, std::ios::binary) << text;
+             fs::last_write_time(file, before + std::chrono::seconds(1));
+         }},
+        {"replaced by another file of that size and time",
+         [](const fs::path& file, const std::string& text) {
+             const fs::path other = file.string() + ".other";
+             std::ofstream(other, std::ios::binary) << text;
+             fs::last_write_time(other, fs::last_write_time(file));
+             fs::rename(other, file);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file, original);
+        reported.clear();
+        JsonFilePreferences preferences(env.loop, file);
+        preferences.set("themeMode", std::string("Light"));
+
+        c.change(file, changed);
+        ASSERT_TRUE(preferences.flush());
+
+        EXPECT_EQ(preferences.string("note"), "BBBB");
+        EXPECT_EQ(parseJson(contents(file)), (Json{{"note", "BBBB"}, {"themeMode", "Light"}}));
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_NE(reported[0].find("Another program changed the settings file " + file.string() +
+                                   " since Quorvel read or saved it; read it again and applied the 1 setting(s) "
+                                   "changed here since over it"),
+                  std::string::npos)
+            << reported[0];
     }
 }
 

@@ -13,6 +13,7 @@ namespace quorvel {
 
 // The library file in memory. A write is carried out at once, unless `holdWrites` keeps
 // it queued until completeWrites(); either way its completion is posted to the loop.
+// After changeElsewhere(), writes are refused as the file having changed until the next read.
 class InMemoryLibraryFile final : public LibraryFile {
 public:
     explicit InMemoryLibraryFile(MainLoop& loop) : loop_(loop) {}
@@ -34,23 +35,35 @@ public:
 
     std::size_t queuedWrites() const { return queue_.size(); }
 
+    // Another program writes the file (or removes it, with none) behind the library's back.
+    void changeElsewhere(std::optional<std::string> newBytes) {
+        bytes = std::move(newBytes);
+        changedSinceRead_ = true;
+    }
+
     // Carries out every queued write, in order.
     void completeWrites() {
         while (!queue_.empty()) {
             auto [produce, done] = std::move(queue_.front());
             queue_.pop_front();
-            std::optional<std::string> failure = writeFailure;
-            std::string written = produce();
-            if (!failure) bytes = std::move(written);
-            lastWritten_ = !failure;
+            WriteOutcome outcome;
+            if (changedSinceRead_) {
+                outcome.state = WriteOutcome::State::fileChanged;
+            } else if (writeFailure) {
+                outcome = {WriteOutcome::State::failed, *writeFailure};
+            } else {
+                bytes = produce();
+            }
+            lastWritten_ = outcome.state == WriteOutcome::State::written;
             ++writesEnded;
-            loop_.post([done = std::move(done), failure] { done(failure); });
+            loop_.post([done = std::move(done), outcome] { done(outcome); });
         }
     }
 
     std::string location() const override { return "memory:prompts.json"; }
 
     Contents read() override {
+        changedSinceRead_ = false;
         if (readFailure) return {Contents::State::unreadable, {}, {}, *readFailure};
         if (!bytes) return {};
         return Contents::holding(*bytes);
@@ -78,10 +91,14 @@ public:
         return location;
     }
 
+    // The file as it is now; the copy cannot follow later changes as a second name would.
+    std::optional<std::string> keepAside(std::string& error) override { return keepCopy(bytes.value_or(""), error); }
+
 private:
     MainLoop& loop_;
     std::deque<std::pair<Producer, Completion>> queue_;
     bool lastWritten_ = true;
+    bool changedSinceRead_ = false;
 };
 
 }  // namespace quorvel

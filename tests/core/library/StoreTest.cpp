@@ -161,6 +161,56 @@ TEST_F(StoreTest, UnreadableStoredDataIsCopiedBeforeTheBuiltInsReplaceIt) {
               (std::map<std::string, std::string>{{"memory:prompts.json.unreadable-1", unreadable}}));
 }
 
+TEST_F(StoreTest, ALibraryAnotherProgramChangedIsReadAgainInsteadOfBeingSavedOver) {
+    const std::vector<Prompt> mine = {userPrompt("Mine")};
+    const std::string theirs =
+        PromptPersistenceService::encodePrompts({userPrompt("Theirs"), userPrompt("Also theirs")}).text;
+    const std::string half = theirs.substr(0, theirs.size() / 2);
+    const struct {
+        const char* name;
+        std::optional<std::string> changedTo;
+        std::vector<std::string> libraryAfter;
+        std::map<std::string, std::string> keptAside;
+        std::string printed;
+    } cases[] = {
+        {"to another library",
+         theirs,
+         {"Theirs", "Also theirs"},
+         {},
+         "Another program changed the prompt library at memory:prompts.json since Quorvel read or saved it; loaded "
+         "it again (2 prompts) instead of saving over it"},
+        {"to half a library",
+         half,
+         {"Mine", "Added"},
+         {{"memory:prompts.json.unreadable-1", half}},
+         "kept the library as stored in memory:prompts.json.unreadable-1; another program changed it since Quorvel "
+         "read or saved it; kept the library of this run"},
+        {"by removing it",
+         std::nullopt,
+         {"Mine", "Added"},
+         {},
+         "Another program removed the prompt library at memory:prompts.json since Quorvel read or saved it; the "
+         "library is saved there again"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.libraryFile.copies.clear();
+        auto store = startWith(mine);
+        env.loop.advance(500ms);
+        PrintedDataProblems printed;
+
+        env.libraryFile.changeElsewhere(c.changedTo);
+        store->addPrompt(userPrompt("Added"));
+        env.loop.advance(500ms);
+        env.loop.advance(10s);
+
+        EXPECT_EQ(titles(store->prompts.get()), c.libraryAfter);
+        EXPECT_EQ(titles(storedLibrary()), c.libraryAfter);
+        EXPECT_EQ(env.libraryFile.copies, c.keptAside);
+        EXPECT_TRUE(printed.contains(c.printed)) << testing::PrintToString(printed.lines);
+    }
+}
+
 TEST_F(StoreTest, AfterClearingAllPromptsTheNextStartInstallsTheBuiltInsAgain) {
     auto store = startWith({userPrompt("A"), userPrompt("B")});
     store->clearAllPrompts();
