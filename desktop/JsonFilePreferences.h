@@ -15,10 +15,11 @@ namespace quorvel {
 // link to its target, which keeps its mode); flush() saves at once (at exit).
 //
 // Nothing the user has is lost or silently replaced: a file that cannot be parsed is
-// copied aside and the program starts from defaults; invalid UTF-8 is repaired on
-// reading, the original copied aside; values of types this class does not model (byte
-// data among them unless it is {"data": "<base64>"} alone, strictly decodable, and whole
-// numbers beyond 64 bits) are written back as the text they were read as. Arrays and
+// copied aside and the program starts from defaults; invalid UTF-8 and lone surrogate
+// escapes are repaired on reading, the original copied aside; every value is written back
+// as the text it was read as until it is changed, among them those of types this class
+// does not model (byte data unless it is {"data": "<base64>"} alone, strictly decodable,
+// whole numbers beyond 64 bits, numbers beyond double range). Arrays and
 // objects nested deeper than maxJsonNesting make a file unreadable. The file is written
 // one member a line, so a save never grows faster than what it holds. A read-only file
 // or folder is left alone and nothing is saved. A failed save stays pending and is
@@ -66,9 +67,9 @@ private:
     // Where saves go: the file, or the final target of a symbolic link at its place.
     std::filesystem::path target_;
     std::map<std::string, PreferenceValue> values_;
-    // Top-level values of types not modelled here, by the JSON text they were read as,
-    // which is written back unchanged.
-    std::map<std::string, std::string> unmodelled_;
+    // Top-level values by the JSON text they were read as, written back unchanged until
+    // they are changed; values_ lacks those of types not modelled here.
+    std::map<std::string, std::string> textsAsRead_;
     // The file's bytes as read, until a save replaces it.
     std::optional<std::string> asRead_;
     // Where a copy of the file as read was kept.

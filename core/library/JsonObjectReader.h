@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,8 @@ namespace quorvel {
 // is one, the readers return empty values and the caller discards what it built.
 class JsonObjectReader {
 public:
-    JsonObjectReader(const Json& value, std::string path, std::string& error);
+    // `text` is the object as written, which members that are not read are kept as.
+    JsonObjectReader(const Json& value, std::string_view text, std::string path, std::string& error);
 
     bool ok() const { return error_.empty(); }
     std::string childPath(std::string_view key) const;
@@ -40,8 +42,11 @@ public:
     // The string at `index` of `array`, the array under `key`, with the same rules.
     std::optional<std::string> stringElement(const Json& array, std::string_view key, std::size_t index);
 
+    // The text of the value under `key` as written, for the reader of a nested object.
+    std::string_view memberText(std::string_view key);
+
     // The members of the object under keys that no reader above was asked for.
-    UnknownMembers unknownMembers() const;
+    UnknownMembers unknownMembers();
 
 private:
     // The value read, or an error naming `key`'s path when there is none.
@@ -58,6 +63,9 @@ private:
     const Json* optional(std::string_view key);
 
     const Json& value_;
+    std::string_view text_;
+    // The member texts of text_, found when first asked for.
+    std::optional<std::map<std::string, std::string_view>> memberTexts_;
     std::string path_;
     std::string& error_;
     // The keys asked for, string literals of the callers: the objects of a library need no

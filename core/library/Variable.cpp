@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <set>
 
+#include "common/RawValue.h"
+#include "common/UnicodeText.h"
 #include "common/Utf8.h"
 #include "foundation/LogService.h"
 #include "library/Hashing.h"
 #include "library/JsonObjectReader.h"
 #include "library/PlaceholderScanner.h"
-#include "common/UnicodeText.h"
 #include "library/UuidText.h"
-#include "common/RawValue.h"
 
 namespace quorvel {
 
@@ -149,7 +149,7 @@ std::vector<Variable> Variable::extractVariables(std::string_view content, UuidS
     return variables;
 }
 
-Json Variable::toJson() const {
+std::string Variable::jsonText() const {
     Json object{
         {"id", id_},
         {"name", name_},
@@ -159,12 +159,14 @@ Json Variable::toJson() const {
     if (defaultValue) object["defaultValue"] = *defaultValue;
     if (lastValue) object["lastValue"] = *lastValue;
     if (choices) object["choices"] = *choices;
-    unknownMembers.addTo(object);
-    return object;
+    std::string text = dumpJson(object);
+    unknownMembers.addTo(text);
+    return text;
 }
 
-std::optional<Variable> Variable::fromJson(const Json& value, const std::string& path, std::string& error) {
-    JsonObjectReader reader(value, path, error);
+std::optional<Variable> Variable::fromJson(const Json& value, std::string_view text, const std::string& path,
+                                           std::string& error) {
+    JsonObjectReader reader(value, text, path, error);
     const std::string idText = reader.string("id");
     const auto id = canonicalUuid(idText);
     if (reader.ok() && !id) reader.fail("not a UUID: \"" + idText + "\" at " + reader.childPath("id"));

@@ -98,7 +98,8 @@ TEST_F(DiskLibraryFileTest, ALibraryEntryThatCannotBeDecodedExactlyIsLeftThereAn
         const fs::path here = folder / std::to_string(index);
         fs::create_directory(here);
         const fs::path settingsFile = here / "preferences.json";
-        const std::string original = "{\n    \"themeMode\": \"Dark\",\n    \"com.quorvel.prompts\": " + stored + "\n}\n";
+        const std::string original =
+            "{\n    \"themeMode\": \"Dark\",\n    \"com.quorvel.prompts\": " + stored + "\n}\n";
         std::ofstream(settingsFile) << original;
         PrintedDataProblems printed;
         {
@@ -126,9 +127,10 @@ TEST_F(DiskLibraryFileTest, ALibraryEntryThatCannotBeDecodedExactlyIsLeftThereAn
             continue;
         }
         EXPECT_EQ(contentsOf(copies[0]), original) << shape;
-        EXPECT_TRUE(printed.contains("(com.quorvel.prompts) is not data that can be read exactly; kept the settings "
-                                     "as stored in " +
-                                     copies[0].string()))
+        EXPECT_TRUE(
+            printed.contains("(com.quorvel.prompts) is not data that can be read exactly; kept the settings "
+                             "as stored in " +
+                             copies[0].string()))
             << shape;
         EXPECT_EQ(env.logEntriesContaining("is not data that can be read exactly").size(), index + 1) << shape;
         EXPECT_EQ(parseJson(contentsOf(settingsFile))->at("com.quorvel.prompts"), *parseJson(stored))
@@ -245,7 +247,7 @@ TEST_F(DiskLibraryFileTest, ALibraryNestedFarBeyondTheBoundIsKeptAsideByteForByt
 
     EXPECT_TRUE(persistence.loadPrompts().empty());
     ASSERT_EQ(printed.lines.size(), 1u);
-    EXPECT_TRUE(printed.contains("(" + tooDeeplyNestedProblem() + "); kept the library as stored in "))
+    EXPECT_TRUE(printed.contains("(" + tooDeeplyNestedProblem() + " at [0]); kept the library as stored in "))
         << printed.lines[0];
     std::vector<fs::path> copies;
     for (const auto& entry : fs::directory_iterator(folder)) {
