@@ -47,8 +47,8 @@ std::optional<PreferenceValue> fromJson(const Json& json, std::string_view text)
     // lose digits when written back): not modelled either.
     if (json.is_number_float() && isWholeNumberText(text)) return std::nullopt;
     // Nor is one beyond double range, which reads as an infinity.
-    if (json.is_number_float())
-        return std::isfinite(json.get<double>()) ? std::optional(json.get<double>()) : std::nullopt;
+    if (json.is_number_float() && !std::isfinite(json.get<double>())) return std::nullopt;
+    if (json.is_number_float()) return json.get<double>();
     if (json.is_number_integer()) {
         // A whole number beyond 64 bits is not modelled: it stays in the file as it was.
         if (const auto integer = jsonInteger(json)) return *integer;

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <set>
 
-#include "common/RawValue.h"
-#include "common/UnicodeText.h"
 #include "common/Utf8.h"
 #include "foundation/LogService.h"
 #include "library/Hashing.h"
 #include "library/JsonObjectReader.h"
 #include "library/PlaceholderScanner.h"
+#include "common/UnicodeText.h"
 #include "library/UuidText.h"
+#include "common/RawValue.h"
 
 namespace quorvel {
 

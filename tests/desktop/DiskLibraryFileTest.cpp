@@ -98,8 +98,7 @@ TEST_F(DiskLibraryFileTest, ALibraryEntryThatCannotBeDecodedExactlyIsLeftThereAn
         const fs::path here = folder / std::to_string(index);
         fs::create_directory(here);
         const fs::path settingsFile = here / "preferences.json";
-        const std::string original =
-            "{\n    \"themeMode\": \"Dark\",\n    \"com.quorvel.prompts\": " + stored + "\n}\n";
+        const std::string original = "{\n    \"themeMode\": \"Dark\",\n    \"com.quorvel.prompts\": " + stored + "\n}\n";
         std::ofstream(settingsFile) << original;
         PrintedDataProblems printed;
         {
@@ -127,10 +126,9 @@ TEST_F(DiskLibraryFileTest, ALibraryEntryThatCannotBeDecodedExactlyIsLeftThereAn
             continue;
         }
         EXPECT_EQ(contentsOf(copies[0]), original) << shape;
-        EXPECT_TRUE(
-            printed.contains("(com.quorvel.prompts) is not data that can be read exactly; kept the settings "
-                             "as stored in " +
-                             copies[0].string()))
+        EXPECT_TRUE(printed.contains("(com.quorvel.prompts) is not data that can be read exactly; kept the settings "
+                                     "as stored in " +
+                                     copies[0].string()))
             << shape;
         EXPECT_EQ(env.logEntriesContaining("is not data that can be read exactly").size(), index + 1) << shape;
         EXPECT_EQ(parseJson(contentsOf(settingsFile))->at("com.quorvel.prompts"), *parseJson(stored))
