@@ -148,9 +148,9 @@ std::string Enhancement::jsonText() const {
     return text;
 }
 
-std::optional<Enhancement> Enhancement::fromJson(const Json& value, std::string_view text, const std::string& path,
+std::optional<Enhancement> Enhancement::fromJson(const Json& value, JsonTextSource text, const std::string& path,
                                                  std::string& error) {
-    JsonObjectReader reader(value, text, path, error);
+    JsonObjectReader reader(value, std::move(text), path, error);
     const std::string placementText = reader.string("placement");
     const auto placement = placementModeFromRawValue(placementText);
     if (reader.ok() && !placement)

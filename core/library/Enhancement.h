@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/Json.h"
+#include "library/JsonObjectReader.h"
 #include "library/PlacementMode.h"
 #include "library/Transform.h"
 #include "library/UnknownMembers.h"
@@ -43,7 +44,7 @@ public:
     std::string jsonText() const;
     // Strict: every key required with its kind; keys it does not know are kept in
     // `unknownMembers` as `text`, the object as written, has them. On failure `error` says where.
-    static std::optional<Enhancement> fromJson(const Json& value, std::string_view text, const std::string& path,
+    static std::optional<Enhancement> fromJson(const Json& value, JsonTextSource text, const std::string& path,
                                                std::string& error);
 
     bool operator==(const Enhancement& other) const;

@@ -42,8 +42,8 @@ std::optional<double> numberOf(const Json& value) {
 
 }  // namespace
 
-JsonObjectReader::JsonObjectReader(const Json& value, std::string_view text, std::string path, std::string& error)
-    : value_(value.is_object() ? value : emptyObject()), text_(text), path_(std::move(path)), error_(error) {
+JsonObjectReader::JsonObjectReader(const Json& value, JsonTextSource text, std::string path, std::string& error)
+    : value_(value.is_object() ? value : emptyObject()), text_(std::move(text)), path_(std::move(path)), error_(error) {
     if (!value.is_object()) fail("expected an object at " + shown(path_));
 }
 
@@ -86,9 +86,26 @@ Json::const_iterator JsonObjectReader::find(std::string_view key) {
 }
 
 std::string_view JsonObjectReader::memberText(std::string_view key) {
-    if (!memberTexts_) memberTexts_ = jsonMemberTexts(text_);
+    if (!memberTexts_) memberTexts_ = jsonMemberTexts(text_.text());
     const auto found = memberTexts_->find(std::string(key));
     return found == memberTexts_->end() ? std::string_view() : found->second;
+}
+
+std::string_view JsonObjectReader::elementText(std::string_view key, std::size_t index) {
+    auto found = elementTexts_.find(key);
+    if (found == elementTexts_.end()) {
+        found = elementTexts_.emplace(std::string(key), jsonElementTexts(memberText(key))).first;
+    }
+    return index < found->second.size() ? found->second[index] : std::string_view();
+}
+
+std::string_view JsonObjectReader::memberText(std::string_view key, const std::string& name) {
+    auto found = nestedMemberTexts_.find(key);
+    if (found == nestedMemberTexts_.end()) {
+        found = nestedMemberTexts_.emplace(std::string(key), jsonMemberTexts(memberText(key))).first;
+    }
+    const auto member = found->second.find(name);
+    return member == found->second.end() ? std::string_view() : member->second;
 }
 
 UnknownMembers JsonObjectReader::unknownMembers() {

@@ -15,11 +15,6 @@ namespace quorvel {
 
 namespace {
 
-// The text of the element at `index`; none for an index beyond them.
-std::string_view textAt(const std::vector<std::string_view>& texts, std::size_t index) {
-    return index < texts.size() ? texts[index] : std::string_view();
-}
-
 std::set<std::string> repairedSet(const std::set<std::string>& texts) {
     std::set<std::string> repaired;
     for (const std::string& text : texts) repaired.insert(repairedUtf8(text));
@@ -180,9 +175,9 @@ std::string Prompt::jsonText() const {
     return text;
 }
 
-std::optional<Prompt> Prompt::fromJson(const Json& value, std::string_view text, const std::string& path,
+std::optional<Prompt> Prompt::fromJson(const Json& value, JsonTextSource text, const std::string& path,
                                        std::string& error) {
-    JsonObjectReader reader(value, text, path, error);
+    JsonObjectReader reader(value, std::move(text), path, error);
     const std::string idText = reader.string("id");
     const auto id = canonicalUuid(idText);
     if (reader.ok() && !id) reader.fail("not a UUID: \"" + idText + "\" at " + reader.childPath("id"));
@@ -200,17 +195,18 @@ std::optional<Prompt> Prompt::fromJson(const Json& value, std::string_view text,
     if (reader.ok()) {
         const Json& enhancementValue = reader.object("defaultEnhancement");
         if (reader.ok()) {
-            defaultEnhancement = Enhancement::fromJson(enhancementValue, reader.memberText("defaultEnhancement"),
-                                                       reader.childPath("defaultEnhancement"), error);
+            defaultEnhancement = Enhancement::fromJson(
+                enhancementValue, [&reader] { return reader.memberText("defaultEnhancement"); },
+                reader.childPath("defaultEnhancement"), error);
         }
     }
 
     std::vector<Variable> variables;
     const Json& variableValues = reader.array("variables");
-    const auto variableTexts = jsonElementTexts(reader.memberText("variables"));
     for (std::size_t index = 0; index < variableValues.size() && reader.ok(); ++index) {
-        auto variable = Variable::fromJson(variableValues[index], textAt(variableTexts, index),
-                                           elementPath(reader.childPath("variables"), index), error);
+        auto variable = Variable::fromJson(
+            variableValues[index], [&reader, index] { return reader.elementText("variables", index); },
+            elementPath(reader.childPath("variables"), index), error);
         if (variable) variables.push_back(std::move(*variable));
     }
 
@@ -223,11 +219,11 @@ std::optional<Prompt> Prompt::fromJson(const Json& value, std::string_view text,
 
     std::map<std::string, Enhancement> perAppEnhancements;
     const Json& enhancementValues = reader.object("perAppEnhancements");
-    const auto enhancementTexts = jsonMemberTexts(reader.memberText("perAppEnhancements"));
     for (auto entry = enhancementValues.begin(); entry != enhancementValues.end() && reader.ok(); ++entry) {
-        const auto found = enhancementTexts.find(entry.key());
-        auto enhancement = Enhancement::fromJson(entry.value(), found == enhancementTexts.end() ? "" : found->second,
-                                                 reader.childPath("perAppEnhancements") + "." + entry.key(), error);
+        const std::string& identifier = entry.key();
+        auto enhancement = Enhancement::fromJson(
+            entry.value(), [&reader, &identifier] { return reader.memberText("perAppEnhancements", identifier); },
+            reader.childPath("perAppEnhancements") + "." + identifier, error);
         if (enhancement) perAppEnhancements.emplace(entry.key(), std::move(*enhancement));
     }
     const std::int64_t displayOrder = reader.integer("displayOrder");

@@ -10,6 +10,7 @@
 
 #include "common/Json.h"
 #include "library/Enhancement.h"
+#include "library/JsonObjectReader.h"
 #include "library/UnknownMembers.h"
 #include "library/Variable.h"
 #include "platform/Clock.h"
@@ -60,7 +61,7 @@ public:
     // Strict: every key but "category" and "quickSlot" required, with its kind; keys it does
     // not know are kept in `unknownMembers` as `text`, the object as written, has them, at
     // every level; the stored variables are kept as they are. On failure `error` says where.
-    static std::optional<Prompt> fromJson(const Json& value, std::string_view text, const std::string& path,
+    static std::optional<Prompt> fromJson(const Json& value, JsonTextSource text, const std::string& path,
                                           std::string& error);
 
     bool operator==(const Prompt& other) const;

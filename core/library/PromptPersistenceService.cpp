@@ -186,18 +186,22 @@ std::optional<DecodedLibrary> PromptPersistenceService::decodeParsed(std::string
     // large library never stands in memory as one JSON tree beside its prompts.
     DecodedLibrary decoded;
     decoded.prompts.reserve(text.size() / kSmallestStoredPrompt);
-    // Where each prompt is written, for the members it keeps as written.
-    const std::vector<std::string_view> promptTexts = jsonElementTexts(text);
+    // Where each prompt is written, found when the first prompt with members to keep as written asks.
+    std::optional<std::vector<std::string_view>> promptTexts;
+    const auto promptText = [&promptTexts, text](std::size_t index) {
+        if (!promptTexts) promptTexts = jsonElementTexts(text);
+        return index < promptTexts->size() ? (*promptTexts)[index] : std::string_view();
+    };
     std::size_t index = 0;
     LibraryElementReader reader(
         [&](const Json* element) {
             const std::string path = elementPath("", index);
-            const std::string_view promptText = index < promptTexts.size() ? promptTexts[index] : "";
-            ++index;
+            const std::size_t at = index++;
             std::string error;
             if (element == nullptr) {
                 decoded.problems.push_back(tooDeeplyNestedProblem() + " at " + path);
-            } else if (auto prompt = Prompt::fromJson(*element, promptText, path, error)) {
+            } else if (auto prompt = Prompt::fromJson(
+                           *element, [&promptText, at] { return promptText(at); }, path, error)) {
                 decoded.prompts.push_back(std::move(*prompt));
             } else {
                 decoded.problems.push_back(std::move(error));

@@ -164,9 +164,9 @@ std::string Variable::jsonText() const {
     return text;
 }
 
-std::optional<Variable> Variable::fromJson(const Json& value, std::string_view text, const std::string& path,
+std::optional<Variable> Variable::fromJson(const Json& value, JsonTextSource text, const std::string& path,
                                            std::string& error) {
-    JsonObjectReader reader(value, text, path, error);
+    JsonObjectReader reader(value, std::move(text), path, error);
     const std::string idText = reader.string("id");
     const auto id = canonicalUuid(idText);
     if (reader.ok() && !id) reader.fail("not a UUID: \"" + idText + "\" at " + reader.childPath("id"));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/Json.h"
+#include "library/JsonObjectReader.h"
 #include "library/UnknownMembers.h"
 #include "platform/UuidSource.h"
 
@@ -52,7 +53,7 @@ public:
     // Strict: "id", "name", "type" and "rememberValue" required; keys it does not know are
     // kept in `unknownMembers` as `text`, the object as written, has them. On failure
     // `error` says where.
-    static std::optional<Variable> fromJson(const Json& value, std::string_view text, const std::string& path,
+    static std::optional<Variable> fromJson(const Json& value, JsonTextSource text, const std::string& path,
                                             std::string& error);
 
     bool operator==(const Variable& other) const;

@@ -105,7 +105,7 @@ TEST_F(BuiltInPromptsTest, EachStoresWithFourteenKeysAndReadsBackEqual) {
         EXPECT_EQ(object.size(), 14u);
         std::string error;
         const std::string text = dumpJson(object);
-        EXPECT_EQ(Prompt::fromJson(*parseJson(text), text, "", error), prompt) << error;
+        EXPECT_EQ(Prompt::fromJson(*parseJson(text), std::string_view(text), "", error), prompt) << error;
     }
 }
 

@@ -31,7 +31,7 @@ protected:
         const std::string text = prompt.jsonText();
         const auto parsed = parseJson(text);
         if (!parsed) return std::nullopt;
-        return Prompt::fromJson(*parsed, text, "", error);
+        return Prompt::fromJson(*parsed, std::string_view(text), "", error);
     }
 
     // The stored object of a plain prompt, to be broken by a test.
@@ -39,7 +39,7 @@ protected:
 
     static std::string decodeError(const Json& object) {
         std::string error;
-        EXPECT_FALSE(Prompt::fromJson(object, dumpJson(object), "[0]", error)) << dumpJson(object);
+        EXPECT_FALSE(Prompt::fromJson(object, std::string_view(dumpJson(object)), "[0]", error)) << dumpJson(object);
         return error;
     }
 
@@ -117,7 +117,7 @@ TEST_F(PromptJsonTest, LenientPartsOfReading) {
                                         {"choices", nullptr},
                                         {"extra", true}}});
     std::string error;
-    const auto prompt = Prompt::fromJson(object, dumpJson(object), "", error);
+    const auto prompt = Prompt::fromJson(object, std::string_view(dumpJson(object)), "", error);
     ASSERT_TRUE(prompt) << error;
     EXPECT_FALSE(prompt->category);
     EXPECT_FALSE(prompt->quickSlot);

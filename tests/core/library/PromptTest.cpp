@@ -143,7 +143,7 @@ TEST_F(PromptTest, InvalidUtf8IsRepairedWhereTextEnters) {
     const auto text = prompt.jsonText();
     const auto parsed = parseJson(text);
     ASSERT_TRUE(parsed);
-    EXPECT_EQ(Prompt::fromJson(*parsed, text, "", error), prompt) << error;
+    EXPECT_EQ(Prompt::fromJson(*parsed, std::string_view(text), "", error), prompt) << error;
 }
 
 }  // namespace
