@@ -61,6 +61,14 @@ protected:
         text << input.rdbuf();
         return text.str();
     }
+    // The file as it was read lies beside it, and one line says where.
+    void expectKeptAsideAndReported(const std::string& original) const {
+        const auto aside = filesBesideStartingWith("preferences.json.unreadable-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(contents(aside.front()), original);
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_NE(reported.front().find(aside.front().string()), std::string::npos) << reported.front();
+    }
     std::vector<fs::path> filesBeside() const {
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(file.parent_path())) found.push_back(entry.path());
@@ -178,11 +186,7 @@ TEST_F(JsonFilePreferencesTest, InvalidUtf8IsRepairedAndTheOriginalKeptAside) {
     EXPECT_EQ(preferences.string("themeMode"), "Dark");
     EXPECT_EQ(preferences.string("note"), "caf\uFFFD \uFFFD");
 
-    const auto aside = filesBesideStartingWith("preferences.json.unreadable-");
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(contents(aside.front()), original);
-    ASSERT_EQ(reported.size(), 1u);
-    EXPECT_NE(reported.front().find(aside.front().string()), std::string::npos) << reported.front();
+    expectKeptAsideAndReported(original);
 
     preferences.set("launchCount", std::int64_t{2});
     ASSERT_TRUE(preferences.flush());
@@ -261,11 +265,7 @@ TEST_F(JsonFilePreferencesTest, ALoneSurrogateEscapeOrAHugeNumberCostsNoOtherSet
     EXPECT_FALSE(preferences.contains("big"));
     EXPECT_TRUE(preferences.holdsUnreadable("big"));
     // As with invalid UTF-8: the original is kept aside and the user told.
-    const auto aside = filesBesideStartingWith("preferences.json.unreadable-");
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(contents(aside.front()), original);
-    ASSERT_EQ(reported.size(), 1u);
-    EXPECT_NE(reported.front().find(aside.front().string()), std::string::npos) << reported.front();
+    expectKeptAsideAndReported(original);
 
     preferences.set("launchCount", std::int64_t{2});
     ASSERT_TRUE(preferences.flush());
