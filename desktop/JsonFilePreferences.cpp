@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "AtomicFile.h"
@@ -45,6 +46,8 @@ std::optional<PreferenceValue> fromJson(const Json& json, std::string_view text)
     // A whole number beyond 64 bits is parsed as a floating-point number (which would
     // lose digits when written back): not modelled either.
     if (json.is_number_float() && isWholeNumberText(text)) return std::nullopt;
+    // Nor is one beyond double range, which reads as an infinity.
+    if (json.is_number_float() && !std::isfinite(json.get<double>())) return std::nullopt;
     if (json.is_number_float()) return json.get<double>();
     if (json.is_number_integer()) {
         // A whole number beyond 64 bits is not modelled: it stays in the file as it was.
@@ -105,8 +108,8 @@ void JsonFilePreferences::load() {
         return;
     }
 
-    const bool repaired = !isValidUtf8(original);
-    const std::string text = repaired ? repairedUtf8(original) : original;
+    std::string text = repairedUtf8(original);
+    const bool repaired = replaceLoneSurrogateEscapes(text) || !isValidUtf8(original);
     std::string problem;
     const auto parsed = parseJson(text, &problem);
     if (!parsed || !parsed->is_object()) {
@@ -121,11 +124,8 @@ void JsonFilePreferences::load() {
 
 void JsonFilePreferences::readDocument(const Json& document, std::string_view text) {
     for (const auto& [key, valueText] : jsonMemberTexts(text)) {
-        if (auto value = fromJson(document.at(key), valueText)) {
-            values_[key] = std::move(*value);
-        } else {
-            unmodelled_[key] = std::string(valueText);
-        }
+        if (auto value = fromJson(document.at(key), valueText)) values_[key] = std::move(*value);
+        textsAsRead_[key] = std::string(valueText);
     }
 }
 
@@ -150,7 +150,9 @@ void JsonFilePreferences::keepAside(const std::string& problem, const std::strin
     savesRefused_ = true;
 }
 
-bool JsonFilePreferences::holdsUnreadable(const std::string& key) const { return unmodelled_.contains(key); }
+bool JsonFilePreferences::holdsUnreadable(const std::string& key) const {
+    return textsAsRead_.contains(key) && !values_.contains(key);
+}
 
 std::optional<std::string> JsonFilePreferences::keepCopyAsRead(std::string& error) {
     if (copyAsRead_) return copyAsRead_;
@@ -170,13 +172,13 @@ std::optional<PreferenceValue> JsonFilePreferences::readValue(const std::string&
 
 void JsonFilePreferences::writeValue(const std::string& key, PreferenceValue value) {
     unsaved_.insert(key);
-    unmodelled_.erase(key);
+    textsAsRead_.erase(key);
     values_[key] = std::move(value);
     scheduleSave();
 }
 
 void JsonFilePreferences::removeValue(const std::string& key) {
-    const bool removed = values_.erase(key) + unmodelled_.erase(key) > 0;
+    const bool removed = values_.erase(key) + textsAsRead_.erase(key) > 0;
     if (!removed) return;
     unsaved_.insert(key);
     scheduleSave();
@@ -244,8 +246,8 @@ std::optional<std::string> JsonFilePreferences::save() {
 }
 
 Replacement JsonFilePreferences::replace() const {
-    std::map<std::string, std::string> members = unmodelled_;
-    for (const auto& [key, value] : values_) members[key] = dumpJson(toJson(value));
+    std::map<std::string, std::string> members = textsAsRead_;
+    for (const auto& [key, value] : values_) members.try_emplace(key, dumpJson(toJson(value)));
     return replaceFile(target_, jsonObjectText(members), kTemporaryMarker, version_);
 }
 
@@ -258,10 +260,10 @@ void JsonFilePreferences::readAgain() {
                           std::to_string(unsaved.size()) + " setting(s) changed here since over it",
                       LogCategory::settings);
     values_.clear();
-    unmodelled_.clear();
+    textsAsRead_.clear();
     load();
     for (auto& [key, value] : unsaved) {
-        unmodelled_.erase(key);
+        textsAsRead_.erase(key);
         if (value) {
             values_[key] = std::move(*value);
         } else {

@@ -17,10 +17,11 @@ namespace quorvel {
 // link to its target, which keeps its mode); flush() saves at once (at exit).
 //
 // Nothing the user has is lost or silently replaced: a file that cannot be parsed is
-// kept aside and the program starts from defaults; invalid UTF-8 is repaired on
-// reading, the original kept aside; values of types this class does not model (byte
-// data among them unless it is {"data": "<base64>"} alone, strictly decodable, and whole
-// numbers beyond 64 bits) are written back as the text they were read as. Arrays and
+// kept aside and the program starts from defaults; invalid UTF-8 and lone surrogate
+// escapes are repaired on reading, the original kept aside; every value is written back
+// as the text it was read as until it is changed, among them those of types this class
+// does not model (byte data unless it is {"data": "<base64>"} alone, strictly decodable,
+// whole numbers beyond 64 bits, numbers beyond double range). Arrays and
 // objects nested deeper than maxJsonNesting make a file unreadable. The file is written
 // one member a line, so a save never grows faster than what it holds. A read-only file
 // or folder is left alone and nothing is saved. A failed save stays pending and is
@@ -75,9 +76,9 @@ private:
     // Where saves go: the file, or the final target of a symbolic link at its place.
     std::filesystem::path target_;
     std::map<std::string, PreferenceValue> values_;
-    // Top-level values of types not modelled here, by the JSON text they were read as,
-    // which is written back unchanged.
-    std::map<std::string, std::string> unmodelled_;
+    // Top-level values by the JSON text they were read as, written back unchanged until
+    // they are changed; values_ lacks those of types not modelled here.
+    std::map<std::string, std::string> textsAsRead_;
     // Keys written or removed since the last save.
     std::set<std::string> unsaved_;
     // The file as last read or saved here: a save never replaces another version.

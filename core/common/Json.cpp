@@ -1,5 +1,7 @@
 #include "common/Json.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -15,17 +17,19 @@ std::string_view trimmedJsonSpace(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kSpace) + 1 - first);
 }
 
-// Walks `text` once, strings skipped, and hands each member directly inside an outermost
-// object to `onMember`: the text of its name (quotes included) and of its value. Stops
-// and answers false where arrays and objects nest beyond maxJsonNesting.
-bool walkOutermostMembers(std::string_view text,
-                          const std::function<void(std::string_view name, std::string_view value)>& onMember) {
+// Walks `text` once, strings skipped, and hands each member or element directly inside
+// the outermost object or array to `onChild`: the text of its name (quotes included;
+// empty for an element) and of its value. Stops and answers false where arrays and
+// objects nest beyond `maxDepth`.
+bool walkOutermostChildren(std::string_view text, int maxDepth,
+                           const std::function<void(std::string_view name, std::string_view value)>& onChild) {
     int depth = 0;
     bool inString = false;
     bool escaped = false;
+    bool inArray = false;  // the outermost value is an array
     std::size_t stringStart = 0;
     std::string_view name;
-    std::size_t valueStart = std::string_view::npos;  // of the member being read
+    std::size_t valueStart = std::string_view::npos;  // of the child being read
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char c = text[at];
         if (inString) {
@@ -36,7 +40,7 @@ bool walkOutermostMembers(std::string_view text,
             } else if (c == '"') {
                 inString = false;
                 // A string in the object itself before its colon: a member's name.
-                if (depth == 1 && valueStart == std::string_view::npos)
+                if (depth == 1 && !inArray && valueStart == std::string_view::npos)
                     name = text.substr(stringStart, at + 1 - stringStart);
             }
             continue;
@@ -51,14 +55,20 @@ bool walkOutermostMembers(std::string_view text,
                 break;
             case '[':
             case '{':
-                if (++depth > maxJsonNesting) return false;
+                if (++depth > maxDepth) return false;
+                if (depth == 1 && c == '[') {
+                    inArray = true;
+                    valueStart = at + 1;
+                }
                 break;
             case ',':
             case ']':
             case '}':
                 if (depth == 1 && valueStart != std::string_view::npos) {
-                    onMember(name, trimmedJsonSpace(text.substr(valueStart, at - valueStart)));
-                    valueStart = std::string_view::npos;
+                    const std::string_view value = trimmedJsonSpace(text.substr(valueStart, at - valueStart));
+                    // An empty array has no element.
+                    if (!value.empty() || !inArray) onChild(name, value);
+                    valueStart = inArray && c == ',' ? at + 1 : std::string_view::npos;
                 }
                 if (c != ',') --depth;
                 break;
@@ -68,10 +78,138 @@ bool walkOutermostMembers(std::string_view text,
     return true;
 }
 
+std::optional<unsigned> hexUnit(std::string_view text, std::size_t at) {
+    if (at + 4 > text.size()) return std::nullopt;
+    unsigned unit = 0;
+    const auto [end, error] = std::from_chars(text.data() + at, text.data() + at + 4, unit, 16);
+    if (error != std::errc() || end != text.data() + at + 4) return std::nullopt;
+    return unit;
+}
+
+bool isSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+bool isLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Walks `text` once as a lexer would and hands over, in strings, the place of the first
+// hex digit of each "\u" escape and, outside them, each run that may be a number.
+template <typename OnEscape, typename OnNumber>
+void scanLexemes(std::string_view text, OnEscape onEscape, OnNumber onNumber) {
+    bool inString = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (inString) {
+            if (c == '\\') {
+                if (at + 1 < text.size() && text[at + 1] == 'u') onEscape(at + 2);
+                ++at;  // the escaped character
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            const std::size_t end = std::min(text.find_first_not_of("0123456789+-.eE", at), text.size());
+            onNumber(at, end);
+            at = end - 1;
+        }
+    }
+}
+
+// Whether nlohmann's parser refuses `number`, a valid JSON number, as beyond double range.
+bool overflowsDouble(std::string_view number) {
+    // Without an exponent, fewer than 309 digits stay below the largest double.
+    if (number.find_first_of("eE") == std::string_view::npos && number.size() <= 308) return false;
+    struct OverflowCheck : nlohmann::detail::json_sax_acceptor<Json> {
+        bool overflowed = false;
+        bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+            overflowed = error.id == 406;
+            return false;
+        }
+    } check;
+    Json::sax_parse(number, &check);
+    return check.overflowed;
+}
+
+// The parser's own tree builder, with numbers beyond double range read as infinities.
+class TreeBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    TreeBuilder(Json& result, OverflowedNumbers* overflowed) : Base(result, false), overflowed_(overflowed) {}
+
+    bool number_integer(Json::number_integer_t number) {
+        const auto infinity = overflow();
+        return infinity ? Base::number_float(*infinity, {}) : Base::number_integer(number);
+    }
+    bool number_unsigned(Json::number_unsigned_t number) {
+        const auto infinity = overflow();
+        return infinity ? Base::number_float(*infinity, {}) : Base::number_unsigned(number);
+    }
+    bool number_float(Json::number_float_t number, const Json::string_t& text) {
+        const auto infinity = overflow();
+        return Base::number_float(infinity.value_or(number), text);
+    }
+
+private:
+    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+    std::optional<double> overflow() { return overflowed_ ? overflowed_->next() : std::nullopt; }
+
+    OverflowedNumbers* overflowed_;
+};
+
+std::optional<Json> builtTree(std::string_view text, OverflowedNumbers* overflowed) {
+    Json tree;
+    TreeBuilder builder(tree, overflowed);
+    if (!Json::sax_parse(text, &builder)) return std::nullopt;
+    return tree;
+}
+
 }  // namespace
 
 bool nestsTooDeeply(std::string_view text) {
-    return !walkOutermostMembers(text, [](std::string_view, std::string_view) {});
+    return !walkOutermostChildren(text, maxJsonNesting, [](std::string_view, std::string_view) {});
+}
+
+bool replaceLoneSurrogateEscapes(std::string& text) {
+    bool replaced = false;
+    std::size_t pairedLowHalf = std::string::npos;  // where the second escape of a pair found starts
+    scanLexemes(
+        text,
+        [&](std::size_t at) {
+            const auto unit = hexUnit(text, at);
+            if (!unit || !isSurrogate(*unit) || at == pairedLowHalf) return;
+            if (!isLowSurrogate(*unit) && text.compare(at + 4, 2, "\\u") == 0) {
+                const auto next = hexUnit(text, at + 6);
+                if (next && isLowSurrogate(*next)) {
+                    pairedLowHalf = at + 6;
+                    return;
+                }
+            }
+            text.replace(at, 4, "fffd");
+            replaced = true;
+        },
+        [](std::size_t, std::size_t) {});
+    return replaced;
+}
+
+std::optional<double> OverflowedNumbers::next() {
+    const std::size_t ordinal = seen_++;
+    if (nextOverflow_ == numbers_.size() || numbers_[nextOverflow_].first != ordinal) return std::nullopt;
+    return numbers_[nextOverflow_++].second;
+}
+
+std::optional<ParsableJson> withOverflowedNumbersZeroed(std::string_view text) {
+    std::optional<ParsableJson> parsable;
+    std::size_t ordinal = 0;
+    scanLexemes(
+        text, [](std::size_t) {},
+        [&](std::size_t start, std::size_t end) {
+            const std::string_view number = text.substr(start, end - start);
+            if (overflowsDouble(number)) {
+                if (!parsable) parsable = ParsableJson{std::string(text), {}};
+                parsable->text.replace(start, number.size(), "0" + std::string(number.size() - 1, ' '));
+                constexpr double kInfinity = std::numeric_limits<double>::infinity();
+                parsable->overflowed.add(ordinal, number.front() == '-' ? -kInfinity : kInfinity);
+            }
+            ++ordinal;
+        });
+    return parsable;
 }
 
 std::string tooDeeplyNestedProblem() {
@@ -85,8 +223,11 @@ std::optional<Json> parseJson(std::string_view text, std::string* problem) {
         if (problem != nullptr) *problem = tooDeeplyNestedProblem();
         return std::nullopt;
     }
-    Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!parsed.is_discarded()) return parsed;
+    if (auto parsed = builtTree(text, nullptr)) return parsed;
+    // Only text the parser refused can hold a number beyond its range.
+    if (auto parsable = withOverflowedNumbersZeroed(text)) {
+        if (auto parsed = builtTree(parsable->text, &parsable->overflowed)) return parsed;
+    }
     if (problem != nullptr) *problem = "not valid JSON";
     return std::nullopt;
 }
@@ -95,10 +236,23 @@ std::string dumpJson(const Json& value) { return value.dump(-1, ' ', false, Json
 
 std::map<std::string, std::string_view> jsonMemberTexts(std::string_view objectText) {
     std::map<std::string, std::string_view> members;
-    walkOutermostMembers(objectText, [&members](std::string_view name, std::string_view value) {
-        members[parseJson(name).value_or("").get<std::string>()] = value;
-    });
+    walkOutermostChildren(objectText, std::numeric_limits<int>::max(),
+                          [&members](std::string_view name, std::string_view value) {
+                              // Most names hold no escape and need no parsing.
+                              const bool plain = name.size() >= 2 && name.find('\\') == std::string_view::npos;
+                              members[plain ? std::string(name.substr(1, name.size() - 2))
+                                            : parseJson(name).value_or("").get<std::string>()] = value;
+                          });
     return members;
+}
+
+std::vector<std::string_view> jsonElementTexts(std::string_view arrayText) {
+    std::vector<std::string_view> elements;
+    if (trimmedJsonSpace(arrayText).starts_with('[')) {
+        walkOutermostChildren(arrayText, std::numeric_limits<int>::max(),
+                              [&elements](std::string_view, std::string_view value) { elements.push_back(value); });
+    }
+    return elements;
 }
 
 std::string jsonObjectText(const std::map<std::string, std::string>& memberTexts) {
@@ -109,6 +263,25 @@ std::string jsonObjectText(const std::map<std::string, std::string>& memberTexts
         text += dumpJson(name) + ": " + valueText;
     }
     return text + "\n}\n";
+}
+
+void addMemberTexts(std::string& objectText, const std::map<std::string, std::string>& memberTexts) {
+    if (memberTexts.empty()) return;
+    objectText.pop_back();  // the closing brace
+    for (const auto& [name, valueText] : memberTexts) {
+        if (objectText.back() != '{') objectText += ',';
+        objectText += dumpJson(name) + ":" + valueText;
+    }
+    objectText += '}';
+}
+
+std::string jsonArrayText(const std::vector<std::string>& elementTexts) {
+    std::string text = "[";
+    for (const std::string& element : elementTexts) {
+        if (text.size() > 1) text += ',';
+        text += element;
+    }
+    return text + "]";
 }
 
 std::optional<std::int64_t> jsonInteger(const Json& value) {

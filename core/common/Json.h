@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -23,9 +25,41 @@ bool nestsTooDeeply(std::string_view text);
 // Why text nested beyond maxJsonNesting is refused, for messages.
 std::string tooDeeplyNestedProblem();
 
+// The JSON grammar allows two things nlohmann's parser refuses: a lone surrogate escape
+// ("\ud800" without its pair) and a number beyond double range (1e400).
+
+// Replaces each lone surrogate escape in the strings of `text` by "\ufffd", in place:
+// it names no character, as invalid UTF-8 does not. True when there was one.
+bool replaceLoneSurrogateEscapes(std::string& text);
+
+// The numbers beyond double range of a text, which the parser is given as zeros: a SAX
+// handler asks at each number it meets, in order, for the infinity that stands for it.
+class OverflowedNumbers {
+public:
+    void add(std::size_t ordinal, double infinity) { numbers_.emplace_back(ordinal, infinity); }
+    // Called once for each number of the text, in order: its infinity, or none when it fits.
+    std::optional<double> next();
+
+private:
+    // Ordinals among the text's numbers, ascending.
+    std::vector<std::pair<std::size_t, double>> numbers_;
+    std::size_t seen_ = 0;
+    std::size_t nextOverflow_ = 0;
+};
+
+// `text` as the parser reads it: each number beyond double range written as 0 padded with
+// spaces to its length, so every value keeps its place in the text.
+struct ParsableJson {
+    std::string text;
+    OverflowedNumbers overflowed;
+};
+// None when `text` holds no number beyond double range.
+std::optional<ParsableJson> withOverflowedNumbersZeroed(std::string_view text);
+
 // JSON without exceptions: nlohmann's throwing calls stay behind these two functions.
 // parseJson gives no value for text that is not valid JSON or nests deeper than
-// maxJsonNesting; `problem`, when given, then says which.
+// maxJsonNesting; `problem`, when given, then says which. A number beyond double range
+// reads as an infinity.
 std::optional<Json> parseJson(std::string_view text, std::string* problem = nullptr);
 // Serializes compactly; invalid UTF-8 in strings is replaced by U+FFFD instead of failing.
 std::string dumpJson(const Json& value);
@@ -34,9 +68,16 @@ std::string dumpJson(const Json& value);
 // the text it was written with (spaces around it left out). Of repeated names, the last
 // counts, as in parseJson's object.
 std::map<std::string, std::string_view> jsonMemberTexts(std::string_view objectText);
+// The elements of the JSON array `arrayText`, which the parser accepted, as written;
+// none when it is no array. However deeply they nest.
+std::vector<std::string_view> jsonElementTexts(std::string_view arrayText);
 // A JSON object of the members given as JSON texts, one member a line, names in order:
 // no deeper indentation, so the text grows only with what it holds.
 std::string jsonObjectText(const std::map<std::string, std::string>& memberTexts);
+// Adds the members given as JSON texts to `objectText`, a compact JSON object.
+void addMemberTexts(std::string& objectText, const std::map<std::string, std::string>& memberTexts);
+// A compact JSON array of the elements given as JSON texts.
+std::string jsonArrayText(const std::vector<std::string>& elementTexts);
 
 // The whole number a JSON number names when it fits a signed 64-bit integer; a number
 // written with a zero fraction ("3.0") counts. Nothing for fractions, larger numbers and

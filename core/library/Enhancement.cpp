@@ -127,7 +127,7 @@ std::string Enhancement::formattedTimestamp(const DateText& dateText, const Cloc
     return dateText.patterned(now, timestampFormat);
 }
 
-Json Enhancement::toJson() const {
+std::string Enhancement::jsonText() const {
     Json transformNames = Json::array();
     for (const Transform transform : transforms) transformNames.push_back(std::string(rawValue(transform)));
     Json object{
@@ -143,12 +143,14 @@ Json Enhancement::toJson() const {
         {"headerLevel", headerLevel},
         {"timestampFormat", timestampFormat},
     };
-    unknownMembers.addTo(object);
-    return object;
+    std::string text = dumpJson(object);
+    unknownMembers.addTo(text);
+    return text;
 }
 
-std::optional<Enhancement> Enhancement::fromJson(const Json& value, const std::string& path, std::string& error) {
-    JsonObjectReader reader(value, path, error);
+std::optional<Enhancement> Enhancement::fromJson(const Json& value, JsonTextSource text, const std::string& path,
+                                                 std::string& error) {
+    JsonObjectReader reader(value, std::move(text), path, error);
     const std::string placementText = reader.string("placement");
     const auto placement = placementModeFromRawValue(placementText);
     if (reader.ok() && !placement)

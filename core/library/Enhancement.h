@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/Json.h"
+#include "library/JsonObjectReader.h"
 #include "library/PlacementMode.h"
 #include "library/Transform.h"
 #include "library/UnknownMembers.h"
@@ -39,10 +40,12 @@ public:
     // date pattern of its own.
     std::string formattedTimestamp(const DateText& dateText, const Clock& clock) const;
 
-    Json toJson() const;
+    // The stored form, compact JSON text.
+    std::string jsonText() const;
     // Strict: every key required with its kind; keys it does not know are kept in
-    // `unknownMembers`. On failure `error` says where.
-    static std::optional<Enhancement> fromJson(const Json& value, const std::string& path, std::string& error);
+    // `unknownMembers` as `text`, the object as written, has them. On failure `error` says where.
+    static std::optional<Enhancement> fromJson(const Json& value, JsonTextSource text, const std::string& path,
+                                               std::string& error);
 
     bool operator==(const Enhancement& other) const;
     std::size_t hashValue() const;

@@ -1,6 +1,7 @@
 #include "library/JsonObjectReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 
 namespace quorvel {
@@ -32,7 +33,8 @@ std::optional<std::string> stringOf(const Json& value) {
 }
 
 std::optional<double> numberOf(const Json& value) {
-    if (value.is_number_float()) return value.get<double>();
+    // A number beyond double range reads as an infinity, which no field holds.
+    if (value.is_number_float() && std::isfinite(value.get<double>())) return value.get<double>();
     if (value.is_number_unsigned()) return static_cast<double>(value.get<std::uint64_t>());
     if (value.is_number_integer()) return static_cast<double>(value.get<std::int64_t>());
     return std::nullopt;
@@ -40,8 +42,8 @@ std::optional<double> numberOf(const Json& value) {
 
 }  // namespace
 
-JsonObjectReader::JsonObjectReader(const Json& value, std::string path, std::string& error)
-    : value_(value.is_object() ? value : emptyObject()), path_(std::move(path)), error_(error) {
+JsonObjectReader::JsonObjectReader(const Json& value, JsonTextSource text, std::string path, std::string& error)
+    : value_(value.is_object() ? value : emptyObject()), text_(std::move(text)), path_(std::move(path)), error_(error) {
     if (!value.is_object()) fail("expected an object at " + shown(path_));
 }
 
@@ -83,12 +85,35 @@ Json::const_iterator JsonObjectReader::find(std::string_view key) {
     return found;
 }
 
-UnknownMembers JsonObjectReader::unknownMembers() const {
+std::string_view JsonObjectReader::memberText(std::string_view key) {
+    if (!memberTexts_) memberTexts_ = jsonMemberTexts(text_.text());
+    const auto found = memberTexts_->find(std::string(key));
+    return found == memberTexts_->end() ? std::string_view() : found->second;
+}
+
+std::string_view JsonObjectReader::elementText(std::string_view key, std::size_t index) {
+    auto found = elementTexts_.find(key);
+    if (found == elementTexts_.end()) {
+        found = elementTexts_.emplace(std::string(key), jsonElementTexts(memberText(key))).first;
+    }
+    return index < found->second.size() ? found->second[index] : std::string_view();
+}
+
+std::string_view JsonObjectReader::memberText(std::string_view key, const std::string& name) {
+    auto found = nestedMemberTexts_.find(key);
+    if (found == nestedMemberTexts_.end()) {
+        found = nestedMemberTexts_.emplace(std::string(key), jsonMemberTexts(memberText(key))).first;
+    }
+    const auto member = found->second.find(name);
+    return member == found->second.end() ? std::string_view() : member->second;
+}
+
+UnknownMembers JsonObjectReader::unknownMembers() {
     // Most objects hold only what was asked for: nothing to look at then.
     if (membersFound_ == value_.size()) return {};
-    Json unknown = Json::object();
+    std::map<std::string, std::string> unknown;
     for (auto member = value_.begin(); member != value_.end(); ++member) {
-        if (!wasAsked(member.key())) unknown[member.key()] = member.value();
+        if (!wasAsked(member.key())) unknown.emplace(member.key(), memberText(member.key()));
     }
     return UnknownMembers(std::move(unknown));
 }

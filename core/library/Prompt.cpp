@@ -145,36 +145,40 @@ std::string Prompt::renderedContent(const std::map<std::string, std::string>& va
     return renderPlaceholders(content, variables, values, dateText, clock);
 }
 
-Json Prompt::toJson() const {
-    Json variableObjects = Json::array();
-    for (const Variable& variable : variables) variableObjects.push_back(variable.toJson());
-    Json enhancementObjects = Json::object();
+std::string Prompt::jsonText() const {
+    std::vector<std::string> variableTexts;
+    for (const Variable& variable : variables) variableTexts.push_back(variable.jsonText());
+    std::map<std::string, std::string> enhancementTexts;
     for (const auto& [identifier, enhancement] : perAppEnhancements) {
-        enhancementObjects[identifier] = enhancement.toJson();
+        enhancementTexts.emplace(identifier, enhancement.jsonText());
     }
+    std::string enhancementsText = "{}";
+    addMemberTexts(enhancementsText, enhancementTexts);
     Json object{
         {"id", id_},
         {"title", title},
         {"content", content},
         {"tags", tags},
-        {"defaultEnhancement", defaultEnhancement.toJson()},
-        {"variables", std::move(variableObjects)},
         {"isFavorite", isFavorite},
         {"isArchived", isArchived},
         {"createdDate", createdDate.secondsSinceReferenceDate},
         {"lastUsedDate", lastUsedDate.secondsSinceReferenceDate},
         {"usageCount", usageCount},
-        {"perAppEnhancements", std::move(enhancementObjects)},
         {"displayOrder", displayOrder},
     };
     if (category) object["category"] = *category;
     if (quickSlot) object["quickSlot"] = *quickSlot;
-    unknownMembers.addTo(object);
-    return object;
+    std::string text = dumpJson(object);
+    addMemberTexts(text, {{"defaultEnhancement", defaultEnhancement.jsonText()},
+                          {"variables", jsonArrayText(variableTexts)},
+                          {"perAppEnhancements", std::move(enhancementsText)}});
+    unknownMembers.addTo(text);
+    return text;
 }
 
-std::optional<Prompt> Prompt::fromJson(const Json& value, const std::string& path, std::string& error) {
-    JsonObjectReader reader(value, path, error);
+std::optional<Prompt> Prompt::fromJson(const Json& value, JsonTextSource text, const std::string& path,
+                                       std::string& error) {
+    JsonObjectReader reader(value, std::move(text), path, error);
     const std::string idText = reader.string("id");
     const auto id = canonicalUuid(idText);
     if (reader.ok() && !id) reader.fail("not a UUID: \"" + idText + "\" at " + reader.childPath("id"));
@@ -192,15 +196,18 @@ std::optional<Prompt> Prompt::fromJson(const Json& value, const std::string& pat
     if (reader.ok()) {
         const Json& enhancementValue = reader.object("defaultEnhancement");
         if (reader.ok()) {
-            defaultEnhancement = Enhancement::fromJson(enhancementValue, reader.childPath("defaultEnhancement"), error);
+            defaultEnhancement = Enhancement::fromJson(
+                enhancementValue, [&reader] { return reader.memberText("defaultEnhancement"); },
+                reader.childPath("defaultEnhancement"), error);
         }
     }
 
     std::vector<Variable> variables;
     const Json& variableValues = reader.array("variables");
     for (std::size_t index = 0; index < variableValues.size() && reader.ok(); ++index) {
-        auto variable =
-            Variable::fromJson(variableValues[index], elementPath(reader.childPath("variables"), index), error);
+        auto variable = Variable::fromJson(
+            variableValues[index], [&reader, index] { return reader.elementText("variables", index); },
+            elementPath(reader.childPath("variables"), index), error);
         if (variable) variables.push_back(std::move(*variable));
     }
 
@@ -214,8 +221,10 @@ std::optional<Prompt> Prompt::fromJson(const Json& value, const std::string& pat
     std::map<std::string, Enhancement> perAppEnhancements;
     const Json& enhancementValues = reader.object("perAppEnhancements");
     for (auto entry = enhancementValues.begin(); entry != enhancementValues.end() && reader.ok(); ++entry) {
-        auto enhancement =
-            Enhancement::fromJson(entry.value(), reader.childPath("perAppEnhancements") + "." + entry.key(), error);
+        const std::string& identifier = entry.key();
+        auto enhancement = Enhancement::fromJson(
+            entry.value(), [&reader, &identifier] { return reader.memberText("perAppEnhancements", identifier); },
+            reader.childPath("perAppEnhancements") + "." + identifier, error);
         if (enhancement) perAppEnhancements.emplace(entry.key(), std::move(*enhancement));
     }
     const std::int64_t displayOrder = reader.integer("displayOrder");

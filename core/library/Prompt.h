@@ -10,6 +10,7 @@
 
 #include "common/Json.h"
 #include "library/Enhancement.h"
+#include "library/JsonObjectReader.h"
 #include "library/UnknownMembers.h"
 #include "library/Variable.h"
 #include "platform/Clock.h"
@@ -59,12 +60,13 @@ public:
                                 const Clock& clock) const;
 
     // The stored form: "category" and "quickSlot" only when present, dates as seconds since
-    // 2001-01-01 with their fraction.
-    Json toJson() const;
+    // 2001-01-01 with their fraction; compact JSON text.
+    std::string jsonText() const;
     // Strict: every key but "category" and "quickSlot" required, with its kind; keys it does
-    // not know are kept in `unknownMembers`, at every level; the stored variables are kept as
-    // they are. On failure `error` says where.
-    static std::optional<Prompt> fromJson(const Json& value, const std::string& path, std::string& error);
+    // not know are kept in `unknownMembers` as `text`, the object as written, has them, at
+    // every level; the stored variables are kept as they are. On failure `error` says where.
+    static std::optional<Prompt> fromJson(const Json& value, JsonTextSource text, const std::string& path,
+                                          std::string& error);
 
     bool operator==(const Prompt& other) const;
     std::size_t hashValue() const;

@@ -28,14 +28,15 @@ constexpr std::size_t kSmallestStoredPrompt = 400;
 
 // Reads a library's text in one pass and hands over each element of its top-level array
 // as soon as it has been read, built by the parser's plain tree builder: a parse callback
-// would search each object's container at its end, quadratic in a wide prompt.
+// would search each object's container at its end, quadratic in a wide prompt. An element
+// nested beyond maxJsonNesting is never built: it is handed over as none.
 class LibraryElementReader {
 public:
     using String = Json::string_t;
 
-    explicit LibraryElementReader(std::function<void(const Json&)> onElement) : onElement_(std::move(onElement)) {}
+    LibraryElementReader(std::function<void(const Json* element)> onElement, OverflowedNumbers* overflowed)
+        : onElement_(std::move(onElement)), overflowed_(overflowed) {}
 
-    bool tooDeep() const { return tooDeep_; }
     bool topLevelIsArray() const { return topLevelIsArray_; }
 
     bool null() {
@@ -45,13 +46,19 @@ public:
         return value([flag](Builder& builder) { return builder.boolean(flag); });
     }
     bool number_integer(Json::number_integer_t number) {
-        return value([number](Builder& builder) { return builder.number_integer(number); });
+        return value([number, infinity = overflow()](Builder& builder) {
+            return infinity ? builder.number_float(*infinity, {}) : builder.number_integer(number);
+        });
     }
     bool number_unsigned(Json::number_unsigned_t number) {
-        return value([number](Builder& builder) { return builder.number_unsigned(number); });
+        return value([number, infinity = overflow()](Builder& builder) {
+            return infinity ? builder.number_float(*infinity, {}) : builder.number_unsigned(number);
+        });
     }
     bool number_float(Json::number_float_t number, const String& text) {
-        return value([&](Builder& builder) { return builder.number_float(number, text); });
+        return value([&, infinity = overflow()](Builder& builder) {
+            return builder.number_float(infinity.value_or(number), text);
+        });
     }
     bool string(String& text) {
         return value([&text](Builder& builder) { return builder.string(text); });
@@ -78,6 +85,9 @@ public:
 private:
     using Builder = nlohmann::detail::json_sax_dom_parser<Json>;
 
+    // The infinity that stands for the number met now, when it is beyond double range.
+    std::optional<double> overflow() { return overflowed_ ? overflowed_->next() : std::nullopt; }
+
     // A value inside an element goes to its builder; a scalar element is read whole.
     template <typename Event>
     bool value(Event event) {
@@ -91,34 +101,43 @@ private:
     }
     template <typename Event>
     bool open(Event event) {
-        if (depth_ >= maxJsonNesting) {
-            tooDeep_ = true;
-            return false;
+        if (++depth_ > maxJsonNesting && builder_) {
+            builder_.reset();
+            elementTooDeep_ = true;
         }
-        if (++depth_ == 2 && topLevelIsArray_) builder_.emplace(element_, false);
+        if (depth_ == 2 && topLevelIsArray_) builder_.emplace(element_, false);
         return !builder_ || event(*builder_);
     }
     template <typename Event>
     bool close(Event event) {
         if (builder_) event(*builder_);
-        if (--depth_ == 1 && builder_) {
+        if (--depth_ == 1 && topLevelIsArray_) {
             builder_.reset();
             handOver();
         }
         return true;
     }
     void handOver() {
-        onElement_(element_);
+        onElement_(elementTooDeep_ ? nullptr : &element_);
         element_ = Json();
+        elementTooDeep_ = false;
     }
 
-    std::function<void(const Json&)> onElement_;
+    std::function<void(const Json*)> onElement_;
+    OverflowedNumbers* overflowed_;
     std::optional<Builder> builder_;
     Json element_;
     int depth_ = 0;
-    bool tooDeep_ = false;
+    bool elementTooDeep_ = false;
     bool topLevelIsArray_ = false;
 };
+
+DecodedLibrary unreadableLibrary(std::string problem) {
+    DecodedLibrary decoded;
+    decoded.problems.push_back(std::move(problem));
+    decoded.unreadable = true;
+    return decoded;
+}
 
 }  // namespace
 
@@ -128,7 +147,7 @@ PromptPersistenceService::PromptPersistenceService(Preferences& preferences, Lib
 
 EncodedLibrary PromptPersistenceService::encodePrompts(const std::vector<Prompt>& prompts) {
     EncodedLibrary encoded;
-    Json array = Json::array();
+    encoded.text = "[";
     for (std::size_t index = 0; index < prompts.size(); ++index) {
         const Prompt& prompt = prompts[index];
         const std::string where = "prompt " + std::to_string(index) + " (\"" + prompt.title + "\")";
@@ -138,46 +157,59 @@ EncodedLibrary PromptPersistenceService::encodePrompts(const std::vector<Prompt>
                    !std::isfinite(prompt.lastUsedDate.secondsSinceReferenceDate)) {
             encoded.leftOut.push_back(where + " has a date that is not a finite number");
         } else {
-            array.push_back(prompt.toJson());
+            if (encoded.text.size() > 1) encoded.text += ',';
+            encoded.text += prompt.jsonText();
         }
     }
-    encoded.text = dumpJson(array);
+    encoded.text += ']';
     return encoded;
 }
 
 DecodedLibrary PromptPersistenceService::decodePrompts(std::string_view text) {
-    DecodedLibrary decoded = decodeValidUtf8(text);
-    // The parser refuses invalid UTF-8 anywhere, so only text it refused needs checking.
-    if (decoded.unreadable && !isValidUtf8(text)) {
-        decoded = decodeValidUtf8(repairedUtf8(text));
-        decoded.repairedUtf8 = true;
-    }
-    return decoded;
+    if (auto decoded = decodeParsed(text, text, nullptr)) return std::move(*decoded);
+    // The parser refuses invalid UTF-8, lone surrogate escapes and numbers beyond double
+    // range anywhere, so only text it refused needs looking at for them.
+    std::string repaired = repairedUtf8(text);
+    const bool repairedText = replaceLoneSurrogateEscapes(repaired) || !isValidUtf8(text);
+    auto parsable = withOverflowedNumbersZeroed(repaired);
+    if (!repairedText && !parsable) return unreadableLibrary("not valid JSON");
+    auto decoded = parsable ? decodeParsed(repaired, parsable->text, &parsable->overflowed)
+                            : decodeParsed(repaired, repaired, nullptr);
+    if (!decoded) return unreadableLibrary("not valid JSON");
+    decoded->repairedUtf8 = repairedText;
+    return std::move(*decoded);
 }
 
-DecodedLibrary PromptPersistenceService::decodeValidUtf8(std::string_view text) {
+std::optional<DecodedLibrary> PromptPersistenceService::decodeParsed(std::string_view text, std::string_view parsable,
+                                                                     OverflowedNumbers* overflowed) {
     // Each prompt is decoded as soon as the parser has read it and then dropped, so a
     // large library never stands in memory as one JSON tree beside its prompts.
     DecodedLibrary decoded;
     decoded.prompts.reserve(text.size() / kSmallestStoredPrompt);
+    // Where each prompt is written, found when the first prompt with members to keep as written asks.
+    std::optional<std::vector<std::string_view>> promptTexts;
+    const auto promptText = [&promptTexts, text](std::size_t index) {
+        if (!promptTexts) promptTexts = jsonElementTexts(text);
+        return index < promptTexts->size() ? (*promptTexts)[index] : std::string_view();
+    };
     std::size_t index = 0;
-    LibraryElementReader reader([&](const Json& element) {
-        std::string error;
-        if (auto prompt = Prompt::fromJson(element, elementPath("", index++), error)) {
-            decoded.prompts.push_back(std::move(*prompt));
-        } else {
-            decoded.problems.push_back(std::move(error));
-        }
-    });
-    const bool parsed = Json::sax_parse(text, &reader);
-    if (!parsed || !reader.topLevelIsArray()) {
-        decoded = {};
-        decoded.problems.push_back(reader.tooDeep() ? tooDeeplyNestedProblem()
-                                   : !parsed        ? "not valid JSON"
-                                                    : "expected an array of prompts at the top level");
-        decoded.unreadable = true;
-        return decoded;
-    }
+    LibraryElementReader reader(
+        [&](const Json* element) {
+            const std::string path = elementPath("", index);
+            const std::size_t at = index++;
+            std::string error;
+            if (element == nullptr) {
+                decoded.problems.push_back(tooDeeplyNestedProblem() + " at " + path);
+            } else if (auto prompt = Prompt::fromJson(
+                           *element, [&promptText, at] { return promptText(at); }, path, error)) {
+                decoded.prompts.push_back(std::move(*prompt));
+            } else {
+                decoded.problems.push_back(std::move(error));
+            }
+        },
+        overflowed);
+    if (!Json::sax_parse(parsable, &reader)) return std::nullopt;
+    if (!reader.topLevelIsArray()) return unreadableLibrary("expected an array of prompts at the top level");
     decoded.unreadable = decoded.prompts.empty() && !decoded.problems.empty();
     return decoded;
 }

@@ -32,7 +32,8 @@ struct DecodedLibrary {
     std::vector<std::string> problems;
     // Nothing could be read from it: not a JSON array, or an array none of whose prompts could be read.
     bool unreadable = false;
-    // Invalid UTF-8 in it was replaced before it could be read.
+    // Invalid UTF-8 in it, or a lone surrogate escape (which names no character either),
+    // was replaced before it could be read.
     bool repairedUtf8 = false;
 };
 
@@ -103,12 +104,16 @@ public:
 
     // The library as stored: compact JSON text of an array of prompts.
     static EncodedLibrary encodePrompts(const std::vector<Prompt>& prompts);
-    // Reads prompt by prompt. Invalid UTF-8 is repaired first.
+    // Reads prompt by prompt: a prompt that cannot be read, a number beyond double range
+    // in one of its fields or values nested beyond maxJsonNesting among them, is set
+    // aside alone. Invalid UTF-8 and lone surrogate escapes are repaired first.
     static DecodedLibrary decodePrompts(std::string_view text);
 
 private:
-    // Reads text that the parser refuses as a whole if it holds invalid UTF-8.
-    static DecodedLibrary decodeValidUtf8(std::string_view text);
+    // Reads `text`, which the parser is given as `parsable` (see ParsableJson); none when
+    // the parser refuses it.
+    static std::optional<DecodedLibrary> decodeParsed(std::string_view text, std::string_view parsable,
+                                                      OverflowedNumbers* overflowed);
     std::optional<std::vector<Prompt>> loadFromPreferences();
     // Where stored bytes were read from: the library file, or the preferences entry of earlier versions.
     enum class Source { file, preferences };

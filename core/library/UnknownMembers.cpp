@@ -1,15 +1,15 @@
 #include "library/UnknownMembers.h"
 
+#include "common/Json.h"
+
 namespace quorvel {
 
-UnknownMembers::UnknownMembers(Json members) {
-    if (!members.empty()) members_ = std::make_shared<const Json>(std::move(members));
+UnknownMembers::UnknownMembers(std::map<std::string, std::string> members) {
+    if (!members.empty()) members_ = std::make_shared<const std::map<std::string, std::string>>(std::move(members));
 }
 
-void UnknownMembers::addTo(Json& object) const {
-    if (!members_) return;
-    // What this version models wins, should a key ever be both.
-    for (const auto& [key, value] : members_->items()) object.emplace(key, value);
+void UnknownMembers::addTo(std::string& objectText) const {
+    if (members_) addMemberTexts(objectText, *members_);
 }
 
 bool UnknownMembers::operator==(const UnknownMembers& other) const {

@@ -1,28 +1,28 @@
 #pragma once
 
+#include <map>
 #include <memory>
-
-#include "common/Json.h"
+#include <string>
 
 namespace quorvel {
 
 // The members of a stored JSON object that this version does not model (a newer
-// version's, a sync tool's), kept so that they are written back as they were read.
-// Holds nothing at all for an object without any; copies share the members.
+// version's, a sync tool's), each as the JSON text it was read as, so that it is written
+// back byte for byte. Holds nothing at all for an object without any; copies share the members.
 class UnknownMembers {
 public:
     UnknownMembers() = default;
-    // Keeps `members`, a JSON object; none when it is empty.
-    explicit UnknownMembers(Json members);
+    // Keeps `members`, values by their JSON text; none when it is empty.
+    explicit UnknownMembers(std::map<std::string, std::string> members);
 
     bool empty() const { return members_ == nullptr; }
-    // Adds the members to `object`, the stored form of what this version models.
-    void addTo(Json& object) const;
+    // Adds the members to `objectText`, the compact stored form of what this version models.
+    void addTo(std::string& objectText) const;
 
     bool operator==(const UnknownMembers& other) const;
 
 private:
-    std::shared_ptr<const Json> members_;
+    std::shared_ptr<const std::map<std::string, std::string>> members_;
 };
 
 }  // namespace quorvel

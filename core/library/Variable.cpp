@@ -167,7 +167,7 @@ std::vector<Variable> Variable::extractVariables(std::string_view content, UuidS
     return variables;
 }
 
-Json Variable::toJson() const {
+std::string Variable::jsonText() const {
     Json object{
         {"id", id_},
         {"name", name_},
@@ -177,12 +177,14 @@ Json Variable::toJson() const {
     if (defaultValue) object["defaultValue"] = *defaultValue;
     if (lastValue) object["lastValue"] = *lastValue;
     if (choices) object["choices"] = *choices;
-    unknownMembers.addTo(object);
-    return object;
+    std::string text = dumpJson(object);
+    unknownMembers.addTo(text);
+    return text;
 }
 
-std::optional<Variable> Variable::fromJson(const Json& value, const std::string& path, std::string& error) {
-    JsonObjectReader reader(value, path, error);
+std::optional<Variable> Variable::fromJson(const Json& value, JsonTextSource text, const std::string& path,
+                                           std::string& error) {
+    JsonObjectReader reader(value, std::move(text), path, error);
     const std::string idText = reader.string("id");
     const auto id = canonicalUuid(idText);
     if (reader.ok() && !id) reader.fail("not a UUID: \"" + idText + "\" at " + reader.childPath("id"));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/Json.h"
+#include "library/JsonObjectReader.h"
 #include "library/UnknownMembers.h"
 #include "platform/UuidSource.h"
 
@@ -50,10 +51,13 @@ public:
     // Stored members this version does not model, written back with the rest.
     UnknownMembers unknownMembers;
 
-    Json toJson() const;
+    // The stored form, compact JSON text.
+    std::string jsonText() const;
     // Strict: "id", "name", "type" and "rememberValue" required; keys it does not know are
-    // kept in `unknownMembers`. On failure `error` says where.
-    static std::optional<Variable> fromJson(const Json& value, const std::string& path, std::string& error);
+    // kept in `unknownMembers` as `text`, the object as written, has them. On failure
+    // `error` says where.
+    static std::optional<Variable> fromJson(const Json& value, JsonTextSource text, const std::string& path,
+                                            std::string& error);
 
     bool operator==(const Variable& other) const;
     std::size_t hashValue() const;

@@ -289,7 +289,7 @@ TEST_F(DiskLibraryFileTest, ALibraryNestedFarBeyondTheBoundIsKeptAsideByteForByt
 
     EXPECT_TRUE(persistence.loadPrompts().empty());
     ASSERT_EQ(printed.lines.size(), 1u);
-    EXPECT_TRUE(printed.contains("(" + tooDeeplyNestedProblem() + "); kept the library as stored in "))
+    EXPECT_TRUE(printed.contains("(" + tooDeeplyNestedProblem() + " at [0]); kept the library as stored in "))
         << printed.lines[0];
     std::vector<fs::path> copies;
     for (const auto& entry : fs::directory_iterator(folder)) {

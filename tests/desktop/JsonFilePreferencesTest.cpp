@@ -63,6 +63,14 @@ protected:
         text << input.rdbuf();
         return text.str();
     }
+    // The file as it was read lies beside it, and one line says where.
+    void expectKeptAsideAndReported(const std::string& original) const {
+        const auto aside = filesBesideStartingWith("preferences.json.unreadable-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(contents(aside.front()), original);
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_NE(reported.front().find(aside.front().string()), std::string::npos) << reported.front();
+    }
     std::vector<fs::path> filesBeside() const {
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(file.parent_path())) found.push_back(entry.path());
@@ -180,11 +188,7 @@ TEST_F(JsonFilePreferencesTest, InvalidUtf8IsRepairedAndTheOriginalKeptAside) {
     EXPECT_EQ(preferences.string("themeMode"), "Dark");
     EXPECT_EQ(preferences.string("note"), "caf\uFFFD \uFFFD");
 
-    const auto aside = filesBesideStartingWith("preferences.json.unreadable-");
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(contents(aside.front()), original);
-    ASSERT_EQ(reported.size(), 1u);
-    EXPECT_NE(reported.front().find(aside.front().string()), std::string::npos) << reported.front();
+    expectKeptAsideAndReported(original);
 
     preferences.set("launchCount", std::int64_t{2});
     ASSERT_TRUE(preferences.flush());
@@ -218,6 +222,58 @@ TEST_F(JsonFilePreferencesTest, ValuesOfTypesNotModelledAreWrittenBackAsTheyWere
     EXPECT_EQ(saved.at("replacedLater"), "now a text");
     EXPECT_FALSE(saved.contains("removedLater"));
     EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(JsonFilePreferencesTest, EveryValueIsWrittenBackAsTheTextItWasReadAsUntilItIsChanged) {
+    // Numbers a parser reads as another text when written again, and values spaced as their writer chose.
+    const std::map<std::string, std::string> members = {
+        {"a", "1E2"},
+        {"b", "-0"},
+        {"c", "1e-400"},
+        {"d", "123456789.123456789"},
+        {"e", "1e400"},
+        {"f", "100000000000000000000000000000"},
+        {"g", "[1E2, -0]"},
+        {"h", R"("caf\u00e9")"},
+        {"themeMode", R"("Dark")"},
+    };
+    writeFile(file, jsonObjectText(members));
+
+    JsonFilePreferences preferences(env.loop, file);
+    EXPECT_EQ(preferences.value("a"), PreferenceValue(100.0)) << "still read as what it stands for";
+    EXPECT_EQ(preferences.value("b"), PreferenceValue(std::int64_t{0}));
+    EXPECT_EQ(preferences.value("c"), PreferenceValue(0.0));
+    EXPECT_FALSE(preferences.contains("e")) << "beyond double range: not modelled";
+    preferences.set("themeMode", std::string("Light"));
+    ASSERT_TRUE(preferences.flush());
+
+    const std::string saved = contents(file);
+    const auto read = jsonMemberTexts(saved);
+    for (const auto& [key, text] : members) {
+        EXPECT_EQ(read.at(key), key == "themeMode" ? R"("Light")" : text) << saved;
+    }
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(JsonFilePreferencesTest, ALoneSurrogateEscapeOrAHugeNumberCostsNoOtherSetting) {
+    const std::string original =
+        R"({"themeMode": "Dark", "hasCompletedOnboarding": true, "syncNote": "\ud800 \udc00", "big": -1e400})";
+    writeFile(file, original);
+
+    JsonFilePreferences preferences(env.loop, file);
+    EXPECT_EQ(preferences.string("themeMode"), "Dark");
+    EXPECT_EQ(preferences.boolean("hasCompletedOnboarding"), true);
+    EXPECT_EQ(preferences.string("syncNote"), "\uFFFD \uFFFD");
+    EXPECT_FALSE(preferences.contains("big"));
+    EXPECT_TRUE(preferences.holdsUnreadable("big"));
+    // As with invalid UTF-8: the original is kept aside and the user told.
+    expectKeptAsideAndReported(original);
+
+    preferences.set("launchCount", std::int64_t{2});
+    ASSERT_TRUE(preferences.flush());
+    const std::string saved = contents(file);
+    EXPECT_EQ(jsonMemberTexts(saved).at("big"), "-1e400") << saved;
+    EXPECT_EQ(jsonMemberTexts(saved).at("syncNote"), R"("\ufffd \ufffd")") << saved;
 }
 
 TEST_F(JsonFilePreferencesTest, AFileNestedBeyondTheBoundIsKeptAsideAndTheProgramStartsFromDefaults) {

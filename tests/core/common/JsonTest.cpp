@@ -55,6 +55,38 @@ TEST(JsonTest, ArraysAndObjectsNestedBeyondTheBoundAreRefusedBeforeTheyAreBuilt)
     EXPECT_EQ(problem, "not valid JSON");
 }
 
+TEST(JsonTest, LoneSurrogateEscapesAreReplacedWhilePairsStay) {
+    const struct {
+        std::string text;
+        std::string repaired;
+    } cases[] = {
+        {R"(["\ud800"])", R"(["\ufffd"])"},
+        {R"(["\uDC00x\uD83D\uDE00"])", R"(["\ufffdx\uD83D\uDE00"])"},
+        {R"(["\ud83d\ud83d\ude00", "\ud83d"])", R"(["\ufffd\ud83d\ude00", "\ufffd"])"},
+        {R"({"\udfff": "\\ud800"})", R"({"\ufffd": "\\ud800"})"},  // an escaped backslash starts no escape
+        {R"([1, "\u00e9", "\ud800)", R"([1, "\u00e9", "\ufffd)"},
+        {R"(["\ud8"])", R"(["\ud8"])"},
+    };
+    for (const auto& [text, repaired] : cases) {
+        std::string replaced = text;
+        EXPECT_EQ(replaceLoneSurrogateEscapes(replaced), text != repaired) << text;
+        EXPECT_EQ(replaced, repaired);
+    }
+}
+
+TEST(JsonTest, NumbersBeyondDoubleRangeReadAsInfinities) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const auto parsed = parseJson(R"([1e400, {"n": -1E+999}, 1e-400, 7, "1e400", 1)" + std::string(400, '0') + "]");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(*parsed, (Json{kInfinity, {{"n", -kInfinity}}, 0.0, 7, "1e400", kInfinity}));
+    // Only numbers the grammar allows.
+    for (const char* text : {"[01e400]", "[1e400", "[NaN]", "[-Infinity]", "[1e400 2]"}) {
+        std::string problem;
+        EXPECT_FALSE(parseJson(text, &problem)) << text;
+        EXPECT_EQ(problem, "not valid JSON");
+    }
+}
+
 TEST(JsonTest, MembersKeepTheTextTheirValuesWereWrittenWith) {
     const struct {
         const char* object;

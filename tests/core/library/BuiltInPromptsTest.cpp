@@ -101,10 +101,11 @@ TEST_F(BuiltInPromptsTest, SameListWithinARunNewIdsInTheNext) {
 
 TEST_F(BuiltInPromptsTest, EachStoresWithFourteenKeysAndReadsBackEqual) {
     for (const Prompt& prompt : builtIns.prompts()) {
-        const Json object = prompt.toJson();
+        const Json object = jsonOf(prompt);
         EXPECT_EQ(object.size(), 14u);
         std::string error;
-        EXPECT_EQ(Prompt::fromJson(*parseJson(dumpJson(object)), "", error), prompt) << error;
+        const std::string text = dumpJson(object);
+        EXPECT_EQ(Prompt::fromJson(*parseJson(text), std::string_view(text), "", error), prompt) << error;
     }
 }
 

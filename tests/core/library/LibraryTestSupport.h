@@ -16,6 +16,12 @@ inline Prompt makePrompt(TestEnvironment& env, std::string title, std::string co
                   env.clock.now(), 0, {}, 0);
 }
 
+// The stored form of a prompt, an enhancement or a variable, as a JSON value.
+template <typename Record>
+Json jsonOf(const Record& record) {
+    return parseJson(record.jsonText()).value_or(Json());
+}
+
 // The stored form of a prompt (display order 1) with members this version does not
 // model at every level: the prompt ("color"), its default enhancement ("fontWeight"),
 // its enhancement for "org.example.editor" ("opacity") and its variable ("hint", nested).
@@ -23,7 +29,7 @@ inline Json storedWithUnknownMembers(TestEnvironment& env, std::string title) {
     Prompt prompt = makePrompt(env, std::move(title), "Dear {{name}}");
     prompt.displayOrder = 1;
     prompt.perAppEnhancements.emplace("org.example.editor", Enhancement::standard(PlacementMode::top));
-    Json object = prompt.toJson();
+    Json object = jsonOf(prompt);
     object["color"] = "#FF8800";
     object["defaultEnhancement"]["fontWeight"] = "bold";
     object["perAppEnhancements"]["org.example.editor"]["opacity"] = 0.5;

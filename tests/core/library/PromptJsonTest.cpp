@@ -28,17 +28,18 @@ protected:
 
     static std::optional<Prompt> roundTrip(const Prompt& prompt) {
         std::string error;
-        const auto parsed = parseJson(dumpJson(prompt.toJson()));
+        const std::string text = prompt.jsonText();
+        const auto parsed = parseJson(text);
         if (!parsed) return std::nullopt;
-        return Prompt::fromJson(*parsed, "", error);
+        return Prompt::fromJson(*parsed, std::string_view(text), "", error);
     }
 
     // The stored object of a plain prompt, to be broken by a test.
-    Json plainObject() { return makePrompt(env, "Plain", "Text").toJson(); }
+    Json plainObject() { return jsonOf(makePrompt(env, "Plain", "Text")); }
 
     static std::string decodeError(const Json& object) {
         std::string error;
-        EXPECT_FALSE(Prompt::fromJson(object, "[0]", error)) << dumpJson(object);
+        EXPECT_FALSE(Prompt::fromJson(object, std::string_view(dumpJson(object)), "[0]", error)) << dumpJson(object);
         return error;
     }
 
@@ -73,13 +74,13 @@ TEST_F(PromptJsonTest, DatesRoundTripBitForBit) {
 
 TEST_F(PromptJsonTest, AbsentCategoryAndQuickSlotAreLeftOut) {
     Prompt prompt = makePrompt(env, "Slots", "x");
-    Json object = prompt.toJson();
+    Json object = jsonOf(prompt);
     EXPECT_EQ(object.size(), 13u);
     EXPECT_FALSE(object.contains("category"));
     EXPECT_FALSE(object.contains("quickSlot"));
 
     prompt.quickSlot = 3;
-    object = prompt.toJson();
+    object = jsonOf(prompt);
     EXPECT_EQ(object.size(), 14u);
     EXPECT_EQ(object["quickSlot"], 3);
     EXPECT_FALSE(object.contains("category"));
@@ -90,10 +91,10 @@ TEST_F(PromptJsonTest, AbsentCategoryAndQuickSlotAreLeftOut) {
 
 TEST_F(PromptJsonTest, VariableOmitsAbsentOptionals) {
     const Prompt prompt = makePrompt(env, "V", "{{topic}} {{mood|a|b}}");
-    const Json topic = prompt.variables[0].toJson();
+    const Json topic = jsonOf(prompt.variables[0]);
     EXPECT_EQ(topic.size(), 4u);
     EXPECT_EQ(topic["type"], "text");
-    const Json mood = prompt.variables[1].toJson();
+    const Json mood = jsonOf(prompt.variables[1]);
     EXPECT_EQ(mood.size(), 5u);
     EXPECT_EQ(mood["choices"], (Json{"a", "b"}));
 }
@@ -116,7 +117,7 @@ TEST_F(PromptJsonTest, LenientPartsOfReading) {
                                         {"choices", nullptr},
                                         {"extra", true}}});
     std::string error;
-    const auto prompt = Prompt::fromJson(object, "", error);
+    const auto prompt = Prompt::fromJson(object, std::string_view(dumpJson(object)), "", error);
     ASSERT_TRUE(prompt) << error;
     EXPECT_FALSE(prompt->category);
     EXPECT_FALSE(prompt->quickSlot);

@@ -32,14 +32,17 @@ protected:
     void storeInPreferences(const std::string& text) {
         env.preferences.set(kPromptsKey, Bytes(text.begin(), text.end()));
     }
-    std::string fileText() { return env.libraryFile.bytes.value_or("<no file>"); }
+    std::string fileText() { return fileText(env); }
+    static std::string fileText(TestEnvironment& environment) {
+        return environment.libraryFile.bytes.value_or("<no file>");
+    }
     static std::vector<std::int64_t> orders(const std::vector<Prompt>& prompts) {
         std::vector<std::int64_t> result;
         for (const Prompt& prompt : prompts) result.push_back(prompt.displayOrder);
         return result;
     }
     static std::string spoiledLibrary(TestEnvironment& env) {
-        Json array = Json::array({makePrompt(env, "Bad", "x").toJson(), makePrompt(env, "Worse", "y").toJson()});
+        Json array = Json::array({jsonOf(makePrompt(env, "Bad", "x")), jsonOf(makePrompt(env, "Worse", "y"))});
         array[0].erase("displayOrder");
         array[1]["quickSlot"] = "1";
         return dumpJson(array);
@@ -132,7 +135,7 @@ TEST_F(PromptPersistenceServiceTest, AFileOverridesWhatIsLeftInThePreferences) {
 
 TEST_F(PromptPersistenceServiceTest, UndecodableLibraryIsCopiedAsStoredAndTheBuiltInsStartAfresh) {
     // Readable prompts count for nothing inside a value that is no array, or before the text breaks off.
-    const std::string readable = dumpJson(makePrompt(env, "Readable", "a").toJson());
+    const std::string readable = dumpJson(jsonOf(makePrompt(env, "Readable", "a")));
     const std::vector<std::string> unreadable = {
         "[{\"id\":",         "{\"prompts\":[]}",         "null",
         spoiledLibrary(env), "{\"p\":" + readable + "}", "[" + readable + ",[" + readable};
@@ -268,7 +271,7 @@ TEST_F(PromptPersistenceServiceTest, OnlyThePromptsThatCannotBeReadAreSetAside) 
         std::vector<Prompt> good = {makePrompt(local, "First", "a"), makePrompt(local, "Last", "b {{x}}")};
         good[0].displayOrder = 1;
         good[1].displayOrder = 2;
-        Json array = Json::array({good[0].toJson(), makePrompt(local, "Bad", "c").toJson(), good[1].toJson()});
+        Json array = Json::array({jsonOf(good[0]), jsonOf(makePrompt(local, "Bad", "c")), jsonOf(good[1])});
         testCase.spoil(array[1]);
         const std::string stored = dumpJson(array);
         local.libraryFile.bytes = stored;
@@ -284,25 +287,101 @@ TEST_F(PromptPersistenceServiceTest, OnlyThePromptsThatCannotBeReadAreSetAside) 
     }
 }
 
-TEST_F(PromptPersistenceServiceTest, ALibraryNestedBeyondTheBoundIsUnreadable) {
-    const Prompt prompt = makePrompt(env, "Deep", "a");
+TEST_F(PromptPersistenceServiceTest, APromptNestedBeyondTheBoundIsSetAsideAloneUnbuilt) {
+    const Prompt deep = makePrompt(env, "Deep", "a");
+    Prompt plain = makePrompt(env, "Plain", "b");
+    plain.displayOrder = 1;
     for (const auto& [depth, readable] : kNestingCases) {
         // The library's array, the prompt's object and a member of a newer version.
-        std::string text = dumpJson(Json::array({prompt.toJson()}));
+        std::string text = PromptPersistenceService::encodePrompts({deep, plain}).text;
         text.replace(text.find("[{"), 2, R"([{"newer":)" + nestedArrays(depth - 2) + ",");
 
         const DecodedLibrary decoded = PromptPersistenceService::decodePrompts(text);
-        EXPECT_EQ(decoded.unreadable, !readable) << depth;
-        EXPECT_EQ(decoded.prompts.size(), readable ? 1u : 0u) << depth;
-        EXPECT_EQ(decoded.problems, readable ? std::vector<std::string>{} : std::vector{tooDeeplyNestedProblem()})
+        EXPECT_FALSE(decoded.unreadable) << depth;
+        EXPECT_EQ(decoded.prompts.size(), readable ? 2u : 1u) << depth;
+        EXPECT_EQ(decoded.prompts.back(), plain) << depth;
+        EXPECT_EQ(decoded.problems,
+                  readable ? std::vector<std::string>{} : std::vector{tooDeeplyNestedProblem() + " at [0]"})
             << depth;
+    }
+}
+
+// A library of three prompts, the middle one with `member` (its JSON text) added last.
+std::string libraryWithMember(const std::vector<Prompt>& prompts, const std::string& member) {
+    std::string middle = prompts[1].jsonText();
+    middle.insert(middle.size() - 1, "," + member);
+    return "[" + prompts[0].jsonText() + "," + middle + "," + prompts[2].jsonText() + "]";
+}
+
+TEST_F(PromptPersistenceServiceTest, AValueTheParserRefusesButTheGrammarAllowsSetsAsideAtMostItsPrompt) {
+    const std::string deepTags = nestedArrays(1000000);
+    const struct {
+        std::string member;
+        std::size_t loaded;
+        std::string printed;      // empty when nothing is said
+        std::string savedMember;  // for a member kept: how it is written back
+    } cases[] = {
+        {R"("syncNote":"\ud800")", 3, "Repaired invalid UTF-8 in the prompt library at memory:prompts.json",
+         R"("syncNote":"\ufffd")"},
+        {R"("syncNote":["\udc00\ud83d\ude00","\ud83d\ud83d"])", 3, "Repaired invalid UTF-8",
+         R"("syncNote":["\ufffd\ud83d\ude00","\ufffd\ufffd"])"},
+        {R"("syncNote":1e400)", 3, "", R"("syncNote":1e400)"},
+        {R"("syncNote":{"at":[-1E+999, 2]})", 3, "", R"("syncNote":{"at":[-1E+999, 2]})"},
+        {R"("title":"\udbff lone")", 3, "Repaired invalid UTF-8", ""},
+        {R"("createdDate":1e400)", 2, "expected a number at [1].createdDate", ""},
+        {R"("quickSlot":-1e400)", 2, "expected an integer that fits 64 bits at [1].quickSlot", ""},
+        {R"("tags":)" + deepTags, 2, tooDeeplyNestedProblem() + " at [1]", ""},
+    };
+    for (const auto& testCase : cases) {
+        TestEnvironment local;
+        PrintedDataProblems printed;
+        PromptPersistenceService service(local.preferences, local.libraryFile, local.uuids);
+        std::vector<Prompt> prompts;
+        for (const char* title : {"First", "Middle", "Last"}) {
+            prompts.push_back(makePrompt(local, title, "x"));
+            prompts.back().displayOrder = static_cast<std::int64_t>(prompts.size());
+        }
+        const std::string stored = libraryWithMember(prompts, testCase.member);
+        local.libraryFile.bytes = stored;
+
+        const auto loaded = service.loadPrompts();
+        const std::string shown = testCase.member.substr(0, 40);
+        ASSERT_EQ(loaded.size(), testCase.loaded) << shown;
+        EXPECT_EQ(loaded.front(), prompts.front()) << shown;
+        EXPECT_EQ(loaded.back(), prompts.back()) << shown;
+        if (testCase.printed.empty()) {
+            EXPECT_EQ(printed.lines, std::vector<std::string>{}) << shown;
+        } else {
+            ASSERT_EQ(printed.lines.size(), 1u) << shown;
+            EXPECT_TRUE(printed.contains(testCase.printed)) << printed.lines[0];
+            EXPECT_EQ(local.libraryFile.copies, (std::map<std::string, std::string>{{kFirstCopy, stored}})) << shown;
+        }
+        if (testCase.loaded == 3 && testCase.savedMember.empty()) {
+            EXPECT_EQ(loaded[1].title, "\uFFFD lone");
+        }
+        if (!testCase.savedMember.empty()) {
+            service.savePrompts(loaded);
+            local.loop.runUntilIdle();
+            EXPECT_NE(fileText(local).find(testCase.savedMember), std::string::npos) << fileText(local);
+        }
+    }
+}
+
+TEST_F(PromptPersistenceServiceTest, TextThatIsNoJsonStillMakesTheWholeLibraryUnreadable) {
+    std::vector<Prompt> prompts = {makePrompt(env, "First", "x"), makePrompt(env, "Middle", "y"),
+                                   makePrompt(env, "Last", "z")};
+    for (const char* member : {R"("syncNote":NaN)", R"("syncNote":Infinity)", R"("syncNote":-Infinity)",
+                               R"("syncNote":01e400)", R"("syncNote":"\ud800)"}) {
+        const DecodedLibrary decoded = PromptPersistenceService::decodePrompts(libraryWithMember(prompts, member));
+        EXPECT_TRUE(decoded.unreadable) << member;
+        EXPECT_EQ(decoded.problems, std::vector<std::string>{"not valid JSON"}) << member;
     }
 }
 
 TEST_F(PromptPersistenceServiceTest, AKeyGivenTwiceInAStoredPromptReadsItsLaterValueAtEveryDepth) {
     Prompt prompt = makePrompt(env, "Kept", "Use {{topic}}");
     prompt.perAppEnhancements.emplace("org.gnome.gedit", Enhancement::standard(PlacementMode::bottom));
-    std::string text = dumpJson(Json::array({prompt.toJson()}));
+    std::string text = dumpJson(Json::array({jsonOf(prompt)}));
     text.replace(text.find("[{"), 2, R"([{"title":"Earlier",)");
     const std::string enhancement = R"("defaultEnhancement":{)";
     text.replace(text.find(enhancement), enhancement.size(), enhancement + R"("placement":"Nowhere",)");
@@ -312,10 +391,10 @@ TEST_F(PromptPersistenceServiceTest, AKeyGivenTwiceInAStoredPromptReadsItsLaterV
 }
 
 TEST_F(PromptPersistenceServiceTest, MembersThisVersionDoesNotModelAreWrittenBackUnchangedAtEveryLevel) {
-    Json noted = makePrompt(env, "Noted", "text").toJson();
+    Json noted = jsonOf(makePrompt(env, "Noted", "text"));
     noted["notes"] = "kept by a sync tool";
     noted["displayOrder"] = 2;
-    Json plain = makePrompt(env, "Plain", "text").toJson();
+    Json plain = jsonOf(makePrompt(env, "Plain", "text"));
     plain["displayOrder"] = 3;
     const Json stored = Json::array({storedWithUnknownMembers(env, "Colored"), noted, plain});
     env.libraryFile.bytes = dumpJson(stored);
@@ -327,6 +406,51 @@ TEST_F(PromptPersistenceServiceTest, MembersThisVersionDoesNotModelAreWrittenBac
     persistence.savePrompts(loaded);
     env.loop.runUntilIdle();
     EXPECT_EQ(parseJson(fileText()), stored);
+    EXPECT_EQ(persistence.loadPrompts(), loaded);
+}
+
+TEST_F(PromptPersistenceServiceTest, UnknownValuesAreWrittenBackAsTheTextTheyWereReadAsAtEveryLevel) {
+    // Numbers a parser reads as another text when written again, and a value spaced as its writer chose.
+    const std::map<std::string, std::string> members = {
+        {"a", "1E2"},
+        {"b", "-0"},
+        {"c", "1e-400"},
+        {"d", "123456789.123456789"},
+        {"e", "100000000000000000000000000000"},
+        {"f", "18446744073709551616"},
+        {"g", "-1e400"},
+        {"h", R"([ 1.50, {"z": 2, "y": "\u00e9"} ])"},
+    };
+    std::string membersText;
+    for (const auto& [name, text] : members) membersText += "\"" + name + "\":" + text + ",";
+    Prompt prompt = makePrompt(env, "Numbers", "Hi {{who}}");
+    prompt.displayOrder = 1;
+    prompt.perAppEnhancements.emplace("org.example.editor", Enhancement::standard(PlacementMode::top));
+    std::string stored = "[" + prompt.jsonText() + "]";
+    // First in each object: the prompt, its default enhancement, its enhancement for an application, its variable.
+    for (const std::string opening :
+         {"[{", "\"defaultEnhancement\":{", "\"org.example.editor\":{", "\"variables\":[{"}) {
+        stored.insert(stored.find(opening) + opening.size(), membersText);
+    }
+    env.libraryFile.bytes = stored;
+
+    auto loaded = persistence.loadPrompts();
+    ASSERT_EQ(loaded.size(), 1u) << stored;
+    loaded[0].title = "Changed around them";
+    persistence.savePrompts(loaded);
+    env.loop.runUntilIdle();
+
+    const std::string saved = fileText();
+    const auto savedPrompt = jsonMemberTexts(jsonElementTexts(saved).at(0));
+    const std::vector<std::map<std::string, std::string_view>> levels = {
+        savedPrompt,
+        jsonMemberTexts(savedPrompt.at("defaultEnhancement")),
+        jsonMemberTexts(jsonMemberTexts(savedPrompt.at("perAppEnhancements")).at("org.example.editor")),
+        jsonMemberTexts(jsonElementTexts(savedPrompt.at("variables")).at(0)),
+    };
+    for (const auto& level : levels) {
+        for (const auto& [name, text] : members) EXPECT_EQ(level.at(name), text) << saved;
+    }
     EXPECT_EQ(persistence.loadPrompts(), loaded);
 }
 
@@ -387,7 +511,7 @@ TEST_F(PromptPersistenceServiceTest, ALibraryEntryThatIsNotDataReadExactlyIsLeft
 
 TEST_F(PromptPersistenceServiceTest, InvalidUtf8InStoredDataIsRepairedTheOriginalKeptAndTheUserTold) {
     Prompt prompt = makePrompt(env, "Latin", "x");
-    std::string text = dumpJson(Json::array({prompt.toJson()}));
+    std::string text = dumpJson(Json::array({jsonOf(prompt)}));
     const std::size_t title = text.find("Latin");
     text.replace(title, 5, "caf\xE9");  // Latin-1 é
 

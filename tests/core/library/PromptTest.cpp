@@ -169,10 +169,10 @@ TEST_F(PromptTest, InvalidUtf8IsRepairedWhereTextEnters) {
     EXPECT_EQ(prompt.category, "c\xEF\xBF\xBD");
     // The whole record encodes to valid JSON text and reads back equal.
     std::string error;
-    const auto text = dumpJson(prompt.toJson());
+    const auto text = prompt.jsonText();
     const auto parsed = parseJson(text);
     ASSERT_TRUE(parsed);
-    EXPECT_EQ(Prompt::fromJson(*parsed, "", error), prompt) << error;
+    EXPECT_EQ(Prompt::fromJson(*parsed, std::string_view(text), "", error), prompt) << error;
 }
 
 }  // namespace
