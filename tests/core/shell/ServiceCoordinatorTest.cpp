@@ -361,7 +361,9 @@ TEST_F(WiredCoordinatorTest, ANewPromptWaitsForTheClipboardsTextBesideTheMainLoo
         EXPECT_EQ(logged("clipboard's text could not be read within 500 ms") - timeouts, read ? 0u : 1u);
         EXPECT_EQ(logged("No text in clipboard for quick add") - noText, c.content ? 0u : 1u);
         ASSERT_EQ(appWindows.editorPanels.size(), c.content ? 1u : 0u);
-        if (c.content) EXPECT_EQ(appWindows.editorPanel().request->prompt.content, *c.content);
+        if (c.content) {
+            EXPECT_EQ(appWindows.editorPanel().request->prompt.content, *c.content);
+        }
         env.loop.advance(1s);
         EXPECT_EQ(appWindows.editorPanels.size(), c.content ? 1u : 0u) << "a late answer opened an editor";
     }
