@@ -151,7 +151,9 @@ QtStatusItem::KeyedActions QtStatusItem::fill(QMenu& menu, const StatusMenu& ent
 }
 
 void QtStatusItem::onActivated(QSystemTrayIcon::ActivationReason reason) {
-    if (reason != QSystemTrayIcon::Trigger) return;
+    // Qt reports a click soon after the one that opened the menu only as a double click,
+    // even when the menu has closed in between (an item chosen by its keys): it is a click.
+    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick) return;
     const bool altHeld = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
     clicked.emit(altHeld);
     // A plain click opens the menu too, as a right click does.

@@ -26,6 +26,7 @@ public:
 
     QMenu& menu() { return menu_; }
     QIcon icon() const { return tray_.icon(); }
+    QSystemTrayIcon& trayIcon() { return tray_; }
 
     // The icon drawn for a look, at the tray's usual size.
     static QIcon iconFor(const StatusItemLook& look);

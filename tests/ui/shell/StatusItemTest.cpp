@@ -119,6 +119,30 @@ TEST(StatusItemTest, WhileTheMenuIsOpenEachCombinationItShowsChoosesThatItemAndC
     EXPECT_TRUE(chosen.empty());
 }
 
+// Qt reports a click soon after the one that opened the menu as a double click, also
+// after the menu closed again (an item chosen by its keys): it opens the menu all the same.
+TEST(StatusItemTest, EachLeftClickOnTheIconOpensTheMenu) {
+    QtStatusItem statusItem;
+    statusItem.setMenu({item("Settings...", std::nullopt, nullptr)});
+    QMenu& menu = statusItem.menu();
+    menu.setAttribute(Qt::WA_DontShowOnScreen);
+    int clicks = 0;
+    auto observer = statusItem.clicked.connect([&](bool) { ++clicks; });
+    const std::pair<QSystemTrayIcon::ActivationReason, bool> cases[] = {
+        {QSystemTrayIcon::Trigger, true},
+        {QSystemTrayIcon::DoubleClick, true},
+        {QSystemTrayIcon::MiddleClick, false},
+    };
+    for (const auto& [reason, opens] : cases) {
+        SCOPED_TRACE(reason);
+        clicks = 0;
+        Q_EMIT statusItem.trayIcon().activated(reason);
+        EXPECT_EQ(menu.isVisible(), opens);
+        EXPECT_EQ(clicks, opens ? 1 : 0);
+        menu.hide();
+    }
+}
+
 TEST(StatusItemTest, AMenuTheTrayHostDrawsShowsNoCombinations) {
     QMenu menu;
     const auto keyed =
