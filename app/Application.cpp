@@ -10,7 +10,7 @@
 #include "foundation/ShortcutLabel.h"
 #include "settings/SettingsView.h"
 #include "shell/PermissionManager.h"
-#include "shell/QuitConfirmation.h"
+#include "shell/QuitFromMenu.h"
 
 namespace quorvel {
 
@@ -161,7 +161,7 @@ SettingsEnvironment Application::settingsEnvironment() {
 }
 
 void Application::quitFromMenu() {
-    if (QuitConfirmation::mayQuit(PromptEditorView::shownEditors(), *alerts_)) QApplication::quit();
+    if (mayQuitFromMenu(*alerts_)) QApplication::quit();
 }
 
 bool Application::shutDown() {

@@ -148,6 +148,32 @@ TEST_F(TrayIconTest, TheQuestionBeforeQuittingOpensAboveTheEditorItIsAbout) {
     xdotool({"key", "Escape"});
 }
 
+// The Organization tab's editor sheet is a window inside the settings window: quitting asks
+// about its draft once, and Discard quits without storing it.
+TEST_F(TrayIconTest, QuitWithADraftInTheOrganizationSheetAsksOnceAndDiscardQuits) {
+    openTrayMenu();
+    xdotool({"key", "ctrl+comma"});
+    ASSERT_TRUE(waitUntil([] { return settingsWindow() != 0 && activeWindow() == settingsWindow(); }, 5s));
+    // From the General tab's button on to the Organization tab's; past its sidebar (All
+    // Prompts, Uncategorized, Personal, Work, the plus) and toolbar (the sort-mode segment,
+    // New Prompt, Show Archived, Sort by) to the table: its first row is ticked and edited.
+    xdotool({"key", "--delay", "40", "Right", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab",
+             "space", "Return"});
+    ASSERT_TRUE(waitUntil([&] { return activeTitle() == "Edit Prompt"; }, 5s)) << activeTitle().toStdString();
+    const unsigned long sheet = activeWindow();
+    xdotool({"type", "--delay", "20", "Sheet draft"});
+
+    openTrayMenu();
+    xdotool({"key", "Up", "Return"});
+    ASSERT_NE(nextActiveWindowAfter(sheet), 0u) << "no question";
+    // Save is the default button; Tab goes on to Discard.
+    xdotool({"key", "--delay", "40", "Tab", "space"});
+    EXPECT_EQ(quorvel.waitForExit(), 0);
+    QFile library(quorvel.configurationFolder() + "/prompts.json");
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(library.readAll().contains("Sheet draft"));
+}
+
 TEST_F(TrayIconTest, SigtermWithADraftInTheEditorQuitsWithoutAsking) {
     typeDraftInTheEditor();
     EXPECT_EQ(quorvel.stop(), 0);

@@ -106,8 +106,10 @@ std::vector<PromptEditorViewModel*> PromptEditorView::shownEditors() {
         QList<QWidget*> widgets = window->findChildren<QWidget*>(kIdentifier);
         widgets.prepend(window);
         for (QWidget* widget : widgets) {
+            // A window inside another window (the Organization tab's sheet) is among that
+            // window's children too: each editor is taken with its own window only.
             const auto* view = dynamic_cast<PromptEditorView*>(widget);
-            if (view && view->isVisible()) editors.push_back(view->model_.get());
+            if (view && view->window() == window && view->isVisible()) editors.push_back(view->model_.get());
         }
     }
     return editors;

@@ -2,6 +2,7 @@
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -29,6 +30,24 @@ QString identifier(const char* prefix, int slot) { return QString("%1-%2").arg(p
 
 // The labels sit inside a styled button, whose style sheet would override a palette colour.
 QString textColor(const QColor& color) { return "color: " + design::styleSheetColor(color) + ";"; }
+
+// The menu of prompts. Opened from the keyboard it highlights nothing, and QMenu would
+// take Return as a call to highlight the first prompt, which the next key could then
+// choose: Return with nothing highlighted closes the menu instead.
+class PromptMenu final : public QMenu {
+public:
+    using QMenu::QMenu;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (returnKey && !activeAction()) {
+            close();
+            return;
+        }
+        QMenu::keyPressEvent(event);
+    }
+};
 
 }  // namespace
 
@@ -88,7 +107,7 @@ QuickSlotRow::QuickSlotRow(int slot, QuickSlotsViewModel& model, ShortcutRecorde
     for (QLabel* text : {title_, subtitle_}) text->setAttribute(Qt::WA_TransparentForMouseEvents);
     menuButton_->setMinimumHeight(title_->sizeHint().height() + subtitle_->sizeHint().height() + design::pixels(2));
 
-    menu_ = new QMenu(this);
+    menu_ = new PromptMenu(this);
     menu_->setObjectName(identifier("quick-slot-menu", slot));
     connect(menu_, &QMenu::aboutToShow, this, &QuickSlotRow::fillMenu);
     connect(menuButton_, &QPushButton::clicked, this,

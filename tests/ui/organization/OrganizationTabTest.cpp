@@ -17,13 +17,16 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <utility>
 
+#include "QtAlerts.h"
 #include "ShownLabel.h"
+#include "fakes/FakeAlerts.h"
 #include "fakes/OrganizationTestbed.h"
 #include "organization/OrganizationTabModel.h"
 #include "settings/SettingsUiTestbed.h"
@@ -33,6 +36,7 @@
 #include "settings/organization/PromptEditorSheet.h"
 #include "settings/organization/PromptTableModel.h"
 #include "settings/organization/PromptTableView.h"
+#include "shell/QuitFromMenu.h"
 
 namespace quorvel {
 namespace {
@@ -399,6 +403,46 @@ TEST_F(OrganizationTabTest, AnOpenSheetLetsAQuitCloseIt) {
     EXPECT_TRUE(find<QWidget>("prompt-editor-sheet")->close());
     settle();
     EXPECT_FALSE(tab.model().editingPrompt());
+}
+
+// "Quit Quorvel" with changes typed in the editor sheet, a window of its own inside the
+// tab's window: one question, and Discard lets the program quit.
+TEST_F(OrganizationTabTest, QuittingAsksOnceAboutTheSheetsUnsavedChanges) {
+    clickCell(0, PromptTableModel::editColumn);
+    auto* sheet = find<PromptEditorSheet>("prompt-editor-sheet");
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->findChild<QLineEdit*>("prompt-title-field"), "Draft");
+    FakeAlerts alerts;
+    alerts.answer = 1;  // Discard
+    EXPECT_TRUE(mayQuitFromMenu(alerts));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].messageText, "Save changes to \u201CDraft\u201D before quitting?");
+}
+
+// Cancel on the question leaves the keyboard with the sheet, where it was, and not with
+// the tab's window that the sheet blocks.
+TEST_F(OrganizationTabTest, CancelOnTheQuitQuestionGivesTheKeyboardBackToTheSheet) {
+    clickCell(0, PromptTableModel::editColumn);
+    auto* sheet = find<PromptEditorSheet>("prompt-editor-sheet");
+    ASSERT_NE(sheet, nullptr);
+    auto* title = sheet->findChild<QLineEdit*>("prompt-title-field");
+    QApplication::setActiveWindow(sheet);
+    QTest::keyClicks(title, "Draft");
+    ASSERT_EQ(QApplication::focusWidget(), title);
+
+    QTimer::singleShot(0, [] {
+        auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(question, nullptr);
+        for (QAbstractButton* button : question->buttons()) {
+            if (button->text() == "Cancel") button->click();
+        }
+    });
+    QtAlerts alerts;
+    EXPECT_FALSE(mayQuitFromMenu(alerts));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), sheet);
+    EXPECT_EQ(QApplication::focusWidget(), title);
+    EXPECT_TRUE(isOpen("prompt-editor-sheet"));
 }
 
 // The tab worked from the keyboard alone: keys go to the widget that has the focus, as

@@ -76,6 +76,38 @@ TEST_F(TabsTest, ChoosingAPromptInASlotMenuAssignsIt) {
     EXPECT_FALSE(named("Explain").quickSlot);
 }
 
+// The menu opened from the keyboard highlights nothing: Return then only closes it, and
+// the keys after it reach the tab, not the menu. Return on a highlighted prompt chooses it.
+TEST_F(TabsTest, ReturnInASlotMenuAssignsOnlyAHighlightedPrompt) {
+    const struct {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        std::optional<std::string> assigned;
+    } cases[] = {
+        {"nothing highlighted", {Qt::Key_Return}, std::nullopt},
+        {"the first prompt highlighted", {Qt::Key_Down, Qt::Key_Return}, "Code Review"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QuickSlotsSettingsTab tab(environment());
+        tab.show();
+        QApplication::setActiveWindow(&tab);
+        auto& button = find<QPushButton>(tab, "quick-slot-menu-button-3");
+        QMenu& menu = find<QMenu>(tab, "quick-slot-menu-3");
+        button.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&button, Qt::Key_Space);
+        ASSERT_TRUE(menu.isVisible());
+        for (const Qt::Key key : testCase.keys) QTest::keyClick(&menu, key);
+        EXPECT_FALSE(menu.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), &button) << "the focus stays where it was";
+        std::optional<std::string> assigned;
+        for (const Prompt& prompt : store.prompts.get()) {
+            if (prompt.quickSlot == 3) assigned = prompt.title;
+        }
+        EXPECT_EQ(assigned, testCase.assigned);
+    }
+}
+
 TEST_F(TabsTest, OneRowRecordsAtATimeAndAChordWithoutCtrlAltOrSuperIsRefused) {
     QuickSlotsSettingsTab tab(environment());
     tab.show();
