@@ -14,15 +14,15 @@ namespace quorvel {
 // The largest text renderPlaceholders makes, in bytes.
 inline constexpr std::size_t kMaxRenderedSize = 4 * 1024 * 1024;
 // The most work one rendering may do, in bytes read and written, whatever its variables
-// repeat or chain: a step pays for finding and replacing its placeholder, not for the
-// rest of the text when that holds none. A placeholder found or replaced counts
-// kRenderReplacementCost bytes more. A byte that may be compared several times counts
-// kRenderSearchCost: each brace met while finding placeholders, each byte searched for a
-// name that holds braces. Keeps a paste from holding the main loop (about 50 ms at most;
-// see bench/PlaceholderBench.cpp).
+// repeat or chain. Each version of the text is read once to find its placeholders; a step
+// whose placeholder is not there costs nothing more, one that replaces it pays for the
+// copy it makes. A placeholder found or replaced counts kRenderReplacementCost bytes more.
+// A byte that may be compared several times counts kRenderSearchCost: each brace met while
+// finding placeholders, each byte searched for a name that holds braces. Keeps a paste from
+// holding the main loop (about 20 ms at most; see bench/PlaceholderBench.cpp).
 inline constexpr std::size_t kMaxRenderWork = 64 * 1024 * 1024;
 inline constexpr std::size_t kRenderReplacementCost = 64;
-inline constexpr std::size_t kRenderSearchCost = 4;
+inline constexpr std::size_t kRenderSearchCost = 8;
 
 // Fills the placeholders of `content` in steps, each replacing every occurrence of one
 // literal text in what the step before made, so a value's own placeholders are filled by
