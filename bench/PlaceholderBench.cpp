@@ -84,12 +84,38 @@ void BM_RenderDatesNearTheSizeLimit(benchmark::State& state) {
     render(state, repeated("{{date}} {{time}} ", kMaxRenderedSize / 2), {});
 }
 
+// An ordinary long prompt: 1 MiB of prose holding "{{date}}" and fifteen placeholders
+// whose values are remembered; steps whose placeholder is not there cost nothing.
+void BM_RenderOneMegabyteWithDateAndFifteenValues(benchmark::State& state) {
+    std::string content = "On {{date}}:\n";
+    std::vector<Variable> variables;
+    for (int index = 1; index <= 15; ++index) {
+        content += repeated("The quick brown fox jumps over the lazy dog. ", 1024 * 1024 / 15);
+        content += "{{field" + std::to_string(index) + "}}";
+        variables.push_back(variable("field" + std::to_string(index), "value " + std::to_string(index)));
+    }
+    render(state, content, variables);
+}
+
+// Every step finds its placeholder at the start, then meets 2.8 million braces.
+void BM_Render10000VariablesOverSingleBraces(benchmark::State& state) {
+    render(state, "<{{v0}}>" + repeated("{x}", kMaxRenderedSize - 8), chain(10000, numbered));
+}
+
+// Every step finds its placeholder at the start, then copies a long run without braces.
+void BM_Render10000VariablesOverOneLongName(benchmark::State& state) {
+    render(state, "{{v0}}{{" + std::string(kMaxRenderedSize - 16, 'x') + "}}", chain(10000, numbered));
+}
+
 BENCHMARK(BM_RenderFortySelfDoublingVariables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderChainOf10000Variables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render10000VariablesOverProse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render10000VariablesOverBraces)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render10000VariablesReplacingEverywhere)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderDatesNearTheSizeLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderOneMegabyteWithDateAndFifteenValues)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render10000VariablesOverSingleBraces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render10000VariablesOverOneLongName)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel

@@ -23,15 +23,15 @@ std::string_view rawValue(LogLevel level) {
     return "";
 }
 
-// Symbols in text presentation that DejaVu, the default font of Debian desktops and
-// terminals, draws: no emoji font is needed to read an exported log.
+// Emoji, for the exported and copied text only: the log viewer draws each level as a
+// badge with its raw value, in the window's own font.
 std::string_view symbol(LogLevel level) {
     switch (level) {
-        case LogLevel::info: return "\u2139";
-        case LogLevel::warning: return "\u26A0";
-        case LogLevel::error: return "\u2718";
-        case LogLevel::debug: return "\u2699";
-        case LogLevel::success: return "\u2714";
+        case LogLevel::info: return "\u2139\uFE0F";
+        case LogLevel::warning: return "\u26A0\uFE0F";
+        case LogLevel::error: return "\u274C";
+        case LogLevel::debug: return "\U0001F50D";
+        case LogLevel::success: return "\u2705";
     }
     return "";
 }

@@ -2,7 +2,10 @@
 
 #include <string.h>
 
+#include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/LogService.h"
 
@@ -15,25 +18,29 @@ class Rendering {
 public:
     explicit Rendering(const std::string& content) : text_(content) {}
 
-    // Replaces every `target` of the text by `value`, left to right. False when that
+    // Replaces every "{{name}}" of the text by `value`, left to right. False when that
     // would pass a bound; then `failure` says which.
-    bool replace(std::string_view target, std::string_view value) {
-        // The search reads the text; the log line, the value. Copying the rest of the text
-        // costs far less than the slowest search, so it is not counted.
-        if (!spend(text_.size() + target.size() + value.size())) return false;
-        std::size_t at = find(target, 0);
-        if (at == std::string::npos) return true;
+    bool replace(std::string_view name, std::string_view value) {
+        const std::string target = "{{" + std::string(name) + "}}";
+        // The log line holds the placeholder and the value.
+        if (!spend(target.size() + value.size())) return false;
+        const std::optional<std::vector<std::size_t>> found = occurrences(name, target);
+        if (!found) return false;
+        if (found->empty()) return true;
+        const std::size_t count = found->size();
+        const std::size_t size = text_.size() - count * target.size() + count * value.size();
+        if (size > kMaxRenderedSize) return tooLarge();
+        if (!spend(size + count * kRenderReplacementCost)) return false;
         std::string result;
+        result.reserve(size);
         std::size_t copiedUpTo = 0;
-        for (; at != std::string::npos; at = find(target, copiedUpTo)) {
-            if (result.size() + (at - copiedUpTo) + value.size() > kMaxRenderedSize) return tooLarge();
-            if (!spend(kRenderReplacementCost + value.size())) return false;
+        for (const std::size_t at : *found) {
             result.append(text_, copiedUpTo, at - copiedUpTo).append(value);
             copiedUpTo = at + target.size();
         }
-        if (result.size() + (text_.size() - copiedUpTo) > kMaxRenderedSize) return tooLarge();
         result.append(text_, copiedUpTo);
         text_ = std::move(result);
+        index_.reset();
         return true;
     }
 
@@ -41,6 +48,47 @@ public:
     const std::string& failure() const { return failure_; }
 
 private:
+    // Where each `target`, the placeholder of `name`, begins, left to right and without
+    // overlaps; none when finding them passes the work bound. A name without braces is
+    // looked up in the index, so a step whose placeholder is not there costs nothing more.
+    std::optional<std::vector<std::size_t>> occurrences(std::string_view name, std::string_view target) {
+        if (name.find_first_of("{}") == std::string_view::npos) {
+            if (!index_ && !buildIndex()) return std::nullopt;
+            const auto found = index_->find(name);
+            return found == index_->end() ? std::vector<std::size_t>{} : found->second;
+        }
+        if (!spend(text_.size() * kRenderSearchCost)) return std::nullopt;
+        std::vector<std::size_t> found;
+        for (std::size_t at = find(target, 0); at != std::string::npos; at = find(target, at + target.size())) {
+            if (!spend(kRenderReplacementCost)) return std::nullopt;
+            found.push_back(at);
+        }
+        return found;
+    }
+
+    // A placeholder whose name holds no brace is a run of the text without braces that
+    // has "{{" before it and "}}" after it: one pass finds them all, and none overlap.
+    // As only "{{" opens one, the pass leaps from each "}" to the next "{".
+    bool buildIndex() {
+        if (!spend(text_.size())) return false;
+        index_.emplace();
+        const std::string_view text = text_;
+        std::size_t at = text.find('{');
+        while (at != std::string_view::npos) {
+            const std::size_t opening = at;
+            while (at < text.size() && text[at] == '{') ++at;
+            const std::size_t name = at;
+            while (at < text.size() && text[at] != '{' && text[at] != '}') ++at;
+            if (!spend((name - opening + 1) * kRenderSearchCost)) return false;
+            if (name - opening >= 2 && text.substr(at, 2) == "}}") {
+                if (!spend(kRenderReplacementCost)) return false;
+                (*index_)[text.substr(name, at - name)].push_back(name - 2);
+            }
+            if (at == text.size() || text[at] == '}') at = text.find('{', at);
+        }
+        return true;
+    }
+
     // glibc's memmem runs in linear time however `target` repeats itself, where
     // std::string::find may compare the whole target at every position.
     std::size_t find(std::string_view target, std::size_t from) const {
@@ -52,7 +100,7 @@ private:
     bool spend(std::size_t bytes) {
         work_ += bytes;
         if (work_ <= kMaxRenderWork) return true;
-        failure_ = "filling them would search and insert more than " + std::to_string(kMaxRenderWork) + " bytes";
+        failure_ = "filling them would read and write more than " + std::to_string(kMaxRenderWork) + " bytes";
         return false;
     }
 
@@ -62,6 +110,8 @@ private:
     }
 
     std::string text_;
+    // The placeholders of `text_` whose names hold no brace, by name; made when first needed.
+    std::optional<std::unordered_map<std::string_view, std::vector<std::size_t>>> index_;
     std::size_t work_ = 0;
     std::string failure_;
 };
@@ -77,19 +127,17 @@ bool fill(Rendering& rendering, const std::vector<Variable>& variables,
     for (const Variable& variable : variables) {
         const std::string* value = valueOf(variable, values);
         if (value == nullptr) continue;
-        const std::string placeholder = "{{" + variable.name() + "}}";
-        if (!rendering.replace(placeholder, *value)) return false;
-        logDebug("Replaced " + placeholder + " with: " + *value, LogCategory::prompt);
+        if (!rendering.replace(variable.name(), *value)) return false;
+        logDebug("Replaced {{" + variable.name() + "}} with: " + *value, LogCategory::prompt);
     }
     for (const char* builtIn : {"clipboard", "selection"}) {
         const auto given = values.find(builtIn);
-        if (given != values.end() && !rendering.replace("{{" + std::string(builtIn) + "}}", given->second)) {
+        if (given != values.end() && !rendering.replace(builtIn, given->second)) {
             return false;
         }
     }
-    return rendering.replace("{{date}}",
-                             dateText.styled(clock.now(), DateTextStyle::mediumStyle, DateTextStyle::none)) &&
-           rendering.replace("{{time}}", dateText.styled(clock.now(), DateTextStyle::none, DateTextStyle::shortStyle));
+    return rendering.replace("date", dateText.styled(clock.now(), DateTextStyle::mediumStyle, DateTextStyle::none)) &&
+           rendering.replace("time", dateText.styled(clock.now(), DateTextStyle::none, DateTextStyle::shortStyle));
 }
 
 }  // namespace

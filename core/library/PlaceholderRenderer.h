@@ -13,11 +13,16 @@ namespace quorvel {
 
 // The largest text renderPlaceholders makes, in bytes.
 inline constexpr std::size_t kMaxRenderedSize = 4 * 1024 * 1024;
-// The most one rendering may search and insert, in bytes, whatever its variables repeat
-// or chain; a replacement counts as kRenderReplacementCost bytes more. Keeps a paste from
+// The most work one rendering may do, in bytes read and written, whatever its variables
+// repeat or chain. Each version of the text is read once to find its placeholders; a step
+// whose placeholder is not there costs nothing more, one that replaces it pays for the
+// copy it makes. A placeholder found or replaced counts kRenderReplacementCost bytes more.
+// A byte that may be compared several times counts kRenderSearchCost: each brace met while
+// finding placeholders, each byte searched for a name that holds braces. Keeps a paste from
 // holding the main loop (about 20 ms at most; see bench/PlaceholderBench.cpp).
-inline constexpr std::size_t kMaxRenderWork = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxRenderWork = 64 * 1024 * 1024;
 inline constexpr std::size_t kRenderReplacementCost = 64;
+inline constexpr std::size_t kRenderSearchCost = 8;
 
 // Fills the placeholders of `content` in steps, each replacing every occurrence of one
 // literal text in what the step before made, so a value's own placeholders are filled by

@@ -132,8 +132,7 @@ void PromptStore::deletePrompt(const Prompt& prompt) {
 PromptChangeResult PromptStore::duplicatePrompt(const Prompt& prompt) {
     const Date now = clock_.now();
     const Prompt copy(uuids_, uuids_.newUuid(), prompt.title + " Copy", prompt.content, prompt.tags, prompt.category,
-                      prompt.defaultEnhancement, false, false, std::nullopt, now, now, 0, prompt.perAppEnhancements, 0,
-                      prompt.variables);
+                      prompt.defaultEnhancement, false, false, std::nullopt, now, now, 0, prompt.perAppEnhancements, 0);
     logInfo("Duplicating prompt: " + prompt.title + " -> " + copy.title, kLogCategory);
     AnalyticsService::shared().trackPromptEvent(AnalyticsEvent::promptDuplicated, prompt.id());
     return addPrompt(copy);

@@ -229,8 +229,7 @@ void DebugViewModel::resetShortcuts() {
                          "Reset Keyboard Shortcuts",
                          "This will re-register the global keyboard shortcut monitors. This can help if shortcuts "
                          "have stopped working.",
-                         {"Reset", "Cancel"},
-                         0};
+                         {"Reset", "Cancel"}};
     if (ports_.alerts.runModal(question) != 0u) return;
 
     KeyboardController* controller = ports_.keyboardController;

@@ -1,6 +1,6 @@
-// Every alert that deletes, clears or resets something, shown as the program shows it and
+// Every alert that deletes, clears or resets data, shown as the program shows it and
 // answered with the keyboard: Return and Escape cancel; Tab and then Space reach the
-// destructive button.
+// destructive button. Re-registering the shortcut monitors destroys nothing: Return resets.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -85,7 +85,6 @@ TEST_F(DestructiveAlertKeysTest, ReturnAndEscapeCancelAndOnlyTabThenSpaceDestroy
         {"Reset to Default Prompts", debug, {"reset-prompts-button"}, "Reset"},
         {"Clear All Prompts", debug, {"clear-prompts-button"}, "Clear All"},
         {"Reset All Settings", debug, {"reset-all-settings-button"}, "Reset"},
-        {"Reset Keyboard Shortcuts", debug, {"reset-shortcuts-button"}, "Reset"},
         {"Clear Saved Position", general, {"clear-position-button"}, "Clear"},
         {"Delete Category", organization, {"category-entry-Work", "delete-category-button"}, "Delete"},
     };
@@ -105,6 +104,25 @@ TEST_F(DestructiveAlertKeysTest, ReturnAndEscapeCancelAndOnlyTabThenSpaceDestroy
             const std::unique_ptr<QWidget> tab = alert.tab();
             EXPECT_EQ(answer(*tab, alert.path, keys.keys), keys.destroys ? alert.destructive : "Cancel");
         }
+    }
+}
+
+TEST_F(DestructiveAlertKeysTest, ReturnResetsTheShortcutMonitorsAndEscapeCancels) {
+    const ShortcutMap shortcuts = settings.shortcuts.get();
+    const struct {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        std::string chosen;
+    } answers[] = {
+        {"Return", {Qt::Key_Return}, "Reset"},
+        {"Escape", {Qt::Key_Escape}, "Cancel"},
+        {"Tab, Space", {Qt::Key_Tab, Qt::Key_Space}, "Cancel"},
+    };
+    for (const auto& keys : answers) {
+        SCOPED_TRACE(keys.name);
+        DebugSettingsTab tab(withQtAlerts());
+        EXPECT_EQ(answer(tab, {"reset-shortcuts-button"}, keys.keys), keys.chosen);
+        EXPECT_EQ(settings.shortcuts.get(), shortcuts);
     }
 }
 

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QRawFont>
 
-#include "foundation/LogService.h"
 #include "settings/DebugSettingsTab.h"
 #include "settings/SettingsUiTestbed.h"
 #include "shell/PermissionManager.h"
@@ -34,7 +33,7 @@ protected:
         return QString::fromStdString(alerts.shown.back().informativeText);
     }
 
-    // Everything the Debug tab shows, its status alerts and the log's exported form included.
+    // Everything the Debug tab shows, its status alerts included.
     QStringList debugTexts() {
         DebugSettingsTab tab(environment());
         QStringList texts = widgetTexts(tab);
@@ -43,7 +42,6 @@ protected:
             texts << alertText(tab, "permission-status-button");
         }
         texts << alertText(tab, "shortcut-status-button");
-        for (const LogLevel level : kAllLogLevels) texts << QString::fromUtf8(symbol(level).data());
         return texts;
     }
 };

@@ -31,7 +31,7 @@ protected:
     QuickSlotsViewModel quickSlots{store, settings};
 };
 
-TEST_F(PromptRebuildTest, EveryRebuildKeepsTheStoredFieldsOfTheVariablesStillInTheContent) {
+TEST_F(PromptRebuildTest, RebuildsKeepTheStoredFieldsOfTheVariablesStillInTheContentButADuplicateStartsAfresh) {
     Prompt stored = makePrompt(env, "Greeting", "Hello {{who}}! {{tone}}");
     stored.quickSlot = 1;
     ASSERT_EQ(variableNames(stored.variables), (std::vector<std::string>{"who", "tone"}));
@@ -43,23 +43,25 @@ TEST_F(PromptRebuildTest, EveryRebuildKeepsTheStoredFieldsOfTheVariablesStillInT
         const char* rebuild;
         std::function<void()> run;
         std::string pasted;  // the rebuilt prompt's text as it is pasted
+        bool keeps;          // whether the variables still in the content keep what was stored for them
     } cases[] = {
         {"editing the title",
          [this] {
              saveFromEditor(store.prompts.get()[0],
                             [](PromptEditorViewModel& editor) { editor.setTitle("Greeting 2"); });
          },
-         "Hello World! warm"},
+         "Hello World! warm", true},
         {"editing the content",
          [this] {
              saveFromEditor(store.prompts.get()[0], [](PromptEditorViewModel& editor) {
                  editor.setContent("{{fresh}} {{tone|warm|dry}}: Hello {{who}}!");
              });
          },
-         "{{fresh}} {{tone|warm|dry}}: Hello World!"},
-        {"duplicating", [this] { store.duplicatePrompt(store.prompts.get()[0]); }, "Hello World! warm"},
-        {"assigning a quick slot", [this] { quickSlots.assignPrompt(3, store.prompts.get()[0]); }, "Hello World! warm"},
-        {"clearing the quick slots", [this] { store.clearQuickSlots(); }, "Hello World! warm"},
+         "{{fresh}} {{tone|warm|dry}}: Hello World!", true},
+        {"duplicating", [this] { store.duplicatePrompt(store.prompts.get()[0]); }, "Hello {{who}}! {{tone}}", false},
+        {"assigning a quick slot", [this] { quickSlots.assignPrompt(3, store.prompts.get()[0]); }, "Hello World! warm",
+         true},
+        {"clearing the quick slots", [this] { store.clearQuickSlots(); }, "Hello World! warm", true},
     };
     for (const auto& testCase : cases) {
         store.prompts.set({stored});
@@ -67,7 +69,10 @@ TEST_F(PromptRebuildTest, EveryRebuildKeepsTheStoredFieldsOfTheVariablesStillInT
 
         const Prompt& rebuilt = store.prompts.get().back();
         EXPECT_EQ(rebuilt.renderedContent({}, dateText, env.clock), testCase.pasted) << testCase.rebuild;
-        // Names, types and choices follow the content; what was stored for a name stays.
+        if (!testCase.keeps) {
+            EXPECT_EQ(store.prompts.get().front(), stored) << testCase.rebuild << ", the original";
+        }
+        // Names, types and choices follow the content; what was stored for a name stays when kept.
         const std::vector<Variable> extracted = Variable::extractVariables(rebuilt.content, env.uuids);
         ASSERT_EQ(variableNames(rebuilt.variables), variableNames(extracted)) << testCase.rebuild;
         for (std::size_t index = 0; index < extracted.size(); ++index) {
@@ -76,9 +81,12 @@ TEST_F(PromptRebuildTest, EveryRebuildKeepsTheStoredFieldsOfTheVariablesStillInT
             EXPECT_EQ(variable.choices, extracted[index].choices) << testCase.rebuild << ", " << variable.name();
             const auto kept = std::find_if(stored.variables.begin(), stored.variables.end(),
                                            [&](const Variable& each) { return each.name() == variable.name(); });
-            if (kept == stored.variables.end()) {
+            if (!testCase.keeps || kept == stored.variables.end()) {
                 EXPECT_FALSE(variable.defaultValue || variable.lastValue || variable.rememberValue)
                     << testCase.rebuild << ", " << variable.name();
+                if (kept != stored.variables.end()) {
+                    EXPECT_NE(variable.id(), kept->id()) << testCase.rebuild << ", " << variable.name();
+                }
                 continue;
             }
             EXPECT_EQ(variable.id(), kept->id()) << testCase.rebuild << ", " << variable.name();

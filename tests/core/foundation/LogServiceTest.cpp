@@ -174,11 +174,11 @@ TEST(LogEntryTest, FormattedLineTable) {
         std::string expected;
     };
     const Case cases[] = {
-        {LogLevel::warning, "K", 42, "[13:04:05.625] \u26A0 [Keyboard] M (K:42)"},
-        {LogLevel::info, "K", std::nullopt, "[13:04:05.625] \u2139 [Keyboard] M (K:0)"},
-        {LogLevel::error, std::nullopt, 7, "[13:04:05.625] \u2718 [Keyboard] M"},
-        {LogLevel::debug, "F", 1, "[13:04:05.625] \u2699 [Keyboard] M (F:1)"},
-        {LogLevel::success, "F", 1, "[13:04:05.625] \u2714 [Keyboard] M (F:1)"},
+        {LogLevel::warning, "K", 42, "[13:04:05.625] \u26A0\uFE0F [Keyboard] M (K:42)"},
+        {LogLevel::info, "K", std::nullopt, "[13:04:05.625] \u2139\uFE0F [Keyboard] M (K:0)"},
+        {LogLevel::error, std::nullopt, 7, "[13:04:05.625] \u274C [Keyboard] M"},
+        {LogLevel::debug, "F", 1, "[13:04:05.625] \U0001F50D [Keyboard] M (F:1)"},
+        {LogLevel::success, "F", 1, "[13:04:05.625] \u2705 [Keyboard] M (F:1)"},
     };
     for (const Case& c : cases) {
         LogEntry entry{"id", at, c.level, "Keyboard", "M", c.file, std::nullopt, c.line};

@@ -198,8 +198,19 @@ TEST_F(PlaceholderTest, StoredValuesAreFilledByTheLaterStepsWithinTheBounds) {
                                  index < 9999 ? "{{v" + std::to_string(index + 1) + "}}" : std::string("end")));
     }
     const std::string longText(1024 * 1024, 'x');
+    // 1 MiB of text holding the date and fifteen placeholders with remembered values.
+    std::string longPrompt = "On {{date}}:";
+    std::string longPromptFilled = "On " + date + ":";
+    std::vector<Variable> remembered;
+    for (int index = 1; index <= 15; ++index) {
+        const std::string name = "field" + std::to_string(index);
+        const std::string text(1024 * 1024 / 15, 'x');
+        longPrompt += text + "{{" + name + "}}";
+        longPromptFilled += text + "value " + std::to_string(index);
+        remembered.push_back(variable(name, "value " + std::to_string(index)));
+    }
     const std::string tooLarge = "filled, its text would be larger than 4194304 bytes";
-    const std::string tooMuchWork = "filling them would search and insert more than 16777216 bytes";
+    const std::string tooMuchWork = "filling them would read and write more than 67108864 bytes";
     const struct {
         const char* what;
         std::string content;
@@ -238,6 +249,9 @@ TEST_F(PlaceholderTest, StoredValuesAreFilledByTheLaterStepsWithinTheBounds) {
         {"10,000 variables in a chain", "<{{v0}}>", chain, "<end>", ""},
         {"10,000 variables in a chain over a long text", "<{{v0}}>" + longText, chain, "<{{v0}}>" + longText,
          tooMuchWork},
+        {"1 MiB with the date and fifteen remembered values", longPrompt, remembered, longPromptFilled, ""},
+        {"10,000 remembered values whose placeholders are not in a long text", longText + "{{date}}",
+         std::vector<Variable>(10000, variable("absent", "A")), longText + date, ""},
     };
     for (const auto& testCase : cases) {
         LogService::shared().clearLogs();
