@@ -31,11 +31,10 @@ TEST(AlertScreenshotTest, ALocationNothingCouldOpen) {
 }
 
 TEST(AlertScreenshotTest, AQuestion) {
-    saveAlertScreenshots("alert-question", {AlertStyle::warning,
+    saveAlertScreenshots("alert-question", {AlertStyle::informational,
                                             "Reset Keyboard Shortcuts",
                                             "This will re-register the global keyboard shortcut monitors.",
-                                            {"Reset", "Cancel"},
-                                            0});
+                                            {"Reset", "Cancel"}});
 }
 
 }  // namespace
