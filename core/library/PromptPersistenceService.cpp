@@ -245,10 +245,11 @@ void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts, s
             }
             return std::move(encoded.text);
         },
-        lifetime_.guard([this, count = prompts.size(), done = std::move(done)](const LibraryFile::WriteOutcome& outcome) {
-            saveEnded(count, outcome);
-            if (done) done(outcome.state);
-        }));
+        lifetime_.guard(
+            [this, count = prompts.size(), done = std::move(done)](const LibraryFile::WriteOutcome& outcome) {
+                saveEnded(count, outcome);
+                if (done) done(outcome.state);
+            }));
 }
 
 void PromptPersistenceService::saveEnded(std::size_t count, const LibraryFile::WriteOutcome& outcome) {
@@ -344,8 +345,7 @@ ChangedLibrary PromptPersistenceService::readChangedLibrary(const std::vector<Pr
         case LibraryFile::Contents::State::unreadable:
             awaitingReadableFile_ = false;
             canSave_ = false;
-            reportDataProblem("Another program changed the prompt library at " + libraryFile_.location() +
-                                  " since Quorvel read or saved it, and it cannot be read (" + contents.error +
+            reportDataProblem(changedElsewhere() + ", and it cannot be read (" + contents.error +
                                   "); left it as it is, and changes to prompts will not be saved",
                               LogCategory::prompt);
             return {ChangedLibrary::State::unreadable, {}};
@@ -358,8 +358,7 @@ ChangedLibrary PromptPersistenceService::readChangedLibrary(const std::vector<Pr
 
 // A writer may still be writing: the file is left to it, and read again at the next try.
 ChangedLibrary PromptPersistenceService::changedLibraryNotParsed(const std::string& problem, bool atQuit) {
-    const std::string what = "Another program changed the prompt library at " + libraryFile_.location() +
-                             " since Quorvel read or saved it, and it cannot be read (" + problem + ")";
+    const std::string what = changedElsewhere() + ", and it cannot be read (" + problem + ")";
     if (!atQuit) {
         if (!awaitingReadableFile_) {
             reportDataProblem(what + "; left it as it is, and the changes made here are saved once it can be read",
@@ -392,9 +391,9 @@ ChangedLibrary PromptPersistenceService::mergeChangedLibrary(DecodedLibrary thei
     if (!merged.conflicts.empty()) {
         std::string titles;
         for (const std::string& title : merged.conflicts) titles += (titles.empty() ? "\"" : ", \"") + title + "\"";
-        reportDataProblem("Another program changed the prompt library at " + location + " since Quorvel read or saved it, and " +
-                              std::to_string(merged.conflicts.size()) + " prompt(s) changed here too (" + titles +
-                              "); kept the versions made here, and " + keepAside(bytes, Source::file),
+        reportDataProblem(changedElsewhere() + ", and " + std::to_string(merged.conflicts.size()) +
+                              " prompt(s) changed here too (" + titles + "); kept the versions made here, and " +
+                              keepAside(bytes, Source::file),
                           LogCategory::prompt);
     }
     if (copyFailed_) {
@@ -433,8 +432,7 @@ std::optional<std::vector<Prompt>> PromptPersistenceService::readLibrary(std::st
                                                                          std::string_view ifUnreadable) {
     DecodedLibrary decoded = decodePrompts(bytes);
     if (decoded.unreadable) {
-        const std::string where =
-            source == Source::file ? "at " + libraryFile_.location() : "in the preferences (" + key(promptsKey) + ")";
+        const std::string where = whereStored(source);
         logError("Failed to load prompts: " + decoded.problems.front(), LogCategory::prompt);
         reportDataProblem("Could not read the prompt library " + where + " (" + decoded.problems.front() + "); " +
                               keepAside(bytes, source) + "; " + std::string(ifUnreadable),
@@ -447,8 +445,7 @@ std::optional<std::vector<Prompt>> PromptPersistenceService::readLibrary(std::st
 
 void PromptPersistenceService::reportUnreadPrompts(const DecodedLibrary& decoded, std::string_view bytes,
                                                    Source source) {
-    const std::string where =
-        source == Source::file ? "at " + libraryFile_.location() : "in the preferences (" + key(promptsKey) + ")";
+    const std::string where = whereStored(source);
     if (!decoded.problems.empty()) {
         for (const std::string& problem : decoded.problems) {
             logError("Failed to load a prompt: " + problem, LogCategory::prompt);
@@ -461,6 +458,15 @@ void PromptPersistenceService::reportUnreadPrompts(const DecodedLibrary& decoded
         reportDataProblem("Repaired invalid UTF-8 in the prompt library " + where + "; " + keepAside(bytes, source),
                           LogCategory::prompt);
     }
+}
+
+std::string PromptPersistenceService::changedElsewhere() const {
+    return "Another program changed the prompt library at " + libraryFile_.location() +
+           " since Quorvel read or saved it";
+}
+
+std::string PromptPersistenceService::whereStored(Source source) const {
+    return source == Source::file ? "at " + libraryFile_.location() : "in the preferences (" + key(promptsKey) + ")";
 }
 
 std::string PromptPersistenceService::keepAside(std::string_view bytes, Source source) {

@@ -141,6 +141,10 @@ private:
     // aside; `ifUnreadable` says what happens next, for messages.
     std::optional<std::vector<Prompt>> readLibrary(std::string_view bytes, Source source,
                                                    std::string_view ifUnreadable);
+    // The start of every message about a library file another program changed.
+    std::string changedElsewhere() const;
+    // "at <file>" or "in the preferences (<key>)", for messages.
+    std::string whereStored(Source source) const;
     // Keeps the stored data aside, before anything can replace it; says where, for messages.
     std::string keepAside(std::string_view bytes, Source source);
     // Gives duplicate ids new ones and renumbers a list whose display orders are all 0;

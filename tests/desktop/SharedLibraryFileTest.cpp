@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <set>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "DiskLibraryFile.h"
@@ -137,7 +137,8 @@ TEST_F(SharedLibraryFileTest, EachOutsideChangeIsMergedWithAPromptCreatedHere) {
          [&](Library& l) { l.push_back(makePrompt(env, "Synced", "From another machine")); }, renameOver},
         {"an in-place rewrite editing a prompt", [](Library& l) { l[1].content = "Edited elsewhere"; }, writeInPlace},
         {"deleting a prompt", [](Library& l) { l.erase(l.begin() + 2); }, renameOver},
-        {"touch", [](Library&) {}, [](const fs::path& file, const std::string&) {
+        {"touch", [](Library&) {},
+         [](const fs::path& file, const std::string&) {
              ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), nullptr, 0), 0);
          }},
         {"a same-size edit with the modification time put back", [](Library& l) { l[1].content = "My own tex!"; },

@@ -315,12 +315,18 @@ TEST_F(SharedLibraryTest, APromptChangedOnBothSidesKeepsThisRunsVersionAndTheFil
         void (*here)(Library&);
         std::vector<std::string> titlesAfter;
     } cases[] = {
-        {"edited on both sides", [](Library& l) { titled(l, "B").title = "B theirs"; },
-         [](Library& l) { titled(l, "B").title = "B ours"; }, {"A", "B ours", "C", "D"}},
-        {"deleted here, edited there", [](Library& l) { titled(l, "B").content = "Theirs"; },
-         [](Library& l) { removeTitled(l, "B"); }, {"A", "C", "D"}},
-        {"edited here, deleted there", [](Library& l) { removeTitled(l, "B"); },
-         [](Library& l) { titled(l, "B").content = "Ours"; }, {"A", "B", "C", "D"}},
+        {"edited on both sides",
+         [](Library& l) { titled(l, "B").title = "B theirs"; },
+         [](Library& l) { titled(l, "B").title = "B ours"; },
+         {"A", "B ours", "C", "D"}},
+        {"deleted here, edited there",
+         [](Library& l) { titled(l, "B").content = "Theirs"; },
+         [](Library& l) { removeTitled(l, "B"); },
+         {"A", "C", "D"}},
+        {"edited here, deleted there",
+         [](Library& l) { removeTitled(l, "B"); },
+         [](Library& l) { titled(l, "B").content = "Ours"; },
+         {"A", "B", "C", "D"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,8 +350,9 @@ TEST_F(SharedLibraryTest, APromptChangedOnBothSidesKeepsThisRunsVersionAndTheFil
                   (std::map<std::string, std::string>{{"memory:prompts.json.unreadable-1", theirs}}));
         ASSERT_EQ(printed.lines.size(), 1u);
         EXPECT_TRUE(printed.contains("1 prompt(s) changed here too (\"B")) << printed.lines[0];
-        EXPECT_TRUE(printed.contains("kept the versions made here, and kept the library as stored in "
-                                     "memory:prompts.json.unreadable-1"))
+        EXPECT_TRUE(
+            printed.contains("kept the versions made here, and kept the library as stored in "
+                             "memory:prompts.json.unreadable-1"))
             << printed.lines[0];
         store->flushPendingSave();
     }
@@ -381,8 +388,9 @@ TEST_F(SharedLibraryTest, AFileStillUnreadableAtQuitIsKeptAsideAndThisRunsLibrar
     EXPECT_TRUE(store->flushPendingSave());
     EXPECT_EQ(titles(storedLibrary()), (std::vector<std::string>{"A", "B", "C", "D", "Created"}));
     EXPECT_EQ(env.libraryFile.copies, (std::map<std::string, std::string>{{"memory:prompts.json.unreadable-1", half}}));
-    EXPECT_TRUE(printed.contains("at quit; kept the library as stored in memory:prompts.json.unreadable-1 and saved "
-                                 "the library of this run"))
+    EXPECT_TRUE(
+        printed.contains("at quit; kept the library as stored in memory:prompts.json.unreadable-1 and saved "
+                         "the library of this run"))
         << testing::PrintToString(printed.lines);
 }
 
@@ -393,8 +401,9 @@ TEST_F(SharedLibraryTest, ARemovedLibraryIsSavedThereAgain) {
     store->addPrompt(userPrompt("Created"));
     env.loop.advance(500ms);
     EXPECT_EQ(titles(storedLibrary()), (std::vector<std::string>{"A", "B", "C", "D", "Created"}));
-    EXPECT_TRUE(printed.contains("Another program removed the prompt library at memory:prompts.json since Quorvel "
-                                 "read or saved it; the library is saved there again"));
+    EXPECT_TRUE(
+        printed.contains("Another program removed the prompt library at memory:prompts.json since Quorvel "
+                         "read or saved it; the library is saved there again"));
 }
 
 TEST_F(StoreTest, AfterClearingAllPromptsTheNextStartInstallsTheBuiltInsAgain) {
