@@ -46,14 +46,9 @@ FileVersion versionOf(const struct stat& info) {
             static_cast<std::uint64_t>(info.st_ino),
             static_cast<std::int64_t>(info.st_size),
             static_cast<std::int64_t>(info.st_mtim.tv_sec),
-            static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
-}
-
-// The version at `path` now; one that does not exist when nothing can be found there.
-FileVersion currentVersion(const fs::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return {};
-    return versionOf(info);
+            static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+            static_cast<std::int64_t>(info.st_ctim.tv_sec),
+            static_cast<std::int64_t>(info.st_ctim.tv_nsec)};
 }
 
 bool writeAll(int fd, std::string_view text) {
@@ -74,22 +69,38 @@ void syncDirectory(const fs::path& directory) {
     ::close(fd);
 }
 
+const char* const kNotARegularFile = "not a regular file";
+
 }  // namespace
+
+FileVersion currentVersion(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {};
+    return versionOf(info);
+}
 
 std::string readWholeFile(const fs::path& file, std::string& content, bool& missing, FileVersion& version) {
     missing = false;
     version = {};
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         // A part of the path that is no folder means no file either.
         missing = errno == ENOENT || errno == ENOTDIR;
         return systemError();
     }
     struct stat info {};
-    if (::fstat(fd, &info) == 0) {
-        version = versionOf(info);
-        if (info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(fd, &info) != 0) {
+        const std::string error = systemError();
+        ::close(fd);
+        return error;
     }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return kNotARegularFile;
+    }
+    version = versionOf(info);
+    if (info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[1 << 16];
     ssize_t count = 0;
     while ((count = ::read(fd, buffer, sizeof buffer)) != 0) {
@@ -119,7 +130,11 @@ Replacement replaceFile(const fs::path& target, std::string_view content, std::s
     const fs::path directory = target.parent_path();
     if (std::string error = createFolders(directory); !error.empty()) return {Replacement::Outcome::failed, error, {}};
     struct stat existing {};
-    const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0600;
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        return {Replacement::Outcome::failed, target.string() + " is " + kNotARegularFile, {}};
+    }
+    const mode_t mode = exists ? (existing.st_mode & 07777) : 0600;
 
     std::string temporary = target.string() + std::string(temporaryMarker) + "XXXXXX";
     const int fd = ::mkstemp(temporary.data());
@@ -127,23 +142,25 @@ Replacement replaceFile(const fs::path& target, std::string_view content, std::s
         return {
             Replacement::Outcome::failed, "cannot create a file in " + directory.string() + ": " + systemError(), {}};
     }
-    struct stat written {};
-    const bool complete =
-        ::fchmod(fd, mode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0 && ::fstat(fd, &written) == 0;
+    const bool complete = ::fchmod(fd, mode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
     std::string error = complete ? "" : systemError();
-    if (::close(fd) != 0 && error.empty()) error = systemError();
     // Checked as late as can be: the target is left to whoever changed it since.
     if (error.empty() && currentVersion(target) != expected) {
+        ::close(fd);
         ::unlink(temporary.c_str());
         return {Replacement::Outcome::targetChanged, {}, {}};
     }
     if (error.empty() && ::rename(temporary.c_str(), target.c_str()) != 0) error = systemError();
+    // Taken after the rename, which sets the file's status-change time; the data is synced already.
+    struct stat written {};
+    const bool stated = error.empty() && ::fstat(fd, &written) == 0;
+    ::close(fd);
     if (!error.empty()) {
         ::unlink(temporary.c_str());
         return {Replacement::Outcome::failed, error, {}};
     }
     syncDirectory(directory);
-    return {Replacement::Outcome::replaced, {}, versionOf(written)};
+    return {Replacement::Outcome::replaced, {}, stated ? versionOf(written) : currentVersion(target)};
 }
 
 void removeStaleTemporaries(const fs::path& target, std::string_view temporaryMarker) {

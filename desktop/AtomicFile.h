@@ -12,7 +12,8 @@ namespace quorvel {
 // aside. Each answers what failed as a readable text (empty or none on success).
 
 // Which file a path named and how it was when it was read or written here. Another
-// program writing the file in place changes its size or modification time; one
+// program writing the file in place changes its size, modification time or status-change
+// time (which no program can set back, as `touch -r` does the modification time); one
 // replacing or removing it changes which file, if any, the path names.
 struct FileVersion {
     bool exists = false;
@@ -21,13 +22,21 @@ struct FileVersion {
     std::int64_t size = 0;
     std::int64_t modifiedSeconds = 0;
     std::int64_t modifiedNanoseconds = 0;
+    std::int64_t statusChangedSeconds = 0;
+    std::int64_t statusChangedNanoseconds = 0;
 
     bool operator==(const FileVersion&) const = default;
 };
 
+// The version of the file at `path` now (a symbolic link followed); one that does not
+// exist when nothing can be found there.
+FileVersion currentVersion(const std::filesystem::path& path);
+
 // Reads the whole file into `content`. `missing` is set when there is no file. `version`
-// is the file's as it was read: its size is the number of bytes read, its modification
-// time the one before reading, so that a change while it was read shows too.
+// is the file's as it was read: its size is the number of bytes read, its times the ones
+// before reading, so that a change while it was read shows too. Only a regular file is
+// read: anything else (a FIFO, a device) is opened without waiting for a writer and
+// answered with an error, so that a read never blocks.
 std::string readWholeFile(const std::filesystem::path& file, std::string& content, bool& missing, FileVersion& version);
 
 // The file a chain of symbolic links at `path` ends in; `path` itself when it is no link.
@@ -44,8 +53,9 @@ struct Replacement {
 
 // Replaces `target` with `content`: a temporary file "<target><marker>XXXXXX" beside it,
 // written and synced, renamed over the target, and the folder synced. Nothing is renamed
-// over a target that is no longer `expected` (the version last read or written). A file
-// that is already there keeps its mode; a new one gets 0600. Missing folders are
+// over a target that is no longer `expected` (the version last read or written), nor over
+// one that is no regular file. A file that is already there keeps its mode; a new one
+// gets 0600. Missing folders are
 // created, 0700.
 Replacement replaceFile(const std::filesystem::path& target, std::string_view content, std::string_view temporaryMarker,
                         const FileVersion& expected);

@@ -36,14 +36,25 @@ LibraryFile::Contents DiskLibraryFile::read() {
     bool missing = false;
     FileVersion version;
     std::string error = readWholeFile(file_, bytes, missing, version);
+    auto held = std::make_shared<const std::string>(std::move(bytes));
     {
         std::lock_guard lock(mutex_);
-        version_ = version;
-        ++reads_;
+        lastRead_ = {version, missing || !error.empty() ? nullptr : held};
     }
     if (missing) return {};
     if (!error.empty()) return {Contents::State::unreadable, {}, {}, std::move(error)};
-    return Contents::holding(std::move(bytes));
+    return {Contents::State::read, *held, held, {}};
+}
+
+void DiskLibraryFile::acceptRead() {
+    std::lock_guard lock(mutex_);
+    known_ = lastRead_;
+    ++reads_;
+}
+
+std::shared_ptr<const std::string> DiskLibraryFile::knownBytes() const {
+    std::lock_guard lock(mutex_);
+    return known_.bytes;
 }
 
 void DiskLibraryFile::write(Producer produce, Completion done) {
@@ -54,10 +65,10 @@ void DiskLibraryFile::write(Producer produce, Completion done) {
     changed_.notify_all();
 }
 
-bool DiskLibraryFile::waitForWrites() {
+LibraryFile::WriteOutcome::State DiskLibraryFile::waitForWrites() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return queue_.empty() && !writing_; });
-    return lastWritten_;
+    return lastOutcome_;
 }
 
 std::optional<std::string> DiskLibraryFile::keepCopy(std::string_view bytes, std::string& error) {
@@ -90,27 +101,46 @@ void DiskLibraryFile::writeQueued() {
 
         lock.lock();
         writing_ = false;
-        lastWritten_ = outcome.state == WriteOutcome::State::written;
+        lastOutcome_ = outcome.state;
         changed_.notify_all();
     }
 }
 
 LibraryFile::WriteOutcome DiskLibraryFile::carryOut(const QueuedWrite& write) {
-    FileVersion expected;
+    Known known;
     {
         std::lock_guard lock(mutex_);
         if (write.readsBefore != reads_) return {WriteOutcome::State::fileChanged, {}};
-        expected = version_;
+        known = known_;
     }
     // The link's target changes when the user points the link elsewhere: look each time.
-    const Replacement replacement = replaceFile(finalTarget(file_), write.produce(), kTemporaryMarker, expected);
+    const std::filesystem::path target = finalTarget(file_);
+    auto bytes = std::make_shared<const std::string>(write.produce());
+    FileVersion expected = currentVersion(target);
+    if (expected != known.version) {
+        // Only other bytes are another program's change: a touch or an unchanged save is none.
+        std::string held;
+        bool missing = false;
+        if (!expected.exists || !readWholeFile(target, held, missing, expected).empty()) {
+            return {WriteOutcome::State::fileChanged, {}};
+        }
+        if (held == *bytes) return adopt({expected, std::move(bytes)});
+        if (!known.bytes || held != *known.bytes) return {WriteOutcome::State::fileChanged, {}};
+    } else if (known.bytes && *known.bytes == *bytes) {
+        return {};
+    }
+    const Replacement replacement = replaceFile(target, *bytes, kTemporaryMarker, expected);
     switch (replacement.outcome) {
         case Replacement::Outcome::targetChanged: return {WriteOutcome::State::fileChanged, {}};
         case Replacement::Outcome::failed: return {WriteOutcome::State::failed, replacement.error};
         case Replacement::Outcome::replaced: break;
     }
+    return adopt({replacement.version, std::move(bytes)});
+}
+
+LibraryFile::WriteOutcome DiskLibraryFile::adopt(Known written) {
     std::lock_guard lock(mutex_);
-    version_ = replacement.version;
+    known_ = std::move(written);
     return {};
 }
 

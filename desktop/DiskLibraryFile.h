@@ -22,6 +22,9 @@ namespace quorvel {
 // never reaches the bytes read, and a file cut short while it is read reads as damaged.
 // The file is kept aside by a second name (a hard link beside the file a symbolic link
 // ends in), so a program still writing into it writes into the file kept aside.
+// A write checks the file's device, inode, size and modification and status-change
+// times against those last accepted or written here; where any differs, the file is
+// read again and compared byte for byte.
 class DiskLibraryFile final : public LibraryFile {
 public:
     static constexpr const char* fileName = "prompts.json";
@@ -33,9 +36,11 @@ public:
 
     std::string location() const override { return file_.string(); }
     Contents read() override;
+    void acceptRead() override;
+    std::shared_ptr<const std::string> knownBytes() const override;
     bool isReadOnly() const override { return readOnly_; }
     void write(Producer produce, Completion done) override;
-    bool waitForWrites() override;
+    WriteOutcome::State waitForWrites() override;
     std::optional<std::string> keepCopy(std::string_view bytes, std::string& error) override;
     std::optional<std::string> keepAside(std::string& error) override;
 
@@ -43,24 +48,33 @@ private:
     struct QueuedWrite {
         Producer produce;
         Completion done;
-        // Reads before it was queued: one queued before the last read is never written.
+        // Reads accepted before it was queued: one queued before the last is never written.
         std::uint64_t readsBefore;
+    };
+    // The file as it was last read, accepted or written here.
+    struct Known {
+        FileVersion version;
+        std::shared_ptr<const std::string> bytes;  // none when there was no file
     };
 
     void writeQueued();
     WriteOutcome carryOut(const QueuedWrite& write);
+    // Takes the file as written (by this write, or by another program with the same bytes).
+    WriteOutcome adopt(Known written);
 
     MainLoop& loop_;
     const std::filesystem::path file_;
     const bool readOnly_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<QueuedWrite> queue_;
-    // The file as last read or written here; a write goes ahead only while it is still there.
-    FileVersion version_;
+    // The file as last accepted or written here: a write goes ahead only while it is still there.
+    Known known_;
+    // What the last read found, until it is accepted.
+    Known lastRead_;
     std::uint64_t reads_ = 0;
     bool writing_ = false;
-    bool lastWritten_ = true;
+    WriteOutcome::State lastOutcome_ = WriteOutcome::State::written;
     bool stopping_ = false;
     std::thread writer_;
 };

@@ -11,6 +11,7 @@
 #include "common/Utf8.h"
 #include "foundation/LogService.h"
 #include "library/JsonObjectReader.h"
+#include "library/LibraryMerge.h"
 #include "library/UuidText.h"
 
 namespace quorvel {
@@ -214,10 +215,10 @@ std::optional<DecodedLibrary> PromptPersistenceService::decodeParsed(std::string
     return decoded;
 }
 
-void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts, std::function<void(bool)> done) {
+void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts, std::function<void(SaveOutcome)> done) {
     if (readOnly_) {
         // The user's choice, said once at start-up: nothing to report, nothing to try again.
-        if (done) done(true);
+        if (done) done(SaveOutcome::written);
         return;
     }
     if (!canSave_) {
@@ -225,7 +226,11 @@ void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts, s
         logWarning("Not saving the prompt library: what is stored at " + libraryFile_.location() +
                        " could not be read or kept aside",
                    LogCategory::prompt);
-        if (done) done(false);
+        if (done) done(SaveOutcome::failed);
+        return;
+    }
+    if (awaitingReadableFile_) {
+        if (done) done(SaveOutcome::fileChanged);
         return;
     }
     if (move_ == MoveFromPreferences::awaitingWrite) move_ = MoveFromPreferences::writeQueued;
@@ -240,26 +245,26 @@ void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts, s
             }
             return std::move(encoded.text);
         },
-        lifetime_.guard([this, count = prompts.size(), readsBefore = reads_,
-                         done = std::move(done)](const LibraryFile::WriteOutcome& outcome) {
-            saveEnded(count, outcome, readsBefore);
-            if (done) done(outcome.state == LibraryFile::WriteOutcome::State::written);
-        }));
+        lifetime_.guard(
+            [this, count = prompts.size(), done = std::move(done)](const LibraryFile::WriteOutcome& outcome) {
+                saveEnded(count, outcome);
+                if (done) done(outcome.state);
+            }));
 }
 
-void PromptPersistenceService::saveEnded(std::size_t count, const LibraryFile::WriteOutcome& outcome,
-                                         std::uint64_t readsBefore) {
+void PromptPersistenceService::saveEnded(std::size_t count, const LibraryFile::WriteOutcome& outcome) {
     switch (outcome.state) {
-        case LibraryFile::WriteOutcome::State::failed:
+        case SaveOutcome::failed:
             reportDataProblem(
                 "Could not save the prompt library to " + libraryFile_.location() + ": " + outcome.failure,
                 LogCategory::prompt);
             return;
-        case LibraryFile::WriteOutcome::State::fileChanged:
-            // Writes queued before the file was read again were refused with it: one reading serves them all.
-            if (readsBefore == reads_) readAgain();
+        case SaveOutcome::fileChanged:
+            logInfo("Another program changed the prompt library at " + libraryFile_.location() +
+                        "; reading it again before saving",
+                    LogCategory::prompt);
             return;
-        case LibraryFile::WriteOutcome::State::written:
+        case SaveOutcome::written:
             logDebug("Saved " + std::to_string(count) + " prompts to storage", LogCategory::prompt);
             finishMoveFromPreferences();
             return;
@@ -273,10 +278,12 @@ void PromptPersistenceService::finishMoveFromPreferences() {
     logInfo("Moved the prompt library from the preferences to " + libraryFile_.location(), LogCategory::prompt);
 }
 
-bool PromptPersistenceService::waitForWrites() {
-    const bool written = libraryFile_.waitForWrites();
-    if (written) finishMoveFromPreferences();
-    return written && !saveRefused_;
+SaveOutcome PromptPersistenceService::waitForWrites() {
+    const SaveOutcome outcome = libraryFile_.waitForWrites();
+    if (outcome == SaveOutcome::written) finishMoveFromPreferences();
+    if (awaitingReadableFile_) return SaveOutcome::fileChanged;
+    if (saveRefused_) return SaveOutcome::failed;
+    return outcome;
 }
 
 std::vector<Prompt> PromptPersistenceService::loadPrompts() {
@@ -286,11 +293,13 @@ std::vector<Prompt> PromptPersistenceService::loadPrompts() {
             "The prompt library in " + libraryFile_.location() + " is read-only; changes to prompts will not be saved",
             LogCategory::prompt);
     }
-    ++reads_;
     const LibraryFile::Contents contents = libraryFile_.read();
     std::optional<std::vector<Prompt>> loaded;
     switch (contents.state) {
-        case LibraryFile::Contents::State::missing: loaded = loadFromPreferences(); break;
+        case LibraryFile::Contents::State::missing:
+            libraryFile_.acceptRead();
+            loaded = loadFromPreferences();
+            break;
         case LibraryFile::Contents::State::unreadable:
             canSave_ = false;
             reportDataProblem("Could not read the prompt library at " + libraryFile_.location() + " (" +
@@ -298,58 +307,104 @@ std::vector<Prompt> PromptPersistenceService::loadPrompts() {
                               LogCategory::prompt);
             break;
         case LibraryFile::Contents::State::read:
+            libraryFile_.acceptRead();
             loaded = readLibrary(contents.bytes, Source::file, "started afresh");
             canSave_ = !copyFailed_;
             break;
     }
     if (!loaded) return {};
-    return finishLoading(std::move(*loaded));
+    if (finishLoading(*loaded)) savePrompts(*loaded);
+    logInfo("Loaded " + std::to_string(loaded->size()) + " prompts from storage", LogCategory::prompt);
+    return std::move(*loaded);
 }
 
-std::vector<Prompt> PromptPersistenceService::finishLoading(std::vector<Prompt> prompts) {
+bool PromptPersistenceService::finishLoading(std::vector<Prompt>& prompts) {
     giveDuplicatesNewIds(prompts);
     const bool allOrdersZero = !prompts.empty() && std::all_of(prompts.begin(), prompts.end(),
                                                                [](const Prompt& p) { return p.displayOrder == 0; });
-    if (allOrdersZero) {
-        for (std::size_t index = 0; index < prompts.size(); ++index) {
-            prompts[index].displayOrder = static_cast<std::int64_t>(index);
-        }
-        savePrompts(prompts);
-        logDebug("Normalized prompt display orders", LogCategory::prompt);
+    if (!allOrdersZero) return false;
+    for (std::size_t index = 0; index < prompts.size(); ++index) {
+        prompts[index].displayOrder = static_cast<std::int64_t>(index);
     }
-    logInfo("Loaded " + std::to_string(prompts.size()) + " prompts from storage", LogCategory::prompt);
-    return prompts;
+    logDebug("Normalized prompt display orders", LogCategory::prompt);
+    return true;
 }
 
-void PromptPersistenceService::readAgain() {
-    ++reads_;
-    // What replaces the library now is not the entry of the preferences: it stays there.
+ChangedLibrary PromptPersistenceService::readChangedLibrary(const std::vector<Prompt>& ours, bool atQuit) {
+    // What is saved now is not the entry of the preferences alone: it stays there.
     move_ = MoveFromPreferences::none;
-    const std::string since = " the prompt library at " + libraryFile_.location() + " since Quorvel read or saved it";
     const LibraryFile::Contents contents = libraryFile_.read();
     switch (contents.state) {
         case LibraryFile::Contents::State::missing:
-            reportDataProblem("Another program removed" + since + "; the library is saved there again",
+            awaitingReadableFile_ = false;
+            libraryFile_.acceptRead();
+            reportDataProblem("Another program removed the prompt library at " + libraryFile_.location() +
+                                  " since Quorvel read or saved it; the library is saved there again",
                               LogCategory::prompt);
-            return;
+            return {ChangedLibrary::State::saveAgain, {}};
         case LibraryFile::Contents::State::unreadable:
+            awaitingReadableFile_ = false;
             canSave_ = false;
-            reportDataProblem("Another program changed" + since + ", and it cannot be read (" + contents.error +
+            reportDataProblem(changedElsewhere() + ", and it cannot be read (" + contents.error +
                                   "); left it as it is, and changes to prompts will not be saved",
                               LogCategory::prompt);
-            return;
+            return {ChangedLibrary::State::unreadable, {}};
         case LibraryFile::Contents::State::read: break;
     }
-    auto loaded =
-        readLibrary(contents.bytes, Source::file,
-                    "another program changed it since Quorvel read or saved it; kept the library of this run");
-    canSave_ = !copyFailed_;
-    if (!loaded) return;
-    std::vector<Prompt> prompts = finishLoading(std::move(*loaded));
-    reportDataProblem("Another program changed" + since + "; loaded it again (" + std::to_string(prompts.size()) +
-                          " prompts) instead of saving over it, without the changes made here since the last save",
-                      LogCategory::prompt);
-    libraryReloaded.emit(prompts);
+    DecodedLibrary theirs = decodePrompts(contents.bytes);
+    if (theirs.unreadable) return changedLibraryNotParsed(theirs.problems.front(), atQuit);
+    return mergeChangedLibrary(std::move(theirs), contents.bytes, ours);
+}
+
+// A writer may still be writing: the file is left to it, and read again at the next try.
+ChangedLibrary PromptPersistenceService::changedLibraryNotParsed(const std::string& problem, bool atQuit) {
+    const std::string what = changedElsewhere() + ", and it cannot be read (" + problem + ")";
+    if (!atQuit) {
+        if (!awaitingReadableFile_) {
+            reportDataProblem(what + "; left it as it is, and the changes made here are saved once it can be read",
+                              LogCategory::prompt);
+        }
+        awaitingReadableFile_ = true;
+        return {ChangedLibrary::State::notReadableYet, {}};
+    }
+    awaitingReadableFile_ = false;
+    const std::string kept = keepAside({}, Source::file);
+    if (copyFailed_) {
+        canSave_ = false;
+        reportDataProblem(what + " at quit; " + kept, LogCategory::prompt);
+        return {ChangedLibrary::State::unreadable, {}};
+    }
+    libraryFile_.acceptRead();
+    reportDataProblem(what + " at quit; " + kept + " and saved the library of this run", LogCategory::prompt);
+    return {ChangedLibrary::State::saveAgain, {}};
+}
+
+ChangedLibrary PromptPersistenceService::mergeChangedLibrary(DecodedLibrary theirs, std::string_view bytes,
+                                                             const std::vector<Prompt>& ours) {
+    awaitingReadableFile_ = false;
+    const auto known = libraryFile_.knownBytes();
+    const std::vector<Prompt> base = known ? decodePrompts(*known).prompts : std::vector<Prompt>();
+    reportUnreadPrompts(theirs, bytes, Source::file);
+    finishLoading(theirs.prompts);
+    MergedLibrary merged = mergeLibraries(base, theirs.prompts, ours);
+    const std::string location = libraryFile_.location();
+    if (!merged.conflicts.empty()) {
+        std::string titles;
+        for (const std::string& title : merged.conflicts) titles += (titles.empty() ? "\"" : ", \"") + title + "\"";
+        reportDataProblem(changedElsewhere() + ", and " + std::to_string(merged.conflicts.size()) +
+                              " prompt(s) changed here too (" + titles + "); kept the versions made here, and " +
+                              keepAside(bytes, Source::file),
+                          LogCategory::prompt);
+    }
+    if (copyFailed_) {
+        canSave_ = false;
+        return {ChangedLibrary::State::unreadable, {}};
+    }
+    libraryFile_.acceptRead();
+    logInfo("Another program changed the prompt library at " + location + "; merged its " +
+                std::to_string(theirs.prompts.size()) + " prompts with the changes made here",
+            LogCategory::prompt);
+    return {ChangedLibrary::State::merged, std::move(merged.prompts)};
 }
 
 std::optional<std::vector<Prompt>> PromptPersistenceService::loadFromPreferences() {
@@ -375,16 +430,22 @@ std::optional<std::vector<Prompt>> PromptPersistenceService::loadFromPreferences
 
 std::optional<std::vector<Prompt>> PromptPersistenceService::readLibrary(std::string_view bytes, Source source,
                                                                          std::string_view ifUnreadable) {
-    const std::string where =
-        source == Source::file ? "at " + libraryFile_.location() : "in the preferences (" + key(promptsKey) + ")";
     DecodedLibrary decoded = decodePrompts(bytes);
     if (decoded.unreadable) {
+        const std::string where = whereStored(source);
         logError("Failed to load prompts: " + decoded.problems.front(), LogCategory::prompt);
         reportDataProblem("Could not read the prompt library " + where + " (" + decoded.problems.front() + "); " +
                               keepAside(bytes, source) + "; " + std::string(ifUnreadable),
                           LogCategory::prompt);
         return std::nullopt;
     }
+    reportUnreadPrompts(decoded, bytes, source);
+    return std::move(decoded.prompts);
+}
+
+void PromptPersistenceService::reportUnreadPrompts(const DecodedLibrary& decoded, std::string_view bytes,
+                                                   Source source) {
+    const std::string where = whereStored(source);
     if (!decoded.problems.empty()) {
         for (const std::string& problem : decoded.problems) {
             logError("Failed to load a prompt: " + problem, LogCategory::prompt);
@@ -397,7 +458,15 @@ std::optional<std::vector<Prompt>> PromptPersistenceService::readLibrary(std::st
         reportDataProblem("Repaired invalid UTF-8 in the prompt library " + where + "; " + keepAside(bytes, source),
                           LogCategory::prompt);
     }
-    return std::move(decoded.prompts);
+}
+
+std::string PromptPersistenceService::changedElsewhere() const {
+    return "Another program changed the prompt library at " + libraryFile_.location() +
+           " since Quorvel read or saved it";
+}
+
+std::string PromptPersistenceService::whereStored(Source source) const {
+    return source == Source::file ? "at " + libraryFile_.location() : "in the preferences (" + key(promptsKey) + ")";
 }
 
 std::string PromptPersistenceService::keepAside(std::string_view bytes, Source source) {

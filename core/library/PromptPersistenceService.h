@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/LifetimeGuard.h"
-#include "common/Signal.h"
 #include "library/PaletteSortMode.h"
 #include "library/PlacementMode.h"
 #include "library/Prompt.h"
@@ -37,6 +36,21 @@ struct DecodedLibrary {
     bool repairedUtf8 = false;
 };
 
+// What reading the library file again, after another program changed it, came to.
+struct ChangedLibrary {
+    enum class State {
+        merged,          // `prompts` holds the file's library with this run's changes: save it
+        saveAgain,       // save this run's library (the file is gone, or kept aside at quit)
+        notReadableYet,  // it cannot be parsed, as while a writer is still writing: try again later
+        unreadable,      // it cannot be read at all: nothing is saved over it
+    };
+    State state = State::merged;
+    std::vector<Prompt> prompts;
+};
+
+// How a save of the library ended.
+using SaveOutcome = LibraryFile::WriteOutcome::State;
+
 // The stored form of a library, and one line per prompt that had to be left out of it.
 struct EncodedLibrary {
     std::string text;
@@ -52,8 +66,8 @@ struct EncodedLibrary {
 // versions in the preferences moves into the file; its preferences entry is removed once
 // the file has been written. An entry that is not data read exactly stays where it is,
 // and the preferences are copied as read. A library file that another program changed
-// since it was read or written here is never written over: it is read again and, where
-// it can be read, replaces the library in memory (`libraryReloaded`).
+// since it was read or written here is never written over: it is read again and merged
+// with this run's library (see readChangedLibrary).
 class PromptPersistenceService {
 public:
     // Where earlier versions kept the library: compact JSON bytes in the preferences.
@@ -69,19 +83,25 @@ public:
     // Queues a write of the list as compact JSON; the list is encoded and written away
     // from the main thread, after the writes queued before. A prompt that could not be
     // read back (a date that is not a finite number, an id that is no UUID) is left out
-    // and reported. A failed write is reported; `done` is told on the main loop whether
-    // the list was written. A library the user made read-only is never written, and
-    // `done` is told true at once.
-    void savePrompts(const std::vector<Prompt>& prompts, std::function<void(bool written)> done = {});
-    // Blocks until every queued write has ended: true when the last list saved is on disk.
+    // and reported. A failed write is reported; `done` is told on the main loop how the
+    // save ended. A library the user made read-only is never written, and `done` is told
+    // `written` at once. While the file another program changed cannot be read yet,
+    // nothing is queued and `done` is told `fileChanged` at once.
+    void savePrompts(const std::vector<Prompt>& prompts, std::function<void(SaveOutcome)> done = {});
+    // Blocks until every queued write has ended: how the last save ended.
     // A library moving out of the preferences leaves them then, without waiting for the
     // write's completion on the main loop (at quit it never runs).
-    bool waitForWrites();
+    SaveOutcome waitForWrites();
     // False when stored data could not be read or kept aside: saving would lose it.
     bool canSave() const { return canSave_; }
 
-    // The library as another program wrote it, read again in place of the one in memory.
-    Signal<const std::vector<Prompt>&> libraryReloaded;
+    // Reads the library file again after a save found it changed by another program, and
+    // merges it by prompt id with `ours`, the library in memory now (see mergeLibraries),
+    // from the library last read or written here. A prompt both sides changed keeps ours,
+    // and the file is kept aside under a second name first. A file that cannot be parsed
+    // is left as it is until it can, unless `atQuit`: then it is kept aside and this run's
+    // library is saved in its place.
+    ChangedLibrary readChangedLibrary(const std::vector<Prompt>& ours, bool atQuit);
 
     // The stored list; empty when nothing is stored or none of it can be read. Prompts
     // that can be read are kept, the others set aside and reported. A later prompt with
@@ -121,16 +141,23 @@ private:
     // aside; `ifUnreadable` says what happens next, for messages.
     std::optional<std::vector<Prompt>> readLibrary(std::string_view bytes, Source source,
                                                    std::string_view ifUnreadable);
+    // The start of every message about a library file another program changed.
+    std::string changedElsewhere() const;
+    // "at <file>" or "in the preferences (<key>)", for messages.
+    std::string whereStored(Source source) const;
     // Keeps the stored data aside, before anything can replace it; says where, for messages.
     std::string keepAside(std::string_view bytes, Source source);
-    // Gives duplicate ids new ones and renumbers a list whose display orders are all 0.
-    std::vector<Prompt> finishLoading(std::vector<Prompt> prompts);
-    // Reads the library file again after another program changed it.
-    void readAgain();
+    // Gives duplicate ids new ones and renumbers a list whose display orders are all 0;
+    // true when it renumbered.
+    bool finishLoading(std::vector<Prompt>& prompts);
+    // Reports what could not be read of a library that could be read in part.
+    void reportUnreadPrompts(const DecodedLibrary& decoded, std::string_view bytes, Source source);
+    ChangedLibrary changedLibraryNotParsed(const std::string& problem, bool atQuit);
+    ChangedLibrary mergeChangedLibrary(DecodedLibrary theirs, std::string_view bytes, const std::vector<Prompt>& ours);
     // Copies the whole preferences as they were read; says where, for messages.
     std::string keepPreferencesCopy();
     void giveDuplicatesNewIds(std::vector<Prompt>& prompts);
-    void saveEnded(std::size_t count, const LibraryFile::WriteOutcome& outcome, std::uint64_t readsBefore);
+    void saveEnded(std::size_t count, const LibraryFile::WriteOutcome& outcome);
     // Removes the preferences entry of a library moving out of them once it is in the file.
     void finishMoveFromPreferences();
 
@@ -141,8 +168,8 @@ private:
     // The user made the library file or its folder read-only (found when loading).
     bool readOnly_ = false;
     bool copyFailed_ = false;
-    // Reads of the library file so far: a write queued before the last one is out of date.
-    std::uint64_t reads_ = 0;
+    // Another program changed the library file, which cannot be parsed yet: nothing is saved meanwhile.
+    bool awaitingReadableFile_ = false;
     // A save was asked for that canSave_ refused.
     bool saveRefused_ = false;
     // Where a library read from the preferences stands: its entry goes once a write of

@@ -52,9 +52,6 @@ PromptStore::PromptStore(MainLoop& loop, const Clock& clock, UuidSource& uuids, 
 
     // Every change restarts the wait; the first save also runs half a second after start-up.
     saveOnChange_ = prompts.changed.connect([this](const std::vector<Prompt>&) { saveDebouncer_.trigger(); });
-    // Another program's library, read again instead of being saved over, is the library now.
-    takeReloadedLibrary_ = persistenceService_.libraryReloaded.connect(
-        [this](const std::vector<Prompt>& library) { prompts.set(library); });
     saveDebouncer_.trigger();
 
     logSuccess("Store initialized with " + std::to_string(prompts.get().size()) + " prompts (defaults v" +
@@ -255,36 +252,63 @@ void PromptStore::clearAllPrompts() {
 }
 
 bool PromptStore::flushPendingSave() {
+    quitting_ = true;
     if (saveDebouncer_.isPending() || retry_.isActive()) {
         saveDebouncer_.cancel();
         save();
     }
-    if (persistenceService_.waitForWrites()) return true;
-    // The last write failed, and its retry may not be scheduled yet: one more try, now.
-    if (!persistenceService_.canSave()) return false;
-    save();
-    return persistenceService_.waitForWrites();
+    // Each round ends with a save queued again, or with the answer.
+    for (int round = 0; round < kSavesAtQuit; ++round) {
+        switch (persistenceService_.waitForWrites()) {
+            case SaveOutcome::written: return true;
+            case SaveOutcome::fileChanged:
+                if (!saveChangedFile()) return false;
+                break;
+            case SaveOutcome::failed:
+                // The last write failed, and its retry may not be scheduled yet: one more try, now.
+                if (!persistenceService_.canSave()) return false;
+                save();
+                break;
+        }
+    }
+    return persistenceService_.waitForWrites() == SaveOutcome::written;
 }
 
 void PromptStore::save() {
     retry_.cancel();
     const std::uint64_t number = ++savesQueued_;
-    persistenceService_.savePrompts(prompts.get(),
-                                    lifetime_.guard([this, number](bool written) { saveEnded(number, written); }));
+    persistenceService_.savePrompts(
+        prompts.get(), lifetime_.guard([this, number](SaveOutcome outcome) { saveEnded(number, outcome); }));
 }
 
-void PromptStore::saveEnded(std::uint64_t number, bool written) {
+void PromptStore::saveEnded(std::uint64_t number, SaveOutcome outcome) {
     // A later save is on its way with a newer list: it decides what happens next.
     if (number != savesQueued_) return;
-    if (written) {
+    if (outcome == SaveOutcome::written) {
         retryDelay_ = kFirstRetryDelay;
         return;
     }
+    if (outcome == SaveOutcome::fileChanged && saveChangedFile()) return;
     if (!persistenceService_.canSave()) return;
     logInfo("Trying to save the prompt library again in " + std::to_string(retryDelay_.count() / 1000) + " s",
             kLogCategory);
     retry_ = loop_.postAfter(retryDelay_, [this] { save(); });
     retryDelay_ = std::min(retryDelay_ * 2, kLongestRetryDelay);
+}
+
+bool PromptStore::saveChangedFile() {
+    ChangedLibrary changed = persistenceService_.readChangedLibrary(prompts.get(), quitting_);
+    switch (changed.state) {
+        case ChangedLibrary::State::merged:
+            prompts.set(std::move(changed.prompts));
+            saveDebouncer_.cancel();
+            save();
+            return true;
+        case ChangedLibrary::State::saveAgain: save(); return true;
+        case ChangedLibrary::State::notReadableYet:
+        case ChangedLibrary::State::unreadable: return false;
+    }
+    return false;
 }
 
 void PromptStore::saveWithDefaultsVersion() {

@@ -49,7 +49,8 @@ struct PromptChangeResult {
 // and changes prompts through. Loads the library when built, installs or upgrades the
 // built-in prompts, and saves the whole library half a second after its last change. A
 // save that fails is tried again, one second later, then ever less often, at least once
-// a minute. Main thread only.
+// a minute. Where another program changed the library file, its changes and this run's
+// are merged, shown and saved. Main thread only.
 class PromptStore {
 public:
     static constexpr std::int64_t kDefaultsVersion = BuiltInPrompts::version;
@@ -119,13 +120,21 @@ public:
 
     // Writes a pending debounced save (or a failed one) now and waits for the library's
     // writes to end; the composition root calls it at quit so that nothing edited in the
-    // last half second is lost. False when the library on disk is not the current one.
+    // last half second is lost. A library file another program changed is merged first;
+    // one that still cannot be read is kept aside. False when the library on disk is not
+    // the current one.
     bool flushPendingSave();
 
 private:
+    // Rounds of merging and saving again at quit, for a file another program keeps changing.
+    static constexpr int kSavesAtQuit = 3;
+
     // Queues a write of the current list; a failed one is tried again later.
     void save();
-    void saveEnded(std::uint64_t number, bool written);
+    void saveEnded(std::uint64_t number, SaveOutcome outcome);
+    // Reads the library file another program changed, takes its changes into the library
+    // (which every view then shows) and saves the result; false when nothing could be saved.
+    bool saveChangedFile();
     // Saves the prompts and the built-in set's version in the same turn of the main loop,
     // so they reach storage together.
     void saveWithDefaultsVersion();
@@ -147,10 +156,10 @@ private:
     MainLoop& loop_;
     Debouncer saveDebouncer_;
     Connection saveOnChange_;
-    Connection takeReloadedLibrary_;
     std::uint64_t savesQueued_ = 0;
     Milliseconds retryDelay_ = kFirstRetryDelay;
     TimerHandle retry_;
+    bool quitting_ = false;
     LifetimeGuard lifetime_;
 };
 

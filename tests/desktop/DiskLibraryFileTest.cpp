@@ -73,7 +73,7 @@ TEST_F(DiskLibraryFileTest, ALibraryInThePreferencesFileMovesIntoItsOwnReadableF
         PromptPersistenceService persistence(preferences, file, env.uuids);
         EXPECT_EQ(persistence.loadPrompts(), prompts);
         persistence.savePrompts(prompts);
-        EXPECT_TRUE(persistence.waitForWrites());
+        EXPECT_EQ(persistence.waitForWrites(), SaveOutcome::written);
         env.loop.runUntilIdle();
         preferences.flush();
     }
@@ -119,7 +119,7 @@ TEST_F(DiskLibraryFileTest, ALibraryEntryThatCannotBeDecodedExactlyIsLeftThereAn
             EXPECT_TRUE(persistence.loadPrompts().empty()) << shape;
             // What comes next: the built-ins saved, a setting changed, the program quits.
             persistence.savePrompts(library(1));
-            EXPECT_TRUE(persistence.waitForWrites()) << shape;
+            EXPECT_EQ(persistence.waitForWrites(), SaveOutcome::written) << shape;
             env.loop.runUntilIdle();
             preferences.set("themeMode", std::string("Light"));
             EXPECT_TRUE(preferences.flush()) << shape;
@@ -158,7 +158,7 @@ TEST_F(DiskLibraryFileTest, WritesRunInOrderAndWaitingGivesTheLastOutcome) {
                                                                                                   : "failed");
                    });
     }
-    EXPECT_TRUE(file.waitForWrites());
+    EXPECT_EQ(file.waitForWrites(), LibraryFile::WriteOutcome::State::written);
     EXPECT_EQ(file.read().bytes, "19");
     env.loop.runUntilIdle();
     ASSERT_EQ(ended.size(), 20u);
@@ -170,6 +170,7 @@ TEST_F(DiskLibraryFileTest, AWriteQueuedBeforeTheFileWasReadAgainIsNotCarriedOut
     std::ofstream(path) << "[]";
     DiskLibraryFile file(env.loop, path);
     file.read();
+    file.acceptRead();
     std::promise<void> producing;
     std::promise<void> release;
     std::vector<LibraryFile::WriteOutcome::State> ended;
@@ -186,9 +187,10 @@ TEST_F(DiskLibraryFileTest, AWriteQueuedBeforeTheFileWasReadAgainIsNotCarriedOut
     file.write([] { return std::string("[2]"); }, record);
     producing.get_future().wait();
     file.read();
+    file.acceptRead();
     release.set_value();
     file.write([] { return std::string("[3]"); }, record);
-    EXPECT_TRUE(file.waitForWrites());
+    EXPECT_EQ(file.waitForWrites(), LibraryFile::WriteOutcome::State::written);
     env.loop.runUntilIdle();
 
     using State = LibraryFile::WriteOutcome::State;
@@ -201,7 +203,7 @@ TEST_F(DiskLibraryFileTest, AWriteThatCannotBeDoneIsToldWithItsReason) {
     DiskLibraryFile file(env.loop, directory / "not-a-folder" / DiskLibraryFile::fileName);
     LibraryFile::WriteOutcome ended;
     file.write([] { return std::string("[]"); }, [&](const LibraryFile::WriteOutcome& outcome) { ended = outcome; });
-    EXPECT_FALSE(file.waitForWrites());
+    EXPECT_EQ(file.waitForWrites(), LibraryFile::WriteOutcome::State::failed);
     env.loop.runUntilIdle();
     EXPECT_EQ(ended.state, LibraryFile::WriteOutcome::State::failed);
     EXPECT_FALSE(ended.failure.empty());
@@ -215,8 +217,9 @@ TEST_F(DiskLibraryFileTest, ALinkIsWrittenThroughToItsTargetAndStaysALink) {
 
     DiskLibraryFile file(env.loop, folder / DiskLibraryFile::fileName);
     EXPECT_EQ(file.read().bytes, "[]");
+    file.acceptRead();
     file.write([] { return std::string("[1]"); }, [](const LibraryFile::WriteOutcome&) {});
-    EXPECT_TRUE(file.waitForWrites());
+    EXPECT_EQ(file.waitForWrites(), LibraryFile::WriteOutcome::State::written);
     EXPECT_TRUE(fs::is_symlink(folder / "prompts.json"));
     EXPECT_EQ(contentsOf(dotfiles / "prompts.json"), "[1]");
 }
@@ -326,14 +329,11 @@ TEST_F(DiskLibraryFileTest, ALibraryRewrittenInPlaceWhileItLoadsKeepsItsNameAndI
 
         DiskLibraryFile file(env.loop, path);
         PromptPersistenceService persistence(env.preferences, file, env.uuids);
-        std::optional<std::vector<Prompt>> reloaded;
-        const Connection connection =
-            persistence.libraryReloaded.connect([&](const std::vector<Prompt>& library) { reloaded = library; });
         EXPECT_TRUE(persistence.loadPrompts().empty()) << "half a library cannot be read";
         if (c.restWrittenBeforeTheSave) writer.writeTheRest();
         // What the store does with an empty library: the built-in prompts, saved at once.
         persistence.savePrompts(defaults);
-        persistence.waitForWrites();
+        const SaveOutcome outcome = persistence.waitForWrites();
         env.loop.runUntilIdle();
         if (!c.restWrittenBeforeTheSave) writer.writeTheRest();
 
@@ -342,13 +342,14 @@ TEST_F(DiskLibraryFileTest, ALibraryRewrittenInPlaceWhileItLoadsKeepsItsNameAndI
         EXPECT_TRUE(contentsOf(aside[0]) == full) << "the file kept aside is the one the writer finished";
         EXPECT_TRUE(printed.contains("kept the library as stored in " + aside[0].string()));
         if (c.restWrittenBeforeTheSave) {
+            EXPECT_EQ(outcome, SaveOutcome::fileChanged);
             EXPECT_TRUE(contentsOf(path) == full) << "never saved over";
-            EXPECT_EQ(reloaded, users);
-            EXPECT_TRUE(printed.contains("Another program changed the prompt library at " + path.string() +
-                                         " since Quorvel read or saved it; loaded it again (200 prompts)"));
+            const ChangedLibrary changed = persistence.readChangedLibrary(defaults, false);
+            EXPECT_EQ(changed.state, ChangedLibrary::State::merged);
+            EXPECT_EQ(changed.prompts.size(), users.size() + defaults.size()) << "both kept";
         } else {
+            EXPECT_EQ(outcome, SaveOutcome::written);
             EXPECT_EQ(contentsOf(path), PromptPersistenceService::encodePrompts(defaults).text);
-            EXPECT_FALSE(reloaded);
         }
     }
 }

@@ -4,7 +4,11 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMimeData>
 #include <iostream>
 
@@ -133,6 +137,41 @@ TEST_F(PaletteTest, NewPromptWithAClipboardOwnerThatNeverAnswersOpensTheEditorWi
     std::cout << "editor with a clipboard owner that never answers: " << sincePress.elapsed() << " ms from Ctrl+N\n";
     EXPECT_EQ(hung.requests().front(), "TARGETS");
     EXPECT_FALSE(paletteIsShown());
+}
+
+// A file-sync tool renames a new library with one more prompt over the program's file;
+// then the user creates a prompt in the editor. Both are in the file after quitting.
+TEST_F(PaletteTest, APromptSyncedInAndOneCreatedInTheEditorAreBothSaved) {
+    const QString library = quorvel.configurationFolder() + "/prompts.json";
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(library); }, kShownWithin)) << "the library moves into its file";
+    QFile stored(library);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    QJsonArray prompts = QJsonDocument::fromJson(stored.readAll()).array();
+    stored.close();
+    QJsonObject synced = prompts.at(0).toObject();
+    synced["id"] = "8B9619FF-8B86-D011-B42D-00C04FC964FF";
+    synced["title"] = "Synced from another machine";
+    prompts.append(synced);
+    QFile incoming(library + ".sync-incoming");
+    ASSERT_TRUE(incoming.open(QIODevice::WriteOnly));
+    incoming.write(QJsonDocument(prompts).toJson());
+    incoming.close();
+    ASSERT_TRUE(QFile::remove(library) && incoming.rename(library));
+
+    openPalette();
+    xdotool({"key", "ctrl+n"});
+    ASSERT_TRUE(waitUntil([] { return windowName(activeWindow()) == "Edit Prompt"; }, kShownWithin));
+    xdotool({"type", "--delay", "20", "Created in the editor"});
+    xdotool({"key", "Tab"});
+    xdotool({"type", "--delay", "20", "My new text"});
+    xdotool({"key", "ctrl+Return"});
+    EXPECT_TRUE(waitUntil([] { return !windowIsShown("Edit Prompt"); }, kShownWithin));
+    ASSERT_EQ(quorvel.stop(), 0);
+
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly | QIODevice::ExistingOnly));
+    const QByteArray saved = stored.readAll();
+    EXPECT_TRUE(saved.contains("Synced from another machine")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("Created in the editor")) << saved.toStdString();
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ TEST_F(PromptPersistenceServiceTest, WithoutACopyOfWhatCouldNotBeReadNothingIsWr
     EXPECT_TRUE(printed.contains("could not keep a copy of it (Permission denied)")) << printed.lines.at(0);
     persistence.savePrompts(promptsWithOrders({1}));
     EXPECT_FALSE(persistence.canSave());
-    EXPECT_FALSE(persistence.waitForWrites()) << "a save was asked for and not done";
+    EXPECT_EQ(persistence.waitForWrites(), SaveOutcome::failed) << "a save was asked for and not done";
     EXPECT_EQ(fileText(), text);
 
     // From the preferences, the entry stays where it is; the file may be written.
@@ -192,7 +192,7 @@ TEST_F(PromptPersistenceServiceTest, WithoutACopyOfWhatCouldNotBeReadNothingIsWr
     EXPECT_TRUE(service.loadPrompts().empty());
     service.savePrompts(promptsWithOrders({1}));
     local.loop.runUntilIdle();
-    EXPECT_TRUE(service.waitForWrites());
+    EXPECT_EQ(service.waitForWrites(), SaveOutcome::written);
     EXPECT_EQ(local.preferences.data(kPromptsKey), Bytes(text.begin(), text.end()));
 }
 
@@ -206,7 +206,7 @@ TEST_F(PromptPersistenceServiceTest, AFileThatCannotBeReadIsLeftAsItIs) {
                                        "denied); left it as it is, and changes to prompts will not be saved"});
     persistence.savePrompts(promptsWithOrders({1}));
     EXPECT_EQ(fileText(), "[]");
-    EXPECT_FALSE(persistence.waitForWrites());
+    EXPECT_EQ(persistence.waitForWrites(), SaveOutcome::failed);
 }
 
 TEST_F(PromptPersistenceServiceTest, AReadOnlyLibraryIsReadSaidOnceAndNeverWritten) {
@@ -218,9 +218,9 @@ TEST_F(PromptPersistenceServiceTest, AReadOnlyLibraryIsReadSaidOnceAndNeverWritt
 
     EXPECT_EQ(persistence.loadPrompts(), stored);
     std::vector<bool> outcomes;
-    persistence.savePrompts(promptsWithOrders({3}), [&](bool written) { outcomes.push_back(written); });
-    persistence.savePrompts(promptsWithOrders({4}), [&](bool written) { outcomes.push_back(written); });
-    EXPECT_TRUE(persistence.waitForWrites()) << "the user's choice is no failure at quit";
+    persistence.savePrompts(promptsWithOrders({3}), [&](SaveOutcome outcome) { outcomes.push_back(outcome == SaveOutcome::written); });
+    persistence.savePrompts(promptsWithOrders({4}), [&](SaveOutcome outcome) { outcomes.push_back(outcome == SaveOutcome::written); });
+    EXPECT_EQ(persistence.waitForWrites(), SaveOutcome::written) << "the user's choice is no failure at quit";
     env.loop.runUntilIdle();
 
     EXPECT_EQ(fileText(), text);
@@ -234,17 +234,17 @@ TEST_F(PromptPersistenceServiceTest, EveryFailedWriteIsReportedAndTold) {
     PrintedDataProblems printed;
     std::vector<bool> outcomes;
     env.libraryFile.writeFailure = "No space left on device";
-    persistence.savePrompts(promptsWithOrders({1}), [&](bool written) { outcomes.push_back(written); });
-    persistence.savePrompts(promptsWithOrders({1}), [&](bool written) { outcomes.push_back(written); });
-    EXPECT_FALSE(persistence.waitForWrites());
+    persistence.savePrompts(promptsWithOrders({1}), [&](SaveOutcome outcome) { outcomes.push_back(outcome == SaveOutcome::written); });
+    persistence.savePrompts(promptsWithOrders({1}), [&](SaveOutcome outcome) { outcomes.push_back(outcome == SaveOutcome::written); });
+    EXPECT_EQ(persistence.waitForWrites(), SaveOutcome::failed);
     env.loop.runUntilIdle();
     EXPECT_EQ(outcomes, (std::vector<bool>{false, false}));
     EXPECT_EQ(printed.lines, std::vector<std::string>(2,
                                                       "quorvel: Could not save the prompt library to "
                                                       "memory:prompts.json: No space left on device"));
     env.libraryFile.writeFailure.reset();
-    persistence.savePrompts(promptsWithOrders({1}), [&](bool written) { outcomes.push_back(written); });
-    EXPECT_TRUE(persistence.waitForWrites());
+    persistence.savePrompts(promptsWithOrders({1}), [&](SaveOutcome outcome) { outcomes.push_back(outcome == SaveOutcome::written); });
+    EXPECT_EQ(persistence.waitForWrites(), SaveOutcome::written);
     env.loop.runUntilIdle();
     EXPECT_EQ(outcomes.back(), true);
 }

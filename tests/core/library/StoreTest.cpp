@@ -161,54 +161,249 @@ TEST_F(StoreTest, UnreadableStoredDataIsCopiedBeforeTheBuiltInsReplaceIt) {
               (std::map<std::string, std::string>{{"memory:prompts.json.unreadable-1", unreadable}}));
 }
 
-TEST_F(StoreTest, ALibraryAnotherProgramChangedIsReadAgainInsteadOfBeingSavedOver) {
-    const std::vector<Prompt> mine = {userPrompt("Mine")};
-    const std::string theirs =
-        PromptPersistenceService::encodePrompts({userPrompt("Theirs"), userPrompt("Also theirs")}).text;
+// Another program sharing the library file.
+
+using Library = std::vector<Prompt>;
+
+// The library's stored forms by id: libraries with the same prompts compare equal in any order.
+std::map<std::string, std::string> byId(const Library& prompts) {
+    std::map<std::string, std::string> index;
+    for (const Prompt& prompt : prompts) index.emplace(prompt.id(), prompt.jsonText());
+    return index;
+}
+
+template <typename List>
+auto& titled(List& prompts, const std::string& title) {
+    const auto found =
+        std::find_if(prompts.begin(), prompts.end(), [&](const Prompt& prompt) { return prompt.title == title; });
+    EXPECT_NE(found, prompts.end()) << title;
+    return *found;
+}
+
+void removeTitled(Library& prompts, const std::string& title) {
+    std::erase_if(prompts, [&](const Prompt& prompt) { return prompt.title == title; });
+}
+
+// Public: the tables of changes below use it.
+class SharedLibraryTest : public StoreTest {
+public:
+    using StoreTest::env;
+    using StoreTest::userPrompt;
+
+    SharedLibraryTest() {
+        for (const char* title : {"A", "B", "C", "D"}) base.push_back(userPrompt(title));
+    }
+
+    // A store over `base` whose first save is behind it.
+    std::unique_ptr<PromptStore> startShared() {
+        auto store = startWith(base);
+        env.loop.advance(1s);
+        return store;
+    }
+
+    // What another program writes: the library last saved here, changed.
+    std::string changedLibrary(const std::function<void(Library&)>& change) {
+        Library prompts = storedLibrary();
+        change(prompts);
+        return PromptPersistenceService::encodePrompts(prompts).text;
+    }
+
+    Library base;
+    Prompt created = userPrompt("Created here");
+    Date usedAt;
+};
+
+// How another program changes the library file: `change` is what the file holds in the
+// end. `finishedAfterTheSave` says that it is still half written when Quorvel saves the
+// user's action, and written whole only a second later.
+struct OutsideChange {
+    const char* name;
+    bool finishedAfterTheSave;
+    void (*change)(Library&, SharedLibraryTest&);
+};
+
+// What the user does meanwhile, through the store as the windows do, and the same change
+// made to any library holding the prompts.
+struct UserAction {
+    const char* name;
+    void (*act)(PromptStore&, SharedLibraryTest&);
+    void (*change)(Library&, SharedLibraryTest&);
+};
+
+const OutsideChange kOutsideChanges[] = {
+    {"RenameOverAddingAPrompt", false,
+     [](Library& l, SharedLibraryTest& test) { l.push_back(test.userPrompt("Synced elsewhere")); }},
+    {"InPlaceRewriteEditingAPrompt", false, [](Library& l, SharedLibraryTest&) { titled(l, "B").content = "Edited"; }},
+    {"DeletingAPrompt", false, [](Library& l, SharedLibraryTest&) { removeTitled(l, "C"); }},
+    {"Touch", false, [](Library&, SharedLibraryTest&) {}},
+    {"SameSizeEdit", false, [](Library& l, SharedLibraryTest&) { titled(l, "B").content = "My own tex!"; }},
+    {"SlowWriterFinishingBeforeTheSave", false,
+     [](Library& l, SharedLibraryTest&) { titled(l, "C").content = "Written slowly"; }},
+    {"SlowWriterFinishingAfterTheSave", true,
+     [](Library& l, SharedLibraryTest&) { titled(l, "C").content = "Written slowly"; }},
+};
+
+const UserAction kUserActions[] = {
+    {"Create", [](PromptStore& store, SharedLibraryTest& test) { store.addPrompt(test.created); },
+     [](Library& l, SharedLibraryTest& test) {
+         l.push_back(test.created);
+         l.back().displayOrder = test.base.back().displayOrder + 1;
+     }},
+    {"Edit",
+     [](PromptStore& store, SharedLibraryTest&) {
+         Prompt edited = titled(store.prompts.get(), "A");
+         edited.title = "A edited here";
+         store.updatePrompt(edited);
+     },
+     [](Library& l, SharedLibraryTest&) { titled(l, "A").title = "A edited here"; }},
+    {"Delete", [](PromptStore& store, SharedLibraryTest&) { store.deletePrompt(titled(store.prompts.get(), "D")); },
+     [](Library& l, SharedLibraryTest&) { removeTitled(l, "D"); }},
+    {"Reorder",
+     [](PromptStore& store, SharedLibraryTest&) {
+         store.prompts.modify([](Library& l) { std::swap(titled(l, "A").displayOrder, titled(l, "D").displayOrder); });
+     },
+     [](Library& l, SharedLibraryTest&) { std::swap(titled(l, "A").displayOrder, titled(l, "D").displayOrder); }},
+    {"PasteRecordingAUse",
+     [](PromptStore& store, SharedLibraryTest& test) {
+         test.usedAt = test.env.clock.now();
+         store.recordUsage(titled(store.prompts.get(), "A"));
+     },
+     [](Library& l, SharedLibraryTest& test) {
+         titled(l, "A").usageCount += 1;
+         titled(l, "A").lastUsedDate = test.usedAt;
+     }},
+};
+
+class OutsideChangeTest : public SharedLibraryTest,
+                          public testing::WithParamInterface<std::tuple<OutsideChange, UserAction>> {};
+
+TEST_P(OutsideChangeTest, BothTheOtherProgramsChangeAndTheUsersAreKept) {
+    const auto& [outside, user] = GetParam();
+    auto store = startShared();
+    const std::string theirs = changedLibrary([&](Library& l) { outside.change(l, *this); });
     const std::string half = theirs.substr(0, theirs.size() / 2);
+    env.libraryFile.changeElsewhere(outside.finishedAfterTheSave ? half : theirs);
+    PrintedDataProblems printed;
+
+    user.act(*store, *this);
+    env.loop.advance(500ms);
+    if (outside.finishedAfterTheSave) {
+        EXPECT_EQ(env.libraryFile.bytes, half) << "left to the writer";
+        env.libraryFile.changeElsewhere(theirs);
+    }
+    env.loop.advance(1s);
+
+    Library expected = PromptPersistenceService::decodePrompts(theirs).prompts;
+    user.change(expected, *this);
+    EXPECT_EQ(byId(store->prompts.get()), byId(expected));
+    EXPECT_EQ(byId(storedLibrary()), byId(expected));
+    EXPECT_TRUE(env.libraryFile.copies.empty()) << "no conflict";
+    EXPECT_EQ(printed.lines.size(), outside.finishedAfterTheSave ? 1u : 0u) << testing::PrintToString(printed.lines);
+    EXPECT_TRUE(store->flushPendingSave());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPair, OutsideChangeTest,
+                         testing::Combine(testing::ValuesIn(kOutsideChanges), testing::ValuesIn(kUserActions)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+TEST_F(SharedLibraryTest, APromptChangedOnBothSidesKeepsThisRunsVersionAndTheFileIsKeptAside) {
     const struct {
         const char* name;
-        std::optional<std::string> changedTo;
-        std::vector<std::string> libraryAfter;
-        std::map<std::string, std::string> keptAside;
-        std::string printed;
+        void (*elsewhere)(Library&);
+        void (*here)(Library&);
+        std::vector<std::string> titlesAfter;
     } cases[] = {
-        {"to another library",
-         theirs,
-         {"Theirs", "Also theirs"},
-         {},
-         "Another program changed the prompt library at memory:prompts.json since Quorvel read or saved it; loaded "
-         "it again (2 prompts) instead of saving over it"},
-        {"to half a library",
-         half,
-         {"Mine", "Added"},
-         {{"memory:prompts.json.unreadable-1", half}},
-         "kept the library as stored in memory:prompts.json.unreadable-1; another program changed it since Quorvel "
-         "read or saved it; kept the library of this run"},
-        {"by removing it",
-         std::nullopt,
-         {"Mine", "Added"},
-         {},
-         "Another program removed the prompt library at memory:prompts.json since Quorvel read or saved it; the "
-         "library is saved there again"},
+        {"edited on both sides",
+         [](Library& l) { titled(l, "B").title = "B theirs"; },
+         [](Library& l) { titled(l, "B").title = "B ours"; },
+         {"A", "B ours", "C", "D"}},
+        {"deleted here, edited there",
+         [](Library& l) { titled(l, "B").content = "Theirs"; },
+         [](Library& l) { removeTitled(l, "B"); },
+         {"A", "C", "D"}},
+        {"edited here, deleted there",
+         [](Library& l) { removeTitled(l, "B"); },
+         [](Library& l) { titled(l, "B").content = "Ours"; },
+         {"A", "B", "C", "D"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         env.libraryFile.copies.clear();
-        auto store = startWith(mine);
-        env.loop.advance(500ms);
+        auto store = startShared();
+        const std::string theirs = changedLibrary([&](Library& l) {
+            c.elsewhere(l);
+            titled(l, "A").content = "Edited elsewhere alone";
+        });
+        env.libraryFile.changeElsewhere(theirs);
         PrintedDataProblems printed;
 
-        env.libraryFile.changeElsewhere(c.changedTo);
-        store->addPrompt(userPrompt("Added"));
+        store->prompts.modify(c.here);
         env.loop.advance(500ms);
-        env.loop.advance(10s);
 
-        EXPECT_EQ(titles(store->prompts.get()), c.libraryAfter);
-        EXPECT_EQ(titles(storedLibrary()), c.libraryAfter);
-        EXPECT_EQ(env.libraryFile.copies, c.keptAside);
-        EXPECT_TRUE(printed.contains(c.printed)) << testing::PrintToString(printed.lines);
+        const Library stored = storedLibrary();
+        EXPECT_EQ(titles(store->prompts.get()), c.titlesAfter);
+        EXPECT_EQ(titles(stored), c.titlesAfter);
+        EXPECT_EQ(titled(stored, "A").content, "Edited elsewhere alone");
+        EXPECT_EQ(env.libraryFile.copies,
+                  (std::map<std::string, std::string>{{"memory:prompts.json.unreadable-1", theirs}}));
+        ASSERT_EQ(printed.lines.size(), 1u);
+        EXPECT_TRUE(printed.contains("1 prompt(s) changed here too (\"B")) << printed.lines[0];
+        EXPECT_TRUE(
+            printed.contains("kept the versions made here, and kept the library as stored in "
+                             "memory:prompts.json.unreadable-1"))
+            << printed.lines[0];
+        store->flushPendingSave();
     }
+}
+
+TEST_F(SharedLibraryTest, AnUnchangedLibraryIsNeverWrittenAgain) {
+    auto store = startShared();
+    env.loop.advance(10s);
+    EXPECT_EQ(env.libraryFile.writesCarriedOut, 0) << "the start saves what the file holds";
+
+    // Another program writes the same bytes (a sync tool's copy, an editor's unchanged save).
+    env.libraryFile.changeElsewhere(*env.libraryFile.bytes);
+    store->addPrompt(userPrompt("Created"));
+    env.loop.advance(1s);
+    EXPECT_EQ(env.libraryFile.writesCarriedOut, 1);
+    EXPECT_EQ(titles(storedLibrary()), (std::vector<std::string>{"A", "B", "C", "D", "Created"}));
+    EXPECT_TRUE(store->flushPendingSave());
+    EXPECT_EQ(env.libraryFile.writesCarriedOut, 1);
+}
+
+TEST_F(SharedLibraryTest, AFileStillUnreadableAtQuitIsKeptAsideAndThisRunsLibrarySaved) {
+    auto store = startShared();
+    const std::string half = changedLibrary([](Library&) {}).substr(0, 100);
+    env.libraryFile.changeElsewhere(half);
+    PrintedDataProblems printed;
+    store->addPrompt(userPrompt("Created"));
+    env.loop.advance(500ms);
+    env.loop.advance(10s);
+    EXPECT_EQ(env.libraryFile.bytes, half) << "tried again and again, and left to the writer";
+    ASSERT_EQ(printed.lines.size(), 1u) << "said once";
+    EXPECT_TRUE(printed.contains("left it as it is, and the changes made here are saved once it can be read"));
+
+    EXPECT_TRUE(store->flushPendingSave());
+    EXPECT_EQ(titles(storedLibrary()), (std::vector<std::string>{"A", "B", "C", "D", "Created"}));
+    EXPECT_EQ(env.libraryFile.copies, (std::map<std::string, std::string>{{"memory:prompts.json.unreadable-1", half}}));
+    EXPECT_TRUE(
+        printed.contains("at quit; kept the library as stored in memory:prompts.json.unreadable-1 and saved "
+                         "the library of this run"))
+        << testing::PrintToString(printed.lines);
+}
+
+TEST_F(SharedLibraryTest, ARemovedLibraryIsSavedThereAgain) {
+    auto store = startShared();
+    env.libraryFile.changeElsewhere(std::nullopt);
+    PrintedDataProblems printed;
+    store->addPrompt(userPrompt("Created"));
+    env.loop.advance(500ms);
+    EXPECT_EQ(titles(storedLibrary()), (std::vector<std::string>{"A", "B", "C", "D", "Created"}));
+    EXPECT_TRUE(
+        printed.contains("Another program removed the prompt library at memory:prompts.json since Quorvel "
+                         "read or saved it; the library is saved there again"));
 }
 
 TEST_F(StoreTest, AfterClearingAllPromptsTheNextStartInstallsTheBuiltInsAgain) {
