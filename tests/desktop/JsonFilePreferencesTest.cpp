@@ -616,29 +616,31 @@ TEST_F(JsonFilePreferencesTest, AFileCaughtMidWriteNeverResetsTheSettingsInMemor
 
 TEST_F(JsonFilePreferencesTest, AFileWhoseBytesAreUnchangedIsNoChangeAndAnEqualSaveWritesNothing) {
     const Json original = {{"note", "AAAA"}, {"themeMode", "Dark"}};
-    // What another program does to the file after a save here.
+    // What another program does to the file after a save here; then launchCount is set
+    // to 2, or themeMode to the value it has.
     const struct {
         const char* name;
         void (*change)(const fs::path& file);
         bool sameValueSetAgain;
         const char* noteAfter;
         bool readAgain;
+        bool writtenHere;
     } cases[] = {
-        {"touched", [](const fs::path& file) { ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0); }, false, "AAAA",
-         false},
+        {"touched", [](const fs::path& file) { ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0); }, false, "AAAA", false,
+         true},
         {"saved unchanged by renaming a copy over it",
          [](const fs::path& file) {
              const fs::path copy = file.string() + ".copy";
              fs::copy_file(file, copy);
              fs::rename(copy, file);
          },
-         false, "AAAA", false},
+         false, "AAAA", false, true},
         {"saved unchanged in place",
          [](const fs::path& file) {
              const std::string text = contents(file);
              std::ofstream(file, std::ios::binary) << text;
          },
-         false, "AAAA", false},
+         false, "AAAA", false, true},
         {"edited in place with as many bytes and the modification time put back",
          [](const fs::path& file) {
              struct stat before {};
@@ -649,8 +651,16 @@ TEST_F(JsonFilePreferencesTest, AFileWhoseBytesAreUnchangedIsNoChangeAndAnEqualS
              const struct timespec times[] = {before.st_atim, before.st_mtim};
              ::utimensat(AT_FDCWD, file.c_str(), times, 0);
          },
-         false, "BBBB", true},
-        {"left alone, with a setting set to the value it has", [](const fs::path&) {}, true, "AAAA", false},
+         false, "BBBB", true, true},
+        {"saved with launchCount 2 already, as this run would save it",
+         [](const fs::path& file) {
+             const fs::path other = file.string() + ".other";
+             std::ofstream(other, std::ios::binary)
+                 << jsonObjectText({{"launchCount", "2"}, {"note", R"("AAAA")"}, {"themeMode", R"("Light")"}});
+             fs::rename(other, file);
+         },
+         false, "AAAA", false, false},
+        {"left alone", [](const fs::path&) {}, true, "AAAA", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -678,7 +688,8 @@ TEST_F(JsonFilePreferencesTest, AFileWhoseBytesAreUnchangedIsNoChangeAndAnEqualS
         EXPECT_EQ(reported.size(), c.readAgain ? 1u : 0u);
         struct stat saved {};
         ASSERT_EQ(::stat(file.c_str(), &saved), 0);
-        EXPECT_EQ(saved.st_ino == changed.st_ino, c.sameValueSetAgain) << "written anew only when it changes";
+        // Saves here rename a new file over the old one.
+        EXPECT_EQ(saved.st_ino != changed.st_ino, c.writtenHere);
     }
 }
 
