@@ -20,6 +20,9 @@ namespace {
 constexpr const char* kDataMember = "data";
 // Temporary files of a save are named "<file>.saving-XXXXXX" beside the file they replace.
 constexpr const char* kTemporaryMarker = ".saving-";
+// Looks at the file a save takes before it gives up until the next try: another
+// program's change read again, our own second name for the file, and the write.
+constexpr int kLooksPerSave = 4;
 
 Json toJson(const PreferenceValue& value) {
     return std::visit(
@@ -85,6 +88,20 @@ JsonFilePreferences::~JsonFilePreferences() {
 }
 
 void JsonFilePreferences::load() {
+    locate();
+    std::string original;
+    bool missing = false;
+    const std::string error = readWholeFile(target_, original, missing, version_);
+    if (missing) return;
+    if (!error.empty()) {
+        refuseUnreadable(error);
+        return;
+    }
+    known_ = original;
+    if (const auto problem = readSettings(std::move(original))) keepAside(*problem, "started from defaults");
+}
+
+void JsonFilePreferences::locate() {
     target_ = finalTarget(file_);
     // A missing file or folder is not read-only: it will be created.
     readOnly_ = isMarkedReadOnly(target_) || isMarkedReadOnly(target_.parent_path());
@@ -95,31 +112,28 @@ void JsonFilePreferences::load() {
         // Only one process uses the file, so every temporary file beside it is left from a crash.
         removeStaleTemporaries(target_, kTemporaryMarker);
     }
+}
 
-    std::string original;
-    bool missing = false;
-    const std::string error = readWholeFile(target_, original, missing, version_);
-    if (missing) return;
-    if (!error.empty()) {
-        reportDataProblem("The settings file " + file_.string() + " cannot be read (" + error +
-                              "); changes will not be saved over it",
-                          LogCategory::settings);
-        savesRefused_ = true;
-        return;
-    }
+void JsonFilePreferences::refuseUnreadable(const std::string& error) {
+    reportDataProblem(
+        "The settings file " + file_.string() + " cannot be read (" + error + "); changes will not be saved over it",
+        LogCategory::settings);
+    savesRefused_ = true;
+}
 
-    std::string text = repairedUtf8(original);
-    const bool repaired = replaceLoneSurrogateEscapes(text) || !isValidUtf8(original);
+std::optional<std::string> JsonFilePreferences::readSettings(std::string bytes) {
+    std::string text = repairedUtf8(bytes);
+    const bool repaired = replaceLoneSurrogateEscapes(text) || !isValidUtf8(bytes);
     std::string problem;
     const auto parsed = parseJson(text, &problem);
-    if (!parsed || !parsed->is_object()) {
-        keepAside(parsed ? "is not a JSON object" : "cannot be read as JSON (" + problem + ")",
-                  "started from defaults");
-        return;
-    }
+    if (!parsed) return "cannot be read as JSON (" + problem + ")";
+    if (!parsed->is_object()) return "is not a JSON object";
+    values_.clear();
+    textsAsRead_.clear();
     if (repaired) keepAside("holds bytes that are not UTF-8 text", "read it with those bytes replaced");
     readDocument(*parsed, text);
-    asRead_ = std::move(original);
+    asRead_ = std::move(bytes);
+    return std::nullopt;
 }
 
 void JsonFilePreferences::readDocument(const Json& document, std::string_view text) {
@@ -132,7 +146,8 @@ void JsonFilePreferences::readDocument(const Json& document, std::string_view te
 // Keeps the file aside under a second name, since the next save replaces it: a program
 // still writing into it goes on writing into what is kept. Where that cannot be done, the
 // file is never written over in this run.
-void JsonFilePreferences::keepAside(const std::string& problem, const std::string& outcome) {
+void JsonFilePreferences::keepAside(const std::string& problem, const std::string& outcome,
+                                    const std::string& outcomeIfNotKept) {
     const std::string what = "The settings file " + file_.string() + " " + problem;
     if (readOnly_) {
         reportDataProblem(what + "; " + outcome, LogCategory::settings);
@@ -145,7 +160,8 @@ void JsonFilePreferences::keepAside(const std::string& problem, const std::strin
         return;
     }
     reportDataProblem(
-        what + " and could not be kept aside (" + error + "); " + outcome + ", and changes will not be saved over it",
+        what + " and could not be kept aside (" + error + "); " +
+            (outcomeIfNotKept.empty() ? outcome + ", and changes will not be saved over it" : outcomeIfNotKept),
         LogCategory::settings);
     savesRefused_ = true;
 }
@@ -198,21 +214,22 @@ void JsonFilePreferences::scheduleSave() {
 
 void JsonFilePreferences::saveScheduled() {
     if (!dirty_ || !savesAllowed()) return;
-    if (const auto error = save()) {
+    if (const auto error = save(false)) {
         reportDataProblem("Could not save the settings to " + target_.string() + " (" + *error + "); trying again in " +
                               std::to_string(retryDelay_.count() / 1000) + " s",
                           LogCategory::settings);
-        retry_ = loop_.postAfter(retryDelay_, lifetime_.guard([this] { saveScheduled(); }));
-        retryDelay_ = std::min(retryDelay_ * 2, longestRetryDelay);
+    } else if (!awaitingReadableFile_) {
+        dirty_ = false;
+        retryDelay_ = firstRetryDelay;
         return;
     }
-    dirty_ = false;
-    retryDelay_ = firstRetryDelay;
+    retry_ = loop_.postAfter(retryDelay_, lifetime_.guard([this] { saveScheduled(); }));
+    retryDelay_ = std::min(retryDelay_ * 2, longestRetryDelay);
 }
 
 bool JsonFilePreferences::flush() {
     if (!dirty_ || !savesAllowed()) return true;
-    if (const auto error = save()) {
+    if (const auto error = save(true)) {
         reportDataProblem("Could not save the settings to " + target_.string() + " (" + *error + ")",
                           LogCategory::settings);
         lastFlushFailed_ = true;
@@ -226,42 +243,106 @@ bool JsonFilePreferences::flush() {
 
 // Writes everything to a temporary file beside the target and renames it over the
 // target; answers what failed, or none. A file another program changed since it was read
-// or saved here is read again first.
-std::optional<std::string> JsonFilePreferences::save() {
-    Replacement replacement = replace();
-    if (replacement.outcome == Replacement::Outcome::targetChanged) {
-        readAgain();
-        if (!savesAllowed()) return std::nullopt;
-        replacement = replace();
+// or saved here is read again first, and looked at again after that.
+std::optional<std::string> JsonFilePreferences::save(bool atQuit) {
+    for (int look = 0; look < kLooksPerSave; ++look) {
+        const std::string text = documentText();
+        if (currentVersion(file_) != version_) {
+            if (!readChangedFile(text, atQuit)) return std::nullopt;
+            continue;
+        }
+        if (known_ == text) {
+            unsaved_.clear();
+            return std::nullopt;
+        }
+        const Replacement replacement = replaceFile(target_, text, kTemporaryMarker, version_);
+        switch (replacement.outcome) {
+            case Replacement::Outcome::failed: return replacement.error;
+            case Replacement::Outcome::targetChanged: continue;
+            case Replacement::Outcome::replaced: break;
+        }
+        version_ = replacement.version;
+        known_ = text;
+        asRead_.reset();
+        unsaved_.clear();
+        return std::nullopt;
     }
-    switch (replacement.outcome) {
-        case Replacement::Outcome::failed: return replacement.error;
-        case Replacement::Outcome::targetChanged: return "another program changed it again while it was read";
-        case Replacement::Outcome::replaced: break;
-    }
-    version_ = replacement.version;
-    asRead_.reset();
-    unsaved_.clear();
-    return std::nullopt;
+    return "another program changed it again while it was read";
 }
 
-Replacement JsonFilePreferences::replace() const {
+std::string JsonFilePreferences::documentText() const {
     std::map<std::string, std::string> members = textsAsRead_;
     for (const auto& [key, value] : values_) members.try_emplace(key, dumpJson(toJson(value)));
-    return replaceFile(target_, jsonObjectText(members), kTemporaryMarker, version_);
+    return jsonObjectText(members);
 }
 
-// Loads the file as at start, then applies this run's changes since the last save over it.
-void JsonFilePreferences::readAgain() {
+// Reads the file another program changed since it was read or saved here: answers false
+// when the save is to wait for it, or cannot be made. Only other bytes are a change:
+// after a touch, or a save of the same bytes, the save goes ahead as usual. Settings read
+// again take the ones changed here since the last save.
+bool JsonFilePreferences::readChangedFile(const std::string& ours, bool atQuit) {
+    locate();
+    if (readOnly_) return false;
+    std::string bytes;
+    bool missing = false;
+    FileVersion version;
+    if (const std::string error = readWholeFile(target_, bytes, missing, version); !error.empty() && !missing) {
+        refuseUnreadable(error);
+        return false;
+    }
+    std::optional<std::string> held;
+    if (!missing) held = std::move(bytes);
+    if (held != known_ && held != ours) {
+        const auto unsaved = unsavedValues();
+        if (!held) {
+            values_.clear();
+            textsAsRead_.clear();
+        } else if (const auto problem = readSettings(*held)) {
+            return waitForWriter(*problem, version, std::move(*held), atQuit);
+        }
+        applyOver(unsaved);
+    }
+    awaitingReadableFile_ = false;
+    version_ = version;
+    known_ = std::move(held);
+    return savesAllowed();
+}
+
+// The file another program changed cannot be parsed, as while it is still being written:
+// it is left as it is, and read again at the next try. At quit it is kept aside instead,
+// and this run's settings are saved in its place.
+bool JsonFilePreferences::waitForWriter(const std::string& problem, const FileVersion& version, std::string bytes,
+                                        bool atQuit) {
+    if (!atQuit) {
+        if (!awaitingReadableFile_) {
+            reportDataProblem("The settings file " + file_.string() + " " + problem +
+                                  " after another program changed it; left it as it is, and the settings changed here "
+                                  "are saved once it can be read",
+                              LogCategory::settings);
+        }
+        awaitingReadableFile_ = true;
+        return false;
+    }
+    awaitingReadableFile_ = false;
+    keepAside(problem + " at quit, after another program changed it", "saved the settings of this run in its place",
+              "the settings of this run are not saved over it");
+    version_ = version;
+    known_ = std::move(bytes);
+    return savesAllowed();
+}
+
+std::map<std::string, std::optional<PreferenceValue>> JsonFilePreferences::unsavedValues() const {
     std::map<std::string, std::optional<PreferenceValue>> unsaved;
     for (const std::string& key : unsaved_) unsaved[key] = readValue(key);
+    return unsaved;
+}
+
+// Applies the settings changed here since the last save over those read again.
+void JsonFilePreferences::applyOver(std::map<std::string, std::optional<PreferenceValue>> unsaved) {
     reportDataProblem("Another program changed the settings file " + file_.string() +
                           " since Quorvel read or saved it; read it again and applied the " +
                           std::to_string(unsaved.size()) + " setting(s) changed here since over it",
                       LogCategory::settings);
-    values_.clear();
-    textsAsRead_.clear();
-    load();
     for (auto& [key, value] : unsaved) {
         textsAsRead_.erase(key);
         if (value) {

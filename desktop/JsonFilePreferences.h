@@ -16,9 +16,9 @@ namespace quorvel {
 // loop turn are saved together, by atomic replacement of the file (through a symbolic
 // link to its target, which keeps its mode); flush() saves at once (at exit).
 //
-// Nothing the user has is lost or silently replaced: a file that cannot be parsed is
-// kept aside and the program starts from defaults; invalid UTF-8 and lone surrogate
-// escapes are repaired on reading, the original kept aside; every value is written back
+// Nothing the user has is lost or silently replaced: a file that cannot be parsed at
+// start is kept aside and the program starts from defaults; invalid UTF-8 and lone
+// surrogate escapes are repaired on reading, the original kept aside; every value is written back
 // as the text it was read as until it is changed, among them those of types this class
 // does not model (byte data unless it is {"data": "<base64>"} alone, strictly decodable,
 // whole numbers beyond 64 bits, numbers beyond double range). Arrays and
@@ -26,11 +26,19 @@ namespace quorvel {
 // one member a line, so a save never grows faster than what it holds. A read-only file
 // or folder is left alone and nothing is saved. A failed save stays pending and is
 // tried again, ever less often. Every such problem is reported (log and standard error).
+// Only a regular file is read, never waiting on it: anything else, at start or later,
+// cannot be read and is never replaced.
 //
 // A file is kept aside under a second name, so a program still writing into it goes on
-// writing into what is kept. A file that another program changed since it was read or
-// saved here is read again before a save, as at start, and the settings changed here
-// since the last save are applied over it.
+// writing into what is kept. A save compares the file's device, inode, size and
+// modification and status-change times with those last read or saved here; where any
+// differs, the file is read again. The same bytes as then (a touch, our own second name)
+// are no change, and the bytes about to be saved are taken as saved. Other bytes are
+// another program's change: its settings are read, and the settings changed here since
+// the last save are applied over them. Such a file that cannot be parsed (a writer
+// still writing) is left as it is, with the settings in memory and the changes pending,
+// and read again on the retries; at flush() it is kept aside and this run's settings
+// are saved in its place. A save whose bytes the file holds already writes nothing.
 //
 // Only one process may use a file at a time (see InstanceLock): at start it removes
 // the temporary files that a save interrupted by a crash left behind.
@@ -45,7 +53,7 @@ public:
     // The file's name in the configuration folder.
     static constexpr const char* fileName = "preferences.json";
 
-    // Saves pending writes now. False when they could not be written (the failure is reported).
+    // Saves pending writes now, as at quit. False when they could not be written (the failure is reported).
     bool flush();
     // True when the file or its folder is read-only: changes stay in memory.
     bool isReadOnly() const { return readOnly_; }
@@ -62,14 +70,26 @@ protected:
 
 private:
     void load();
+    // Finds the file's final target, whether it is read-only, and removes stale temporaries.
+    void locate();
+    // Reports a file that cannot be read at all, and refuses to save over it.
+    void refuseUnreadable(const std::string& error);
+    // Takes the settings from a file's bytes; answers what makes them unreadable, or none
+    // (and the settings are as they were).
+    std::optional<std::string> readSettings(std::string bytes);
     void readDocument(const Json& document, std::string_view text);
-    void keepAside(const std::string& problem, const std::string& outcome);
+    // Reports a problem with the file and keeps it aside; `outcome` says what follows.
+    void keepAside(const std::string& problem, const std::string& outcome, const std::string& outcomeIfNotKept = {});
     bool savesAllowed() const { return !readOnly_ && !savesRefused_; }
     void scheduleSave();
     void saveScheduled();
-    std::optional<std::string> save();
-    Replacement replace() const;
-    void readAgain();
+    std::optional<std::string> save(bool atQuit);
+    std::string documentText() const;
+    bool readChangedFile(const std::string& ours, bool atQuit);
+    bool waitForWriter(const std::string& problem, const FileVersion& version, std::string bytes, bool atQuit);
+    // The settings changed here since the last save; none for a removed one.
+    std::map<std::string, std::optional<PreferenceValue>> unsavedValues() const;
+    void applyOver(std::map<std::string, std::optional<PreferenceValue>> unsaved);
 
     MainLoop& loop_;
     std::filesystem::path file_;
@@ -83,6 +103,8 @@ private:
     std::set<std::string> unsaved_;
     // The file as last read or saved here: a save never replaces another version.
     FileVersion version_;
+    // The file's bytes as last read or saved here; none when there was no file.
+    std::optional<std::string> known_;
     // The file's bytes as read, until a save replaces it.
     std::optional<std::string> asRead_;
     // Where a copy of the file as read was kept.
@@ -90,6 +112,8 @@ private:
     bool readOnly_ = false;
     // Set when a file that could not be read could not be kept aside either: it is never written over.
     bool savesRefused_ = false;
+    // Set while a file another program changed cannot be parsed yet: the save waits for it.
+    bool awaitingReadableFile_ = false;
     bool dirty_ = false;
     bool savePosted_ = false;
     bool lastFlushFailed_ = false;

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "JsonFilePreferences.h"
 #include "common/Json.h"
 #include "fakes/TestEnvironment.h"
+#include "support/Fifo.h"
 #include "support/InPlaceWriter.h"
 #include "support/NestedJson.h"
 #include "support/ScopedEnvironmentVariable.h"
@@ -544,6 +546,187 @@ TEST_F(JsonFilePreferencesTest, AFileChangedInAnyWaySinceItWasReadIsReadAgainBef
                                    "changed here since over it"),
                   std::string::npos)
             << reported[0];
+    }
+}
+
+TEST_F(JsonFilePreferencesTest, AFileCaughtMidWriteNeverResetsTheSettingsInMemory) {
+    const Json before = {{"themeMode", "Dark"},
+                         {"hasCompletedOnboarding", true},
+                         {"com.quorvel.prompts.defaultsVersion", 4},
+                         {"keyboardShortcutsData", {{"data", "AAEC"}}}};
+    Json theirs = before;
+    theirs["themeMode"] = "Light";
+    theirs["launchCount"] = 9;
+    const std::string sortMode = "com.quorvel.preferences.paletteSortMode";
+    const struct {
+        const char* name;
+        bool finishedBeforeQuit;
+    } cases[] = {{"the writer finishes while Quorvel runs", true}, {"still half-written at quit", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file.parent_path());
+        writeFile(file, before.dump());
+        reported.clear();
+        JsonFilePreferences preferences(env.loop, file);
+        InPlaceWriter writer(file, theirs.dump());
+        const std::string half = contents(file);
+
+        // The sort mode changes while the other program pauses halfway.
+        preferences.set(sortMode, std::string("manual"));
+        env.loop.runUntilIdle();
+        env.loop.advance(JsonFilePreferences::firstRetryDelay * 3);
+        EXPECT_EQ(preferences.string("themeMode"), "Dark");
+        EXPECT_EQ(preferences.boolean("hasCompletedOnboarding"), true);
+        EXPECT_EQ(preferences.integer("com.quorvel.prompts.defaultsVersion"), 4);
+        EXPECT_EQ(contents(file), half) << "left to its writer";
+        EXPECT_TRUE(filesBesideStartingWith("preferences.json.unreadable-").empty());
+        EXPECT_EQ(reported.size(), 1u) << "said once, not at each retry";
+        const std::string said = reported.empty() ? "" : reported[0];
+        EXPECT_NE(said.find("The settings file " + file.string() + " cannot be read as JSON ("), std::string::npos)
+            << said;
+        EXPECT_NE(said.find(") after another program changed it; left it as it is, and the settings changed here are "
+                            "saved once it can be read"),
+                  std::string::npos)
+            << said;
+
+        Json expected = before;
+        expected[sortMode] = "manual";
+        if (c.finishedBeforeQuit) {
+            writer.writeTheRest();
+            env.loop.advance(JsonFilePreferences::longestRetryDelay);
+            expected = theirs;
+            expected[sortMode] = "manual";
+            EXPECT_EQ(preferences.string("themeMode"), "Light");
+            EXPECT_TRUE(filesBesideStartingWith("preferences.json.unreadable-").empty());
+        } else {
+            ASSERT_TRUE(preferences.flush());
+            writer.writeTheRest();
+            const auto aside = filesBesideStartingWith("preferences.json.unreadable-");
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(contents(aside[0]), theirs.dump()) << "the writer finished into the file kept aside";
+            ASSERT_EQ(reported.size(), 2u);
+            EXPECT_NE(reported[1].find(" at quit, after another program changed it; kept it as " + aside[0].string() +
+                                       " and saved the settings of this run in its place"),
+                      std::string::npos)
+                << reported[1];
+        }
+        EXPECT_EQ(parseJson(contents(file)), expected);
+    }
+}
+
+TEST_F(JsonFilePreferencesTest, AFileWhoseBytesAreUnchangedIsNoChangeAndAnEqualSaveWritesNothing) {
+    const Json original = {{"note", "AAAA"}, {"themeMode", "Dark"}};
+    // What another program does to the file after a save here; then launchCount is set
+    // to 2, or themeMode to the value it has.
+    const struct {
+        const char* name;
+        void (*change)(const fs::path& file);
+        bool sameValueSetAgain;
+        const char* noteAfter;
+        bool readAgain;
+        bool writtenHere;
+    } cases[] = {
+        {"touched", [](const fs::path& file) { ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0); }, false, "AAAA", false,
+         true},
+        {"saved unchanged by renaming a copy over it",
+         [](const fs::path& file) {
+             const fs::path copy = file.string() + ".copy";
+             fs::copy_file(file, copy);
+             fs::rename(copy, file);
+         },
+         false, "AAAA", false, true},
+        {"saved unchanged in place",
+         [](const fs::path& file) {
+             const std::string text = contents(file);
+             std::ofstream(file, std::ios::binary) << text;
+         },
+         false, "AAAA", false, true},
+        {"edited in place with as many bytes and the modification time put back",
+         [](const fs::path& file) {
+             struct stat before {};
+             ::stat(file.c_str(), &before);
+             std::string text = contents(file);
+             text.replace(text.find("AAAA"), 4, "BBBB");
+             std::ofstream(file, std::ios::binary) << text;
+             const struct timespec times[] = {before.st_atim, before.st_mtim};
+             ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+         },
+         false, "BBBB", true, true},
+        {"saved with launchCount 2 already, as this run would save it",
+         [](const fs::path& file) {
+             const fs::path other = file.string() + ".other";
+             std::ofstream(other, std::ios::binary)
+                 << jsonObjectText({{"launchCount", "2"}, {"note", R"("AAAA")"}, {"themeMode", R"("Light")"}});
+             fs::rename(other, file);
+         },
+         false, "AAAA", false, false},
+        {"left alone", [](const fs::path&) {}, true, "AAAA", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file.parent_path());
+        writeFile(file, original.dump());
+        JsonFilePreferences preferences(env.loop, file);
+        preferences.set("themeMode", std::string("Light"));
+        ASSERT_TRUE(preferences.flush());
+        reported.clear();
+
+        c.change(file);
+        struct stat changed {};
+        ASSERT_EQ(::stat(file.c_str(), &changed), 0);
+        if (c.sameValueSetAgain) {
+            preferences.set("themeMode", std::string("Light"));
+        } else {
+            preferences.set("launchCount", std::int64_t{2});
+        }
+        ASSERT_TRUE(preferences.flush());
+
+        Json expected = {{"note", c.noteAfter}, {"themeMode", "Light"}};
+        if (!c.sameValueSetAgain) expected["launchCount"] = 2;
+        EXPECT_EQ(parseJson(contents(file)), expected);
+        EXPECT_EQ(preferences.string("note"), c.noteAfter);
+        EXPECT_EQ(reported.size(), c.readAgain ? 1u : 0u);
+        struct stat saved {};
+        ASSERT_EQ(::stat(file.c_str(), &saved), 0);
+        // Saves here rename a new file over the old one.
+        EXPECT_EQ(saved.st_ino != changed.st_ino, c.writtenHere);
+    }
+}
+
+TEST_F(JsonFilePreferencesTest, AFifoInPlaceOfTheFileIsNeverWaitedOnNorReplaced) {
+    const struct {
+        const char* name;
+        bool atStart;
+    } cases[] = {{"there at start", true}, {"put there later", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file.parent_path());
+        writeFile(file, R"({"themeMode": "Dark"})");
+        reported.clear();
+        std::optional<Fifo> fifo;
+        if (c.atStart) {
+            fs::remove(file);
+            fifo.emplace(file);
+        }
+        JsonFilePreferences preferences(env.loop, file);
+        if (!c.atStart) {
+            fs::remove(file);
+            fifo.emplace(file);
+        }
+        preferences.set("launchCount", std::int64_t{3});
+        env.loop.runUntilIdle();
+        env.loop.advance(JsonFilePreferences::longestRetryDelay);
+        EXPECT_TRUE(preferences.flush());
+
+        EXPECT_FALSE(fifo->releasedAReader()) << "waited for a writer";
+        EXPECT_TRUE(fifo->isStillThere());
+        EXPECT_EQ(preferences.integer("launchCount"), 3);
+        if (!c.atStart) {
+            EXPECT_EQ(preferences.string("themeMode"), "Dark") << "the settings in memory are kept";
+        }
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported[0], "quorvel: The settings file " + file.string() +
+                                   " cannot be read (not a regular file); changes will not be saved over it");
     }
 }
 

@@ -1,5 +1,5 @@
 // How the real program starts and ends: one instance per configuration folder, the
-// hang-up signal, and the X server going away under it.
+// hang-up signal, the X server going away under it, and a FIFO where a stored file should be.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <iostream>
+
+#include <sys/stat.h>
 
 #include "E2eHarness.h"
 #include "common/Json.h"
@@ -98,6 +100,48 @@ TEST_F(ProcessLifetimeTest, LosingTheXServerEndsTheProgramWithStatusOneAndItsSet
     EXPECT_EQ(first.waitForExit(), 1);
     first.output();  // looked at while the warning is expected
     EXPECT_TRUE(parseJson(preferencesOf(first).toStdString()).has_value());
+}
+
+// A FIFO waits for a writer when it is opened for a blocking read: the program must start
+// without waiting, answer SIGTERM, and leave the FIFO as it is.
+TEST(ProcessStartTest, AFifoInPlaceOfAStoredFileIsNeverWaitedOnAndTerminateIsAnswered) {
+    const struct {
+        const char* file;
+        // The other file, and what it holds once the program runs.
+        const char* written;
+        const char* writtenHolds;
+        int exitStatus;
+        const char* said;
+    } cases[] = {
+        // A library that cannot be saved: status 1.
+        {"prompts.json", "preferences.json", "anonymousUserId", 1,
+         "/prompts.json (not a regular file); left it as it is, and changes to prompts will not be saved"},
+        // No settings read: a first launch, which saves the built-in prompts; nothing is pending at quit.
+        {"preferences.json", "prompts.json", "\"title\"", 0,
+         "/preferences.json cannot be read (not a regular file); changes will not be saved over it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QuorvelProcess quorvel;
+        quorvel.seedLibraryFile("[]");
+        const QString fifo = quorvel.configurationFolder() + "/" + c.file;
+        ASSERT_TRUE(QFile::remove(fifo));
+        ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+
+        ASSERT_TRUE(quorvel.start());
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                QFile file(quorvel.configurationFolder() + "/" + c.written);
+                return file.open(QIODevice::ReadOnly) && file.readAll().contains(c.writtenHolds);
+            },
+            20s))
+            << "never came up";
+        EXPECT_EQ(quorvel.stop(), c.exitStatus) << "did not quit in order";
+        const QByteArray said = quorvel.output();
+        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+        struct stat info {};
+        EXPECT_TRUE(::lstat(fifo.toLocal8Bit().constData(), &info) == 0 && S_ISFIFO(info.st_mode)) << "replaced";
+    }
 }
 
 TEST(ProcessStartTest, WithoutAnAbsoluteConfigurationPlaceItRefusesInsteadOfUsingTheCurrentFolder) {
