@@ -2,8 +2,8 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextDocument>
-#include <algorithm>
 #include <vector>
 
 #include "editor/PromptEditorViewModel.h"
@@ -48,11 +48,15 @@ QString contentAfterEdit(const QString& stored, const QString& raw) {
     return stored.left(storedStarts[same]) + edited + stored.mid(storedStarts[shown.size() - sameAtEnd]);
 }
 
-// Characters as the model counts them: code points, a surrogate pair being one.
-std::size_t characterCount(QStringView text) {
-    const auto lowSurrogates =
-        std::count_if(text.begin(), text.end(), [](QChar unit) { return unit.isLowSurrogate(); });
-    return static_cast<std::size_t>(text.size() - lowSurrogates);
+// The lines an insertion of `inserted` over the cursor's selection touches, as they would
+// then read: what precedes the selection on its first line, the inserted text, and what
+// follows the selection on its last line.
+QString linesAfterInsertion(const QTextCursor& cursor, const QString& inserted) {
+    const QTextDocument& document = *cursor.document();
+    const QTextBlock first = document.findBlock(cursor.selectionStart());
+    const QTextBlock last = document.findBlock(cursor.selectionEnd());
+    return first.text().left(cursor.selectionStart() - first.position()) + inserted +
+           last.text().mid(cursor.selectionEnd() - last.position());
 }
 
 }  // namespace
@@ -80,11 +84,11 @@ void PromptContentField::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
-// Checked before the text reaches the document: laying out a long text is what takes the time.
+// Checked before the text reaches the document: laying out a long line is what takes the time.
 void PromptContentField::insertFromMimeData(const QMimeData* source) {
-    const std::size_t lengthAfter = characterCount(document()->toRawText()) -
-                                    characterCount(textCursor().selectedText()) + characterCount(source->text());
-    if (model_.mayPaste(lengthAfter)) QPlainTextEdit::insertFromMimeData(source);
+    if (model_.mayPaste(linesAfterInsertion(textCursor(), source->text()).toStdString())) {
+        QPlainTextEdit::insertFromMimeData(source);
+    }
 }
 
 }  // namespace quorvel

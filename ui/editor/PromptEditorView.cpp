@@ -160,7 +160,7 @@ QWidget* PromptEditorView::buildFields() {
 
 // Why the content field is read-only, below it.
 QLabel* PromptEditorView::contentNotice() const {
-    auto* notice = new QLabel(Model::kContentTooLongText);
+    auto* notice = new QLabel(Model::kLineTooLongText);
     notice->setObjectName("prompt-content-notice");
     notice->setFont(design::scaledFont(Model::kLabelPoints, model_->fontSize()));
     notice->setWordWrap(true);
