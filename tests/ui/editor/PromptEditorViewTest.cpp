@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -255,6 +256,55 @@ TEST_F(PromptEditorViewTest, APasteThatWouldMakeALineLongerThanTheFieldEditsIsRe
         if (!testCase.accepted) {
             EXPECT_EQ(errorLabel().text(), kLineTooLongText);
         }
+    }
+}
+
+// The notice below a content too long to edit, and the refusal of a paste beside Save, show
+// their whole text, the notice on one line, and no control of the form covers another.
+TEST_F(PromptEditorViewTest, TheNoticeAndARefusedPasteShowTheirTextAndCoverNoOtherControl) {
+    const auto expectNoOverlap = [this] {
+        QList<QWidget*> controls;
+        for (QWidget* widget : view->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QLabel*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                                 qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QAbstractButton*>(widget);
+            if (control && widget->isVisible()) controls << widget;
+        }
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            for (qsizetype j = i + 1; j < controls.size(); ++j) {
+                QWidget* one = controls[i];
+                QWidget* other = controls[j];
+                if (one->isAncestorOf(other) || other->isAncestorOf(one)) continue;
+                const QRect first(one->mapTo(view.get(), QPoint()), one->size());
+                const QRect second(other->mapTo(view.get(), QPoint()), other->size());
+                EXPECT_FALSE(first.intersects(second))
+                    << one->objectName().toStdString() << " \""
+                    << shownLabel(one->property("text").toString()).toStdString() << "\" over "
+                    << other->objectName().toStdString() << " \""
+                    << shownLabel(other->property("text").toString()).toStdString() << "\"";
+            }
+        }
+    };
+    const auto textHeight = [](const QLabel& label, int flags) {
+        return label.fontMetrics().boundingRect(label.contentsRect(), flags, label.text()).height();
+    };
+    for (const FontSize size : {FontSize::small, FontSize::medium, FontSize::extraLarge}) {
+        SCOPED_TRACE(static_cast<int>(size));
+        open(makePrompt(env, "Title", std::string(kBound + 1, 'a')), {}, size);
+        QApplication::processEvents();
+        QLabel& notice = find<QLabel>("prompt-content-notice");
+        EXPECT_LE(textHeight(notice, Qt::TextSingleLine), notice.contentsRect().height());
+        EXPECT_LE(notice.fontMetrics().horizontalAdvance(notice.text()), notice.contentsRect().width());
+        expectNoOverlap();
+
+        open(makePrompt(env, "Title", "Body"), {}, size);
+        QPlainTextEdit& editor = contentEditor();
+        editor.setFocus();
+        QApplication::clipboard()->setText(QString(kBound, u'p'));
+        QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+        QApplication::processEvents();
+        ASSERT_TRUE(errorLabel().isVisible());
+        EXPECT_LE(textHeight(errorLabel(), Qt::TextWordWrap), errorLabel().contentsRect().height());
+        expectNoOverlap();
     }
 }
 
