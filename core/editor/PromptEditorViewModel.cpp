@@ -66,6 +66,11 @@ void PromptEditorViewModel::setContent(std::string content) {
     fieldChanged();
 }
 
+void PromptEditorViewModel::editContent(std::size_t offset, std::size_t length, std::string_view text) {
+    content_.replace(offset, length, text);
+    fieldChanged();
+}
+
 void PromptEditorViewModel::setTags(std::string tags) {
     tags_ = std::move(tags);
     fieldChanged();

@@ -63,6 +63,9 @@ public:
     void setTitle(std::string title);
     const std::string& content() const { return content_; }
     void setContent(std::string content);
+    // Replaces `length` bytes of the content at `offset` by `text`, in place: an edit in a
+    // long content costs what the edit changes.
+    void editContent(std::size_t offset, std::size_t length, std::string_view text);
     // The tags as one comma-separated text.
     const std::string& tags() const { return tags_; }
     void setTags(std::string tags);

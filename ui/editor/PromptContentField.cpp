@@ -4,6 +4,8 @@
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "editor/PromptEditorViewModel.h"
@@ -59,18 +61,58 @@ QString linesAfterInsertion(const QTextCursor& cursor, const QString& inserted) 
            last.text().mid(cursor.selectionEnd() - last.position());
 }
 
+// The offset in the stored UTF-8 text of the place `units` units of the field's document
+// after the stored offset `from`, or before it when negative. The document holds a
+// character beyond U+FFFF in two units, a CR LF pair in one, and every other character in
+// one.
+std::size_t storedOffset(std::string_view stored, std::size_t from, qsizetype units) {
+    const auto unitsOf = [](char lead) { return static_cast<unsigned char>(lead) >= 0xF0 ? 2 : 1; };
+    const auto continues = [&](std::size_t offset) {
+        return offset < stored.size() && (static_cast<unsigned char>(stored[offset]) & 0xC0) == 0x80;
+    };
+    std::size_t offset = std::min(from, stored.size());
+    while (units > 0 && offset < stored.size()) {
+        units -= unitsOf(stored[offset]);
+        if (stored.substr(offset, 2) == "\r\n") ++offset;
+        ++offset;
+        while (continues(offset)) ++offset;
+    }
+    while (units < 0 && offset > 0) {
+        --offset;
+        while (offset > 0 && continues(offset)) --offset;
+        if (offset > 0 && stored.substr(offset - 1, 2) == "\r\n") --offset;
+        units += unitsOf(stored[offset]);
+    }
+    return offset;
+}
+
 }  // namespace
 
 PromptContentField::PromptContentField(PromptEditorViewModel& model, QWidget* parent)
     : QPlainTextEdit(QString::fromUtf8(model.shownContent()), parent), model_(model) {
     setReadOnly(!model_.isContentEditable());
-    connect(this, &QPlainTextEdit::textChanged, this, [this] { handOverEdit(); });
+    connect(document(), &QTextDocument::contentsChange, this, &PromptContentField::handOverEdit);
 }
 
-void PromptContentField::handOverEdit() {
-    const QString stored = QString::fromStdString(model_.content());
-    const std::string text = contentAfterEdit(stored, document()->toRawText()).toStdString();
-    if (text != model_.content()) model_.setContent(text);
+// Only the part of the stored text that the document says changed is looked at and
+// replaced, and it is found from where the last edit ended, so that a keystroke costs
+// little however long the content is.
+void PromptContentField::handOverEdit(int position, int removed, int added) {
+    const std::string& content = model_.content();
+    const std::size_t start = storedOffset(content, lastEditEnd_.offset, position - lastEditEnd_.position);
+    const std::size_t end = storedOffset(content, start, removed);
+    // The document counts a paragraph separator after its last paragraph too.
+    QTextCursor changed(document());
+    changed.setPosition(position);
+    changed.setPosition(std::min(position + added, document()->characterCount() - 1), QTextCursor::KeepAnchor);
+    const std::string_view storedPart = std::string_view(content).substr(start, end - start);
+    const std::string editedPart =
+        contentAfterEdit(QString::fromUtf8(storedPart.data(), static_cast<qsizetype>(storedPart.size())),
+                         changed.selectedText())
+            .toStdString();
+    if (editedPart == storedPart) return;
+    model_.editContent(start, end - start, editedPart);
+    lastEditEnd_ = {changed.selectionEnd(), start + editedPart.size()};
 }
 
 void PromptContentField::keyPressEvent(QKeyEvent* event) {

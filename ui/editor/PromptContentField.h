@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <cstddef>
 
 namespace quorvel {
 
@@ -21,9 +22,15 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    void handOverEdit();
+    void handOverEdit(int position, int removed, int added);
 
     PromptEditorViewModel& model_;
+    // The same place in the document and in the stored text.
+    struct Place {
+        int position = 0;        // in the document
+        std::size_t offset = 0;  // in the stored text
+    };
+    Place lastEditEnd_;
 };
 
 }  // namespace quorvel

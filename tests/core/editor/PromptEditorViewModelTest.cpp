@@ -241,6 +241,23 @@ TEST_F(PromptEditorViewModelTest, APasteThatWouldMakeALineLongerThanTheBoundIsRe
     }
 }
 
+TEST_F(PromptEditorViewModelTest, AnEditOfThePartOfTheContentReplacesThatPartAndClearsTheError) {
+    auto editor = makeEditor(makePrompt(env, "Title", "Dear {{name}},\r\nthanks"));
+    int changes = 0;
+    Connection counting = editor->changed.connect([&] { ++changes; });
+    EXPECT_FALSE(editor->mayPaste(repeated("a", kBound + 1)));
+    editor->editContent(5, 8, "{{team}}");
+    EXPECT_EQ(editor->content(), "Dear {{team}},\r\nthanks");
+    EXPECT_EQ(editor->error(), std::nullopt);
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(editor->hasUnsavedChanges());
+    editor->editContent(editor->content().size(), 0, "!");
+    editor->save();
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves.back().content, "Dear {{team}},\r\nthanks!");
+    EXPECT_EQ(variableNames(saves.back().variables), std::vector<std::string>{"team"});
+}
+
 TEST_F(PromptEditorViewModelTest, UnsavedChangesAreEditsThatDifferFromTheOpenedPrompt) {
     Prompt prompt = makePrompt(env, "Title", "Body");
     prompt.tags = {"b", "a"};

@@ -137,7 +137,8 @@ TEST_F(PromptEditorViewTest, TypingKeepsTheLineBreaksAndSpacesItDidNotTouchAsSto
         // Two noncharacters the field's document takes as paragraph breaks.
         {"U+FDD0", "one\uFDD0two\r\nthree"},
         {"U+FDD1", "one\uFDD1two\r\nthree"},
-        {"all of them", "a\r\nb\rc\u00A0d\u2028e\nf\u2029g"},
+        {"a character beyond U+FFFF", "one\U0001F600two\r\nthree"},
+        {"all of them", "a\r\nb\rc\u00A0d\u2028e\nf\u2029g\U0001F600h"},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -151,9 +152,15 @@ TEST_F(PromptEditorViewTest, TypingKeepsTheLineBreaksAndSpacesItDidNotTouchAsSto
         // Typed line breaks are line feeds.
         QTest::keyClick(&editor, Qt::Key_Return);
         QTest::keyClick(&editor, Qt::Key_Return, Qt::ShiftModifier);
+        // Back before everything typed so far, then at the end again.
+        editor.moveCursor(QTextCursor::Start);
+        editor.moveCursor(QTextCursor::Right);
+        QTest::keyClick(&editor, Qt::Key_Z);
+        editor.moveCursor(QTextCursor::End);
+        QTest::keyClick(&editor, Qt::Key_Backspace);
         pressSaveShortcut(editor);
         ASSERT_EQ(saves.size(), 1u);
-        EXPECT_EQ(saves.back().content, "y" + testCase.content + "x\n\n");
+        EXPECT_EQ(saves.back().content, "yz" + testCase.content + "x\n");
     }
 }
 
