@@ -1,9 +1,9 @@
 // What the prompt editor costs on the main thread with a long content: opening it (built,
 // shown and painted once, as New Prompt does with the clipboard's text) and one keystroke
 // at the end of the content field until the next painted frame. The content is one line
-// without spaces (the hardest to lay out) or lines of 80 characters; the field edits at
-// most PromptEditorViewModel::kMaxEditableContentLength characters and shows the
-// beginning of a longer content.
+// without spaces (the hardest to lay out), or lines of 80 or of 20,000 characters; the field
+// edits lines of at most PromptEditorViewModel::kMaxEditableLineLength characters, however
+// many, and shows the beginning of a content with a longer one.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -19,14 +19,14 @@
 namespace quorvel {
 namespace {
 
-// `kilobytes` thousand letters, in lines of `lineLength` (the last unit of each a line
-// feed), or in one line when it is 0.
+// `kilobytes` thousand letters, in lines of `lineLength` (the last unit of each but the last
+// a line feed), or in one line when it is 0.
 std::string longContent(std::int64_t kilobytes, std::int64_t lineLength) {
     std::string content;
     const std::int64_t size = kilobytes * 1000;
     content.reserve(static_cast<std::size_t>(size));
     for (std::int64_t i = 0; i < size; ++i) {
-        const bool lineEnd = lineLength > 0 && i % lineLength == lineLength - 1;
+        const bool lineEnd = lineLength > 0 && i % lineLength == lineLength - 1 && i < size - 1;
         content += lineEnd ? '\n' : static_cast<char>('a' + i % 26);
     }
     return content;
@@ -69,15 +69,16 @@ void BM_PromptEditorKeystroke(benchmark::State& state) {
     }
 }
 
-// Contents the field edits (up to its bound) and longer ones, which it shows in part.
+// Lines the field edits (up to its bound) and longer ones, which it shows in part.
 void openingArguments(benchmark::internal::Benchmark* benchmark) {
     for (const std::int64_t kilobytes : {10, 20, 300, 1000}) benchmark->Args({kilobytes, 0});
-    benchmark->Args({1000, 80})->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark->Args({1000, 80})->Args({1000, 20'000})->Unit(benchmark::kMillisecond)->Iterations(5);
 }
 
-// Contents the field edits, up to its bound.
+// Lines the field edits, up to its bound.
 void keystrokeArguments(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Args({10, 0})->Args({20, 0})->Args({20, 80})->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark->Args({10, 0})->Args({20, 0})->Args({20, 80})->Args({1000, 80})->Args({1000, 20'000});
+    benchmark->Unit(benchmark::kMillisecond)->Iterations(5);
 }
 
 BENCHMARK(BM_PromptEditorOpening)->Apply(openingArguments);

@@ -19,6 +19,26 @@ std::size_t characterOffset(std::string_view text, std::size_t index) {
     return text.size();
 }
 
+// The most characters (code points) on one line of the UTF-8 `text`, where a line ends as a
+// paragraph of the content field does: at CR, LF, U+2029, or one of the noncharacters
+// U+FDD0 and U+FDD1, which the field's document takes as frame marks. A line separator
+// (U+2028) does not end one: the field lays out what it separates as one paragraph.
+std::size_t longestLineLength(std::string_view text) {
+    constexpr std::string_view kLineEnds[] = {"\r", "\n", "\u2029", "\uFDD0", "\uFDD1"};
+    std::size_t longest = 0;
+    std::size_t current = 0;
+    for (std::size_t offset = 0; offset < text.size(); ++offset) {
+        const std::string_view rest = text.substr(offset);
+        if (std::any_of(std::begin(kLineEnds), std::end(kLineEnds),
+                        [&](std::string_view end) { return rest.starts_with(end); })) {
+            current = 0;
+        } else if ((static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80) {
+            longest = std::max(longest, ++current);
+        }
+    }
+    return longest;
+}
+
 }  // namespace
 
 PromptEditorViewModel::PromptEditorViewModel(Prompt prompt, std::vector<std::string> categories, FontSize fontSize,
@@ -31,7 +51,7 @@ PromptEditorViewModel::PromptEditorViewModel(Prompt prompt, std::vector<std::str
       onCancel_(std::move(onCancel)),
       title_(original_.title),
       content_(original_.content),
-      contentEditable_(characterOffset(content_, kMaxEditableContentLength) == content_.size()),
+      contentEditable_(longestLineLength(content_) <= kMaxEditableLineLength),
       tags_(joinTags(original_.tags)),
       category_(original_.category),
       placementMode_(original_.defaultEnhancement.placement) {}
@@ -43,6 +63,11 @@ void PromptEditorViewModel::setTitle(std::string title) {
 
 void PromptEditorViewModel::setContent(std::string content) {
     content_ = std::move(content);
+    fieldChanged();
+}
+
+void PromptEditorViewModel::editContent(std::size_t offset, std::size_t length, std::string_view text) {
+    content_.replace(offset, length, text);
     fieldChanged();
 }
 
@@ -68,12 +93,12 @@ void PromptEditorViewModel::fieldChanged() {
 
 std::string_view PromptEditorViewModel::shownContent() const {
     const std::string_view content = content_;
-    return contentEditable_ ? content : content.substr(0, characterOffset(content, kMaxEditableContentLength));
+    return contentEditable_ ? content : content.substr(0, characterOffset(content, kMaxEditableLineLength));
 }
 
-bool PromptEditorViewModel::mayPaste(std::size_t lengthAfter) {
-    if (lengthAfter <= kMaxEditableContentLength) return true;
-    error_ = kContentTooLongText;
+bool PromptEditorViewModel::mayPaste(std::string_view linesAfter) {
+    if (longestLineLength(linesAfter) <= kMaxEditableLineLength) return true;
+    error_ = kLineTooLongText;
     changed.emit();
     return false;
 }

@@ -38,12 +38,13 @@ public:
     static constexpr double kChevronPoints = 11;
     // The form's frame at the medium size, scaled by the window factor.
     static constexpr Size kBaseFormSize{500, 550};
-    // The longest content the content field edits, in characters (code points). The field
-    // lays out its text on the main thread when it opens and at every keystroke, and a line
-    // without spaces takes time that grows with the square of its length: within this
-    // bound that stays at tens of milliseconds, at a megabyte it took half a minute.
-    static constexpr std::size_t kMaxEditableContentLength = 20'000;
-    static constexpr const char* kContentTooLongText = "Content longer than 20,000 characters cannot be edited here";
+    // The longest line (paragraph) the content field edits, in characters (code points). The
+    // field lays out a line on the main thread when it opens and again at every keystroke in
+    // it, and a line without spaces takes time that grows with the square of its length:
+    // within this bound that stays at tens of milliseconds, at a megabyte it took half a
+    // minute. The number of lines costs little.
+    static constexpr std::size_t kMaxEditableLineLength = 20'000;
+    static constexpr const char* kLineTooLongText = "Lines over 20,000 characters cannot be edited";
 
     struct CategoryItem {
         enum class Kind { none, divider, category };
@@ -62,6 +63,9 @@ public:
     void setTitle(std::string title);
     const std::string& content() const { return content_; }
     void setContent(std::string content);
+    // Replaces `length` bytes of the content at `offset` by `text`, in place: an edit in a
+    // long content costs what the edit changes.
+    void editContent(std::size_t offset, std::size_t length, std::string_view text);
     // The tags as one comma-separated text.
     const std::string& tags() const { return tags_; }
     void setTags(std::string tags);
@@ -72,10 +76,11 @@ public:
 
     // --- What the view shows ---
     FontSize fontSize() const { return fontSize_; }
-    // False when the prompt came with a content longer than the field edits: the field then
-    // shows its beginning, read-only, with kContentTooLongText, and Save keeps it as it is.
+    // False when the prompt came with a line longer than the field edits: the field then
+    // shows the content's beginning, read-only, with kLineTooLongText, and Save keeps it as
+    // it is.
     bool isContentEditable() const { return contentEditable_; }
-    // The whole content, or its first kMaxEditableContentLength characters when it is not
+    // The whole content, or its first kMaxEditableLineLength characters when it is not
     // editable.
     std::string_view shownContent() const;
     Size formSize() const;
@@ -91,9 +96,11 @@ public:
     bool hasUnsavedChanges() const;
 
     // --- What the user does ---
-    // A paste (or drop) that would make the field's text `lengthAfter` characters long:
-    // refused beyond the bound, with kContentTooLongText as the error until the next change.
-    bool mayPaste(std::size_t lengthAfter);
+    // A paste (or drop) after which the lines it touches would read `linesAfter` (what
+    // precedes it on its first line, the pasted text, what follows it on its last line):
+    // refused when one of them would be longer than the bound, with kLineTooLongText as the
+    // error until the next change.
+    bool mayPaste(std::string_view linesAfter);
     // Save or Ctrl+Return: nothing while Save is not possible. True once the host stored
     // the prompt.
     bool save();

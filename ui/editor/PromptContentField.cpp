@@ -2,8 +2,10 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "editor/PromptEditorViewModel.h"
@@ -48,11 +50,40 @@ QString contentAfterEdit(const QString& stored, const QString& raw) {
     return stored.left(storedStarts[same]) + edited + stored.mid(storedStarts[shown.size() - sameAtEnd]);
 }
 
-// Characters as the model counts them: code points, a surrogate pair being one.
-std::size_t characterCount(QStringView text) {
-    const auto lowSurrogates =
-        std::count_if(text.begin(), text.end(), [](QChar unit) { return unit.isLowSurrogate(); });
-    return static_cast<std::size_t>(text.size() - lowSurrogates);
+// The lines an insertion of `inserted` over the cursor's selection touches, as they would
+// then read: what precedes the selection on its first line, the inserted text, and what
+// follows the selection on its last line.
+QString linesAfterInsertion(const QTextCursor& cursor, const QString& inserted) {
+    const QTextDocument& document = *cursor.document();
+    const QTextBlock first = document.findBlock(cursor.selectionStart());
+    const QTextBlock last = document.findBlock(cursor.selectionEnd());
+    return first.text().left(cursor.selectionStart() - first.position()) + inserted +
+           last.text().mid(cursor.selectionEnd() - last.position());
+}
+
+// The offset in the stored UTF-8 text of the place `units` units of the field's document
+// after the stored offset `from`, or before it when negative. The document holds a
+// character beyond U+FFFF in two units, a CR LF pair in one, and every other character in
+// one.
+std::size_t storedOffset(std::string_view stored, std::size_t from, qsizetype units) {
+    const auto unitsOf = [](char lead) { return static_cast<unsigned char>(lead) >= 0xF0 ? 2 : 1; };
+    const auto continues = [&](std::size_t offset) {
+        return offset < stored.size() && (static_cast<unsigned char>(stored[offset]) & 0xC0) == 0x80;
+    };
+    std::size_t offset = std::min(from, stored.size());
+    while (units > 0 && offset < stored.size()) {
+        units -= unitsOf(stored[offset]);
+        if (stored.substr(offset, 2) == "\r\n") ++offset;
+        ++offset;
+        while (continues(offset)) ++offset;
+    }
+    while (units < 0 && offset > 0) {
+        --offset;
+        while (offset > 0 && continues(offset)) --offset;
+        if (offset > 0 && stored.substr(offset - 1, 2) == "\r\n") --offset;
+        units += unitsOf(stored[offset]);
+    }
+    return offset;
 }
 
 }  // namespace
@@ -60,13 +91,28 @@ std::size_t characterCount(QStringView text) {
 PromptContentField::PromptContentField(PromptEditorViewModel& model, QWidget* parent)
     : QPlainTextEdit(QString::fromUtf8(model.shownContent()), parent), model_(model) {
     setReadOnly(!model_.isContentEditable());
-    connect(this, &QPlainTextEdit::textChanged, this, [this] { handOverEdit(); });
+    connect(document(), &QTextDocument::contentsChange, this, &PromptContentField::handOverEdit);
 }
 
-void PromptContentField::handOverEdit() {
-    const QString stored = QString::fromStdString(model_.content());
-    const std::string text = contentAfterEdit(stored, document()->toRawText()).toStdString();
-    if (text != model_.content()) model_.setContent(text);
+// Only the part of the stored text that the document says changed is looked at and
+// replaced, and it is found from where the last edit ended, so that a keystroke costs
+// little however long the content is.
+void PromptContentField::handOverEdit(int position, int removed, int added) {
+    const std::string& content = model_.content();
+    const std::size_t start = storedOffset(content, lastEditEnd_.offset, position - lastEditEnd_.position);
+    const std::size_t end = storedOffset(content, start, removed);
+    // The document counts a paragraph separator after its last paragraph too.
+    QTextCursor changed(document());
+    changed.setPosition(position);
+    changed.setPosition(std::min(position + added, document()->characterCount() - 1), QTextCursor::KeepAnchor);
+    const std::string_view storedPart = std::string_view(content).substr(start, end - start);
+    const std::string editedPart =
+        contentAfterEdit(QString::fromUtf8(storedPart.data(), static_cast<qsizetype>(storedPart.size())),
+                         changed.selectedText())
+            .toStdString();
+    if (editedPart == storedPart) return;
+    model_.editContent(start, end - start, editedPart);
+    lastEditEnd_ = {changed.selectionEnd(), start + editedPart.size()};
 }
 
 void PromptContentField::keyPressEvent(QKeyEvent* event) {
@@ -80,11 +126,11 @@ void PromptContentField::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
-// Checked before the text reaches the document: laying out a long text is what takes the time.
+// Checked before the text reaches the document: laying out a long line is what takes the time.
 void PromptContentField::insertFromMimeData(const QMimeData* source) {
-    const std::size_t lengthAfter = characterCount(document()->toRawText()) -
-                                    characterCount(textCursor().selectedText()) + characterCount(source->text());
-    if (model_.mayPaste(lengthAfter)) QPlainTextEdit::insertFromMimeData(source);
+    if (model_.mayPaste(linesAfterInsertion(textCursor(), source->text()).toStdString())) {
+        QPlainTextEdit::insertFromMimeData(source);
+    }
 }
 
 }  // namespace quorvel

@@ -160,12 +160,12 @@ QWidget* PromptEditorView::buildFields() {
     return area;
 }
 
-// Why the content field is read-only, below it.
+// Why the content field is read-only, below it: one line, which never widens the form.
 QLabel* PromptEditorView::contentNotice() const {
-    auto* notice = new QLabel(Model::kContentTooLongText);
+    auto* notice = new QLabel(Model::kLineTooLongText);
     notice->setObjectName("prompt-content-notice");
     notice->setFont(design::scaledFont(Model::kLabelPoints, model_->fontSize()));
-    notice->setWordWrap(true);
+    notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setTextColor(*notice, design::color(DesignTokens::secondaryTextColor));
     return notice;
 }
@@ -272,16 +272,21 @@ QWidget* PromptEditorView::buildButtonRow() {
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] { model_->cancel(); });
     row->addWidget(cancel);
-    row->addStretch(1);
 
-    // A refused save: the host's reason, beside the button that asked.
+    // A refused save or paste: the reason, beside Save, in all the room between the buttons.
+    // The row keeps room for two lines of it, shown or not, and takes no more: the fields
+    // above have none to give.
     errorLabel_ = new QLabel;
     errorLabel_->setObjectName("prompt-editor-error");
     errorLabel_->setFont(design::scaledFont(Model::kLabelPoints + 1, model_->fontSize()));
     errorLabel_->setWordWrap(true);
     errorLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    errorLabel_->setFixedHeight(errorLabel_->fontMetrics().boundingRect(QRect(), 0, QStringLiteral("1\n2")).height());
+    QSizePolicy keptWhenHidden = errorLabel_->sizePolicy();
+    keptWhenHidden.setRetainSizeWhenHidden(true);
+    errorLabel_->setSizePolicy(keptWhenHidden);
     setTextColor(*errorLabel_, design::color(DesignTokens::redTextColor));
-    row->addWidget(errorLabel_, 2);
+    row->addWidget(errorLabel_, 1);
 
     saveButton_ = new QPushButton("Save");
     saveButton_->setObjectName("save-button");

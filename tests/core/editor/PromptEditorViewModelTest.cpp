@@ -158,24 +158,40 @@ TEST_F(PromptEditorViewModelTest, ARefusedSaveShowsTheHostsReasonUntilTheNextEdi
     EXPECT_EQ(changes, 4);  // two edits, two saves
 }
 
-TEST_F(PromptEditorViewModelTest, AContentLongerThanTheFieldEditsIsShownInPartAndSavedAsItIs) {
-    constexpr std::size_t bound = PromptEditorViewModel::kMaxEditableContentLength;
-    const auto repeated = [](const std::string& piece, std::size_t count) {
-        std::string text;
-        for (std::size_t i = 0; i < count; ++i) text += piece;
-        return text;
-    };
+std::string repeated(const std::string& piece, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
+// `count` lines of 79 letters, each ended by a line feed: 80 characters a line.
+std::string linesOf80(std::size_t count) { return repeated(std::string(79, 'l') + "\n", count); }
+
+constexpr std::size_t kBound = PromptEditorViewModel::kMaxEditableLineLength;
+
+TEST_F(PromptEditorViewModelTest, AContentWithALineLongerThanTheFieldEditsIsShownInPartAndSavedAsItIs) {
     const struct {
         const char* name;
         std::string content;
         std::string shown;  // empty: all of it, editable
     } cases[] = {
-        {"at the bound", repeated("a", bound), ""},
-        {"one letter over", repeated("a", bound) + "b", repeated("a", bound)},
-        {"one line of a megabyte", repeated("c", 1'000'000), repeated("c", bound)},
+        {"a line at the bound", repeated("a", kBound), ""},
+        {"one letter over", repeated("a", kBound) + "b", repeated("a", kBound)},
+        {"one line of a megabyte", repeated("c", 1'000'000), repeated("c", kBound)},
         // Characters count, not bytes, and none is cut in two.
-        {"two-byte characters at the bound", repeated("\u00E9", bound), ""},
-        {"emoji over the bound", repeated("\U0001F600", bound + 1), repeated("\U0001F600", bound)},
+        {"two-byte characters at the bound", repeated("\u00E9", kBound), ""},
+        {"emoji over the bound", repeated("\U0001F600", kBound + 1), repeated("\U0001F600", kBound)},
+        // The total length does not count.
+        {"30,000 characters in lines, as New Prompt takes them from the clipboard", linesOf80(375), ""},
+        {"a megabyte in lines of 80", linesOf80(12'500), ""},
+        {"lines at the bound after each kind of line break",
+         repeated(repeated("a", kBound) + "\r\n", 2) + repeated("b", kBound) + "\r" + repeated("c", kBound) + "\u2029" +
+             repeated("d", kBound) + "\uFDD0" + repeated("e", kBound) + "\uFDD1" + repeated("f", kBound),
+         ""},
+        {"a long line after short ones", "short\n" + repeated("g", kBound + 1), "short\n" + repeated("g", kBound - 6)},
+        // The field lays out what a line separator separates as one paragraph.
+        {"a line separator does not end a line", repeated("h", kBound / 2) + "\u2028" + repeated("h", kBound / 2),
+         repeated("h", kBound / 2) + "\u2028" + repeated("h", kBound / 2 - 1)},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -183,26 +199,63 @@ TEST_F(PromptEditorViewModelTest, AContentLongerThanTheFieldEditsIsShownInPartAn
         auto editor = makeEditor(makePrompt(env, "Title", testCase.content));
         const bool editable = testCase.shown.empty();
         EXPECT_EQ(editor->isContentEditable(), editable);
-        EXPECT_EQ(editor->shownContent(), editable ? testCase.content : testCase.shown);
+        // Compared without printing megabytes on failure.
+        EXPECT_TRUE(editor->shownContent() == (editable ? testCase.content : testCase.shown));
         editor->setTitle("Renamed");
         editor->save();
         ASSERT_EQ(saves.size(), 1u);
-        EXPECT_EQ(saves.back().content, testCase.content);
+        EXPECT_TRUE(saves.back().content == testCase.content);
     }
 }
 
-TEST_F(PromptEditorViewModelTest, APasteBeyondTheBoundIsRefusedWithAnErrorUntilTheNextEdit) {
-    auto editor = makeEditor(makePrompt(env, "Title", "Body"));
+TEST_F(PromptEditorViewModelTest, APasteThatWouldMakeALineLongerThanTheBoundIsRefusedWithAnErrorUntilTheNextEdit) {
+    const struct {
+        const char* name;
+        std::string linesAfter;
+        bool accepted;
+    } cases[] = {
+        {"a line at the bound", repeated("a", kBound), true},
+        {"emoji at the bound", repeated("\U0001F600", kBound), true},
+        {"30,000 characters in lines", linesOf80(375), true},
+        {"lines at the bound", repeated(repeated("a", kBound) + "\n", 3), true},
+        {"one over", repeated("a", kBound + 1), false},
+        {"one over after short lines", "short\n" + repeated("a", kBound + 1), false},
+        {"a line separator does not end a line", repeated("a", kBound) + "\u2028" + "b", false},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto editor = makeEditor(makePrompt(env, "Title", "Body"));
+        int changes = 0;
+        Connection counting = editor->changed.connect([&] { ++changes; });
+        EXPECT_EQ(editor->mayPaste(testCase.linesAfter), testCase.accepted);
+        EXPECT_EQ(editor->content(), "Body");
+        if (testCase.accepted) {
+            EXPECT_EQ(editor->error(), std::nullopt);
+            EXPECT_EQ(changes, 0);
+            continue;
+        }
+        EXPECT_EQ(editor->error(), "Lines over 20,000 characters cannot be edited");
+        EXPECT_EQ(changes, 1);
+        editor->setContent("Body!");
+        EXPECT_EQ(editor->error(), std::nullopt);
+    }
+}
+
+TEST_F(PromptEditorViewModelTest, AnEditOfThePartOfTheContentReplacesThatPartAndClearsTheError) {
+    auto editor = makeEditor(makePrompt(env, "Title", "Dear {{name}},\r\nthanks"));
     int changes = 0;
     Connection counting = editor->changed.connect([&] { ++changes; });
-    EXPECT_TRUE(editor->mayPaste(PromptEditorViewModel::kMaxEditableContentLength));
+    EXPECT_FALSE(editor->mayPaste(repeated("a", kBound + 1)));
+    editor->editContent(5, 8, "{{team}}");
+    EXPECT_EQ(editor->content(), "Dear {{team}},\r\nthanks");
     EXPECT_EQ(editor->error(), std::nullopt);
-    EXPECT_FALSE(editor->mayPaste(PromptEditorViewModel::kMaxEditableContentLength + 1));
-    EXPECT_EQ(editor->error(), "Content longer than 20,000 characters cannot be edited here");
-    EXPECT_EQ(changes, 1);
-    EXPECT_EQ(editor->content(), "Body");
-    editor->setContent("Body!");
-    EXPECT_EQ(editor->error(), std::nullopt);
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(editor->hasUnsavedChanges());
+    editor->editContent(editor->content().size(), 0, "!");
+    editor->save();
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves.back().content, "Dear {{team}},\r\nthanks!");
+    EXPECT_EQ(variableNames(saves.back().variables), std::vector<std::string>{"team"});
 }
 
 TEST_F(PromptEditorViewModelTest, UnsavedChangesAreEditsThatDifferFromTheOpenedPrompt) {

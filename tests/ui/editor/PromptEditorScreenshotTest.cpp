@@ -1,10 +1,14 @@
 // Renders the prompt editor offscreen to PNG files under the build tree's screenshots/, light
 // and dark: a new prompt, an existing one being edited (also at Extra Large), a title the
-// library refused, with its error, and a content too long to edit.
+// library refused, with its error, a content with a line too long to edit, and the refusal
+// of a paste that would make such a line (also at Extra Large).
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -27,16 +31,24 @@ protected:
         return prompt;
     }
 
-    QStringList shoot(const QString& name, const Prompt& prompt, FontSize size, const char* refusal = nullptr) {
+    // With a refusal, Save is pressed and refused; with a pasted text, Ctrl+V pastes it
+    // into the content field.
+    QStringList shoot(const QString& name, const Prompt& prompt, FontSize size, const char* refusal = nullptr,
+                      const QString& pasted = {}) {
         return saveScreenshots(name, [&]() -> std::unique_ptr<QWidget> {
             auto view = std::make_unique<PromptEditorView>(
                 prompt, std::vector<std::string>{"Development", "Writing"}, size, env.uuids,
                 [refusal](const Prompt&) { return refusal ? std::optional<std::string>(refusal) : std::nullopt; },
                 [] {});
-            if (refusal) {
+            if (refusal || !pasted.isEmpty()) {
                 view->setAttribute(Qt::WA_DontShowOnScreen);
                 view->show();
-                QTest::mouseClick(view->findChild<QPushButton*>("save-button"), Qt::LeftButton);
+            }
+            if (refusal) QTest::mouseClick(view->findChild<QPushButton*>("save-button"), Qt::LeftButton);
+            if (!pasted.isEmpty()) {
+                QApplication::clipboard()->setText(pasted);
+                QTest::keyClick(view->findChild<QPlainTextEdit*>("prompt-content-editor"), Qt::Key_V,
+                                Qt::ControlModifier);
             }
             return view;
         });
@@ -53,7 +65,10 @@ TEST_F(PromptEditorScreenshotTest, WritesTheNewTheEditedTheRefusedAndTheLongProm
         shoot("editor-editing", existingPrompt(), FontSize::medium) +
         shoot("editor-editing-extra-large", existingPrompt(), FontSize::extraLarge) +
         shoot("editor-refused-title", refused, FontSize::medium, "Prompt title contains invalid characters") +
-        shoot("editor-long-content", makePrompt(env, "Log", std::string(100'000, 'x')), FontSize::medium);
+        shoot("editor-long-content", makePrompt(env, "Log", std::string(100'000, 'x')), FontSize::medium) +
+        shoot("editor-long-line-pasted", existingPrompt(), FontSize::medium, nullptr, QString(100'000, u'x')) +
+        shoot("editor-long-line-pasted-extra-large", existingPrompt(), FontSize::extraLarge, nullptr,
+              QString(100'000, u'x'));
     for (const QString& file : files) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
 }
 

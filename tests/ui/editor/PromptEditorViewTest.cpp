@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -136,7 +137,8 @@ TEST_F(PromptEditorViewTest, TypingKeepsTheLineBreaksAndSpacesItDidNotTouchAsSto
         // Two noncharacters the field's document takes as paragraph breaks.
         {"U+FDD0", "one\uFDD0two\r\nthree"},
         {"U+FDD1", "one\uFDD1two\r\nthree"},
-        {"all of them", "a\r\nb\rc\u00A0d\u2028e\nf\u2029g"},
+        {"a character beyond U+FFFF", "one\U0001F600two\r\nthree"},
+        {"all of them", "a\r\nb\rc\u00A0d\u2028e\nf\u2029g\U0001F600h"},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -150,29 +152,40 @@ TEST_F(PromptEditorViewTest, TypingKeepsTheLineBreaksAndSpacesItDidNotTouchAsSto
         // Typed line breaks are line feeds.
         QTest::keyClick(&editor, Qt::Key_Return);
         QTest::keyClick(&editor, Qt::Key_Return, Qt::ShiftModifier);
+        // Back before everything typed so far, then at the end again.
+        editor.moveCursor(QTextCursor::Start);
+        editor.moveCursor(QTextCursor::Right);
+        QTest::keyClick(&editor, Qt::Key_Z);
+        editor.moveCursor(QTextCursor::End);
+        QTest::keyClick(&editor, Qt::Key_Backspace);
         pressSaveShortcut(editor);
         ASSERT_EQ(saves.size(), 1u);
-        EXPECT_EQ(saves.back().content, "y" + testCase.content + "x\n\n");
+        EXPECT_EQ(saves.back().content, "yz" + testCase.content + "x\n");
     }
 }
 
-TEST_F(PromptEditorViewTest, AContentLongerThanTheFieldEditsIsShownInPartReadOnlyAndSavedAsItIs) {
-    constexpr qsizetype bound = PromptEditorViewModel::kMaxEditableContentLength;
-    for (const qsizetype length : {bound, bound + 1}) {
+constexpr qsizetype kBound = PromptEditorViewModel::kMaxEditableLineLength;
+constexpr const char* kLineTooLongText = "Lines over 20,000 characters cannot be edited";
+
+// `count` lines of 79 letters, each ended by a line feed: 80 characters a line.
+QString linesOf80(qsizetype count) { return QString(QString(79, u'l') + u'\n').repeated(count); }
+
+TEST_F(PromptEditorViewTest, AContentWithALineLongerThanTheFieldEditsIsShownInPartReadOnlyAndSavedAsItIs) {
+    for (const qsizetype length : {kBound, kBound + 1}) {
         SCOPED_TRACE(length);
         saves.clear();
         // One line without spaces, the longest to lay out.
         const std::string content(static_cast<std::size_t>(length), 'a');
         open(makePrompt(env, "Title", content));
         QPlainTextEdit& editor = contentEditor();
-        const bool editable = length <= bound;
+        const bool editable = length <= kBound;
         EXPECT_EQ(editor.isReadOnly(), !editable);
-        EXPECT_EQ(editor.toPlainText().size(), bound);
+        EXPECT_EQ(editor.toPlainText().size(), kBound);
         auto* notice = view->findChild<QLabel*>("prompt-content-notice");
         EXPECT_EQ(notice != nullptr, !editable);
         if (notice) {
             EXPECT_TRUE(notice->isVisible());
-            EXPECT_EQ(notice->text(), "Content longer than 20,000 characters cannot be edited here");
+            EXPECT_EQ(notice->text(), kLineTooLongText);
         }
         editor.setFocus();
         QTest::keyClick(&editor, Qt::Key_Backspace);
@@ -183,33 +196,122 @@ TEST_F(PromptEditorViewTest, AContentLongerThanTheFieldEditsIsShownInPartReadOnl
     }
 }
 
-TEST_F(PromptEditorViewTest, APasteThatWouldMakeTheContentLongerThanTheFieldEditsIsRefused) {
-    constexpr qsizetype bound = PromptEditorViewModel::kMaxEditableContentLength;
+// As New Prompt opens it with the clipboard's text, or as Ctrl+V pastes it into an empty one.
+TEST_F(PromptEditorViewTest, ThirtyThousandCharactersInLinesAreEditedAndSavedWhole) {
+    const QString lines = linesOf80(375);
+    for (const bool pasted : {false, true}) {
+        SCOPED_TRACE(pasted ? "pasted" : "opened with it");
+        saves.clear();
+        open(makePrompt(env, "New Prompt", pasted ? "" : lines.toStdString()));
+        QPlainTextEdit& editor = contentEditor();
+        editor.setFocus();
+        if (pasted) {
+            QApplication::clipboard()->setText(lines);
+            QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+        }
+        EXPECT_FALSE(editor.isReadOnly());
+        EXPECT_EQ(view->findChild<QLabel*>("prompt-content-notice"), nullptr);
+        EXPECT_FALSE(errorLabel().isVisible());
+        EXPECT_EQ(editor.toPlainText(), lines);
+        QTest::keyClick(&editor, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(&editor, Qt::Key_Delete);
+        QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(&editor, "Thanks");
+        pressSaveShortcut(editor);
+        ASSERT_EQ(saves.size(), 1u);
+        EXPECT_EQ(QString::fromStdString(saves.back().content), lines.mid(1) + "Thanks");
+    }
+}
+
+TEST_F(PromptEditorViewTest, APasteThatWouldMakeALineLongerThanTheFieldEditsIsRefused) {
+    const QString atBound(kBound, u'p');
     const struct {
         const char* name;
-        bool selectAll;
-        qsizetype pasted;
+        QString content;
+        int selectionStart, selectionEnd;
+        QString pasted;
         bool accepted;
     } cases[] = {
-        {"up to the bound", false, bound - 4, true},
-        {"one over", false, bound - 3, false},
-        {"over the selection it replaces", true, bound, true},
+        {"a line up to the bound", "Body", 4, 4, atBound.left(kBound - 4), true},
+        {"one over", "Body", 4, 4, atBound.left(kBound - 3), false},
+        {"over the selection it replaces", "Body", 0, 4, atBound, true},
+        {"30,000 characters in lines", "Body\n", 5, 5, linesOf80(375), true},
+        {"lines at the bound", "Body", 4, 4, "\n" + atBound + "\n" + atBound, true},
+        // What follows on the line counts too.
+        {"before the rest of a line", "Body", 0, 0, atBound.left(kBound - 3), false},
+        {"before the rest of a line, on a line of its own", "Body", 0, 0, atBound + "\n", true},
+        {"over a selection across lines", "Body\nTail", 2, 7, atBound.left(kBound - 4), true},
+        {"one over, across lines", "Body\nTail", 2, 7, atBound.left(kBound - 3), false},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        open(makePrompt(env, "Title", "Body"));
+        open(makePrompt(env, "Title", testCase.content.toStdString()));
         QPlainTextEdit& editor = contentEditor();
         editor.setFocus();
-        if (testCase.selectAll) editor.selectAll();
-        const QString pasted(testCase.pasted, u'p');
-        QApplication::clipboard()->setText(pasted);
+        QTextCursor selection = editor.textCursor();
+        selection.setPosition(testCase.selectionStart);
+        selection.setPosition(testCase.selectionEnd, QTextCursor::KeepAnchor);
+        editor.setTextCursor(selection);
+        QApplication::clipboard()->setText(testCase.pasted);
         QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(editor.toPlainText().size(), testCase.accepted ? bound : 4);
-        EXPECT_EQ(view->model().content().size(), static_cast<std::size_t>(editor.toPlainText().size()));
+        const QString expected = testCase.accepted ? testCase.content.left(testCase.selectionStart) + testCase.pasted +
+                                                         testCase.content.mid(testCase.selectionEnd)
+                                                   : testCase.content;
+        EXPECT_TRUE(editor.toPlainText() == expected);
+        EXPECT_TRUE(QString::fromStdString(view->model().content()) == expected);
         EXPECT_EQ(errorLabel().isVisible(), !testCase.accepted);
         if (!testCase.accepted) {
-            EXPECT_EQ(errorLabel().text(), "Content longer than 20,000 characters cannot be edited here");
+            EXPECT_EQ(errorLabel().text(), kLineTooLongText);
         }
+    }
+}
+
+// The notice below a content too long to edit, and the refusal of a paste beside Save, show
+// their whole text, the notice on one line, and no control of the form covers another.
+TEST_F(PromptEditorViewTest, TheNoticeAndARefusedPasteShowTheirTextAndCoverNoOtherControl) {
+    const auto expectNoOverlap = [this] {
+        QList<QWidget*> controls;
+        for (QWidget* widget : view->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QLabel*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                                 qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QAbstractButton*>(widget);
+            if (control && widget->isVisible()) controls << widget;
+        }
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            for (qsizetype j = i + 1; j < controls.size(); ++j) {
+                QWidget* one = controls[i];
+                QWidget* other = controls[j];
+                if (one->isAncestorOf(other) || other->isAncestorOf(one)) continue;
+                const QRect first(one->mapTo(view.get(), QPoint()), one->size());
+                const QRect second(other->mapTo(view.get(), QPoint()), other->size());
+                EXPECT_FALSE(first.intersects(second))
+                    << one->objectName().toStdString() << " \""
+                    << shownLabel(one->property("text").toString()).toStdString() << "\" over "
+                    << other->objectName().toStdString() << " \""
+                    << shownLabel(other->property("text").toString()).toStdString() << "\"";
+            }
+        }
+    };
+    const auto textHeight = [](const QLabel& label, int flags) {
+        return label.fontMetrics().boundingRect(label.contentsRect(), flags, label.text()).height();
+    };
+    for (const FontSize size : {FontSize::small, FontSize::medium, FontSize::extraLarge}) {
+        SCOPED_TRACE(static_cast<int>(size));
+        open(makePrompt(env, "Title", std::string(kBound + 1, 'a')), {}, size);
+        QApplication::processEvents();
+        QLabel& notice = find<QLabel>("prompt-content-notice");
+        EXPECT_LE(textHeight(notice, Qt::TextSingleLine), notice.contentsRect().height());
+        EXPECT_LE(notice.fontMetrics().horizontalAdvance(notice.text()), notice.contentsRect().width());
+        expectNoOverlap();
+
+        open(makePrompt(env, "Title", "Body"), {}, size);
+        QPlainTextEdit& editor = contentEditor();
+        editor.setFocus();
+        QApplication::clipboard()->setText(QString(kBound, u'p'));
+        QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+        QApplication::processEvents();
+        ASSERT_TRUE(errorLabel().isVisible());
+        EXPECT_LE(textHeight(errorLabel(), Qt::TextWordWrap), errorLabel().contentsRect().height());
+        expectNoOverlap();
     }
 }
 
