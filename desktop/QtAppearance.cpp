@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScrollArea>
 #include <QStyleOption>
 #include <QTextEdit>
 #include <algorithm>
@@ -157,8 +158,8 @@ protected:
 };
 
 // Puts the ring around the widget that the keyboard (Tab, Shift+Tab, a shortcut) gave the
-// focus to, and takes it away when the focus leaves it; a click or a window opening moves
-// the focus without a ring. The ring lives in the focused widget's window and goes with
+// focus to, in view, and takes it away when the focus leaves it; a click or a window opening
+// moves the focus without a ring. The ring lives in the focused widget's window and goes with
 // it; a new one is made for the next window.
 class FocusRing final : public QObject {
 public:
@@ -186,8 +187,18 @@ private:
         QWidget* parent = focus->parentWidget();
         if (qobject_cast<QAbstractSpinBox*>(parent) || qobject_cast<QComboBox*>(parent)) focus = parent;
         if (focus->isWindow()) return;
+        bringIntoView(*focus);
         if (!frame_) frame_ = new FocusRingFrame;
         frame_->setWidget(focus);
+    }
+
+    // A scroll area brings a control into view only as Tab moves within it: Tab from a
+    // control outside it, Shift+Tab round the window or a shortcut may land on one scrolled
+    // away, with its ring.
+    static void bringIntoView(QWidget& control) {
+        for (QWidget* each = control.parentWidget(); each; each = each->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(each)) area->ensureWidgetVisible(&control);
+        }
     }
 
     QPointer<FocusRingFrame> frame_;

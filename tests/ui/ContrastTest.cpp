@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +29,8 @@
 #include "fakes/SettingsTestbed.h"
 #include "onboarding/OnboardingStyle.h"
 #include "settings/SegmentedPicker.h"
+#include "settings/SettingsUiTestbed.h"
+#include "settings/SettingsView.h"
 #include "settings/ShortcutFieldView.h"
 #include "settings/organization/OrganizationSettingsTab.h"
 
@@ -376,6 +379,74 @@ TEST_F(ContrastTest, TheKeyboardFocusRingStandsOutFromEachControlAndWhatSurround
         ASSERT_TRUE(next && next != first);
         const QImage byTab = window.grab().toImage();
         EXPECT_GE(contrast(besideLeftEdge(byTab, *next, 1), besideLeftEdge(byTab, *next, 5)), 3) << "after Tab";
+    });
+}
+
+// The control the ring goes around when `focus` has the keyboard: the line edit of a spin
+// box or an editable combo box stands for the whole control.
+QWidget* ringedControl(QWidget* focus) {
+    QWidget* parent = focus->parentWidget();
+    return qobject_cast<QAbstractSpinBox*>(parent) || qobject_cast<QComboBox*>(parent) ? parent : focus;
+}
+
+// Whether `point` of the control lies within every widget that holds it, up to its window.
+bool inSight(const QWidget& control, QPoint point) {
+    for (const QWidget* each = &control; each; each = each->isWindow() ? nullptr : each->parentWidget()) {
+        if (!each->rect().contains(control.mapTo(each, point))) return false;
+    }
+    return true;
+}
+
+// The control in sight in the window's image, with a ring that stands out around it.
+testing::AssertionResult inSightAndRinged(const QImage& window, const QWidget& control) {
+    const QPoint middleLeft(0, control.height() / 2);
+    // Room for the ring, and for what surrounds it five pixels out.
+    if (!inSight(control, middleLeft) || control.mapTo(control.window(), middleLeft).x() < 5) {
+        return testing::AssertionFailure() << "out of sight";
+    }
+    const QColor ringColor = besideLeftEdge(window, control, 1);
+    const QColor surroundings = besideLeftEdge(window, control, 5);
+    if (contrast(ringColor, surroundings) >= 3) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "no ring: " << ringColor.name().toStdString() << " around "
+                                       << surroundings.name().toStdString();
+}
+
+// Tab, and Shift+Tab, go round each settings tab from the tab's button and on to the first
+// stop again, in each appearance: each stop is a control in sight, ringed.
+TEST_F(ContrastTest, EveryTabStopOfTheSettingsWindowIsInSightAndRinged) {
+    inEachAppearance([](bool) {
+        for (const SettingsTabInfo& info : kSettingsTabs) {
+            SCOPED_TRACE(info.identifier);
+            SettingsUiTestbed bed;
+            QWidget window;
+            auto* view = new SettingsView(bed.environment(), &window);
+            auto* layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(view);
+            view->selectTab(info.tab);
+            bed.env.loop.runUntilIdle();
+            window.show();
+            QApplication::setActiveWindow(&window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            QWidget* tabButton = view->findChild<QWidget*>(info.identifier);
+            ASSERT_NE(tabButton, nullptr);
+
+            for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+                SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+                tabButton->setFocus(Qt::MouseFocusReason);
+                QWidget* first = nullptr;
+                constexpr int kMostStops = 60;
+                for (int step = 0; step < kMostStops; ++step) {
+                    QTest::keyClick(QApplication::focusWidget(), key);
+                    QWidget* stop = ringedControl(QApplication::focusWidget());
+                    SCOPED_TRACE(stop->metaObject()->className() + (" " + stop->objectName()).toStdString());
+                    EXPECT_TRUE(inSightAndRinged(window.grab().toImage(), *stop));
+                    if (stop == first) break;
+                    if (!first) first = stop;
+                }
+                EXPECT_EQ(ringedControl(QApplication::focusWidget()), first) << "round to the first stop";
+            }
+        }
     });
 }
 
