@@ -150,6 +150,11 @@ private:
 
 // A band of focusRingColor around the widget it is set on, kept in place by QFocusFrame.
 class FocusRingFrame final : public QFocusFrame {
+public:
+    // QFocusFrame hides itself when its widget's style changes (a control restyled as it is
+    // pressed), until the next focus change. The ring shows while its widget does.
+    void setVisible(bool visible) override { QFocusFrame::setVisible(visible || (widget() && widget()->isVisible())); }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -167,7 +172,12 @@ public:
     ~FocusRing() override { delete frame_.data(); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut && frame_) frame_->setWidget(nullptr);
+        // A menu or drop-down list takes the focus while it is open and gives it back as it
+        // closes: the ring stays meanwhile.
+        if (event->type() == QEvent::FocusOut && frame_ &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            frame_->setWidget(nullptr);
+        }
         if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

@@ -28,6 +28,9 @@
 #include "fakes/OrganizationTestbed.h"
 #include "fakes/SettingsTestbed.h"
 #include "onboarding/OnboardingStyle.h"
+#include "onboarding/OnboardingWidgetTestbed.h"
+#include "onboarding/WelcomePageView.h"
+#include "settings/QuickSlotsSettingsTab.h"
 #include "settings/SegmentedPicker.h"
 #include "settings/SettingsUiTestbed.h"
 #include "settings/SettingsView.h"
@@ -328,9 +331,19 @@ TEST_F(ContrastTest, TheKeyboardFocusRingStandsOutFromEachControlAndWhatSurround
         auto* editor = new PromptEditorView(
             makePrompt(env, "Title", "Content"), {"Writing"}, FontSize::medium, env.uuids,
             [](const Prompt&) { return std::nullopt; }, [] {});
+        OnboardingWidgetTestbed onboarding;
+        auto* welcome = new WelcomePageView(onboarding.environment());
+        SettingsUiTestbed slots;
+        auto* quickSlots = new QuickSlotsSettingsTab(slots.environment());
+        const auto in = [](QWidget* view, const char* name) { return view->findChild<QWidget*>(name); };
+        // Each control gets the focus from the keyboard, then takes `keys` (to the menu it
+        // opens while one is open): the ring is around it still. A control with a face of its
+        // own stands out from the ring too; a flat one has its title next to the ring.
         const struct {
             const char* what;
             QWidget* control;
+            std::vector<Qt::Key> keys = {};
+            bool flat = false;
         } controls[] = {
             {"button", new QPushButton("Cancel")},
             {"accent-filled flow button", continueButton},
@@ -343,12 +356,22 @@ TEST_F(ContrastTest, TheKeyboardFocusRingStandsOutFromEachControlAndWhatSurround
             {"segmented picker", new SegmentedPicker({"Light", "Dark"}, 120, [](int) {})},
             {"shortcut field", new ShortcutFieldView({settings.keyCapture, settings.env.loop, settings.matchingPause},
                                                      [](const std::optional<KeyboardShortcut>&) {})},
+            {"onboarding preset chosen with Space, restyled", in(welcome, "shortcut-preset-1"), {Qt::Key_Space}},
+            {"onboarding preset chosen with Return, restyled", in(welcome, "shortcut-preset-2"), {Qt::Key_Return}},
+            {"quick slot's prompt chooser, menu closed",
+             in(quickSlots, "quick-slot-menu-button-1"),
+             {Qt::Key_Space, Qt::Key_Escape},
+             true},
+            {"quick slot's prompt chooser, prompt chosen",
+             in(quickSlots, "quick-slot-menu-button-2"),
+             {Qt::Key_Space, Qt::Key_Down, Qt::Key_Return},
+             true},
         };
         for (const auto& each : controls) {
             ASSERT_NE(each.control, nullptr) << each.what;
-            if (!editor->isAncestorOf(each.control)) column->addWidget(each.control, 0, Qt::AlignLeft);
+            if (!each.control->parentWidget()) column->addWidget(each.control, 0, Qt::AlignLeft);
         }
-        column->addWidget(editor);
+        for (QWidget* view : std::initializer_list<QWidget*>{editor, welcome, quickSlots}) column->addWidget(view);
         // Read-only fields draw no text cursor over their colour.
         for (QLineEdit* field : window.findChildren<QLineEdit*>()) field->setReadOnly(true);
         window.show();
@@ -358,12 +381,19 @@ TEST_F(ContrastTest, TheKeyboardFocusRingStandsOutFromEachControlAndWhatSurround
         for (const auto& each : controls) {
             SCOPED_TRACE(each.what);
             each.control->setFocus(Qt::ShortcutFocusReason);
+            for (const Qt::Key key : each.keys) {
+                QWidget* menu = QApplication::activePopupWidget();
+                QTest::keyClick(menu ? menu : each.control, key);
+            }
+            ASSERT_EQ(QApplication::focusWidget(), each.control);
             const QImage byKeyboard = window.grab().toImage();
             const QColor ring = besideLeftEdge(byKeyboard, *each.control, 1);
             const QColor surroundings = besideLeftEdge(byKeyboard, *each.control, 5);
             EXPECT_GE(contrast(ring, surroundings), 3)
                 << ring.name().toStdString() << " around " << surroundings.name().toStdString();
-            EXPECT_GE(weakestContrastInside(byKeyboard, *each.control, ring), 3) << ring.name().toStdString();
+            if (!each.flat) {
+                EXPECT_GE(weakestContrastInside(byKeyboard, *each.control, ring), 3) << ring.name().toStdString();
+            }
 
             each.control->clearFocus();
             each.control->setFocus(Qt::MouseFocusReason);
