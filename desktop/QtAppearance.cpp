@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScrollArea>
 #include <QStyleOption>
 #include <QTextEdit>
 #include <algorithm>
@@ -149,6 +150,11 @@ private:
 
 // A band of focusRingColor around the widget it is set on, kept in place by QFocusFrame.
 class FocusRingFrame final : public QFocusFrame {
+public:
+    // QFocusFrame hides itself when its widget's style changes (a control restyled as it is
+    // pressed), until the next focus change. The ring shows while its widget does.
+    void setVisible(bool visible) override { QFocusFrame::setVisible(visible || (widget() && widget()->isVisible())); }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -157,8 +163,8 @@ protected:
 };
 
 // Puts the ring around the widget that the keyboard (Tab, Shift+Tab, a shortcut) gave the
-// focus to, and takes it away when the focus leaves it; a click or a window opening moves
-// the focus without a ring. The ring lives in the focused widget's window and goes with
+// focus to, in view, and takes it away when the focus leaves it; a click or a window opening
+// moves the focus without a ring. The ring lives in the focused widget's window and goes with
 // it; a new one is made for the next window.
 class FocusRing final : public QObject {
 public:
@@ -166,7 +172,12 @@ public:
     ~FocusRing() override { delete frame_.data(); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut && frame_) frame_->setWidget(nullptr);
+        // A menu or drop-down list takes the focus while it is open and gives it back as it
+        // closes: the ring stays meanwhile.
+        if (event->type() == QEvent::FocusOut && frame_ &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            frame_->setWidget(nullptr);
+        }
         if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -186,8 +197,18 @@ private:
         QWidget* parent = focus->parentWidget();
         if (qobject_cast<QAbstractSpinBox*>(parent) || qobject_cast<QComboBox*>(parent)) focus = parent;
         if (focus->isWindow()) return;
+        bringIntoView(*focus);
         if (!frame_) frame_ = new FocusRingFrame;
         frame_->setWidget(focus);
+    }
+
+    // A scroll area brings a control into view only as Tab moves within it: Tab from a
+    // control outside it, Shift+Tab round the window or a shortcut may land on one scrolled
+    // away, with its ring.
+    static void bringIntoView(QWidget& control) {
+        for (QWidget* each = control.parentWidget(); each; each = each->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(each)) area->ensureWidgetVisible(&control);
+        }
     }
 
     QPointer<FocusRingFrame> frame_;

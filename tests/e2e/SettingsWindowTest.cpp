@@ -108,10 +108,10 @@ TEST_F(SettingsWindowTest, APaletteShortcutRecordedInTheGeneralTabReplacesTheOld
 
     openSettings();
     const QByteArray before = storedShortcuts();
-    // From the General tab's button, past the page itself, the shortcut field is the first
-    // control. Space starts the recording.
+    // From the General tab's button, the shortcut field is the first control. Space starts
+    // the recording.
     clickTabButton(0);
-    press({"Tab", "Tab", "space"});
+    press({"Tab", "space"});
     // A chord typed before the recording took the keyboard goes to the settings window, and
     // nothing comes of it: typed again.
     ASSERT_TRUE(pressUntil("ctrl+alt+p", [&] { return storedShortcuts() != before; }))
@@ -138,9 +138,9 @@ TEST_F(SettingsWindowTest, APaletteShortcutRecordedInTheGeneralTabReplacesTheOld
 TEST_F(SettingsWindowTest, APromptChosenForSlotThreeInTheQuickSlotsTabPastesWithItsChord) {
     openSettings();
     clickTabButton(2);
-    // Past the page itself and the two rows above it (a prompt menu and a shortcut each),
-    // Space opens the third slot's prompt menu, where Bravo reply is the second entry.
-    press({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space"});
+    // Past the two rows above it (a prompt menu and a shortcut each), Space opens the third
+    // slot's prompt menu, where Bravo reply is the second entry.
+    press({"Tab", "Tab", "Tab", "Tab", "Tab", "space"});
     press({"Down", "Down", "Return"});
     ASSERT_TRUE(waitUntil([] { return activeWindow() == settingsWindow(); }, kHandledWithin));
 

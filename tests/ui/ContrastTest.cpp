@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,7 +28,12 @@
 #include "fakes/OrganizationTestbed.h"
 #include "fakes/SettingsTestbed.h"
 #include "onboarding/OnboardingStyle.h"
+#include "onboarding/OnboardingWidgetTestbed.h"
+#include "onboarding/WelcomePageView.h"
+#include "settings/QuickSlotsSettingsTab.h"
 #include "settings/SegmentedPicker.h"
+#include "settings/SettingsUiTestbed.h"
+#include "settings/SettingsView.h"
 #include "settings/ShortcutFieldView.h"
 #include "settings/organization/OrganizationSettingsTab.h"
 
@@ -325,9 +331,19 @@ TEST_F(ContrastTest, TheKeyboardFocusRingStandsOutFromEachControlAndWhatSurround
         auto* editor = new PromptEditorView(
             makePrompt(env, "Title", "Content"), {"Writing"}, FontSize::medium, env.uuids,
             [](const Prompt&) { return std::nullopt; }, [] {});
+        OnboardingWidgetTestbed onboarding;
+        auto* welcome = new WelcomePageView(onboarding.environment());
+        SettingsUiTestbed slots;
+        auto* quickSlots = new QuickSlotsSettingsTab(slots.environment());
+        const auto in = [](QWidget* view, const char* name) { return view->findChild<QWidget*>(name); };
+        // Each control gets the focus from the keyboard, then takes `keys` (to the menu it
+        // opens while one is open): the ring is around it still. A control with a face of its
+        // own stands out from the ring too; a flat one has its title next to the ring.
         const struct {
             const char* what;
             QWidget* control;
+            std::vector<Qt::Key> keys = {};
+            bool flat = false;
         } controls[] = {
             {"button", new QPushButton("Cancel")},
             {"accent-filled flow button", continueButton},
@@ -340,12 +356,22 @@ TEST_F(ContrastTest, TheKeyboardFocusRingStandsOutFromEachControlAndWhatSurround
             {"segmented picker", new SegmentedPicker({"Light", "Dark"}, 120, [](int) {})},
             {"shortcut field", new ShortcutFieldView({settings.keyCapture, settings.env.loop, settings.matchingPause},
                                                      [](const std::optional<KeyboardShortcut>&) {})},
+            {"onboarding preset chosen with Space, restyled", in(welcome, "shortcut-preset-1"), {Qt::Key_Space}},
+            {"onboarding preset chosen with Return, restyled", in(welcome, "shortcut-preset-2"), {Qt::Key_Return}},
+            {"quick slot's prompt chooser, menu closed",
+             in(quickSlots, "quick-slot-menu-button-1"),
+             {Qt::Key_Space, Qt::Key_Escape},
+             true},
+            {"quick slot's prompt chooser, prompt chosen",
+             in(quickSlots, "quick-slot-menu-button-2"),
+             {Qt::Key_Space, Qt::Key_Down, Qt::Key_Return},
+             true},
         };
         for (const auto& each : controls) {
             ASSERT_NE(each.control, nullptr) << each.what;
-            if (!editor->isAncestorOf(each.control)) column->addWidget(each.control, 0, Qt::AlignLeft);
+            if (!each.control->parentWidget()) column->addWidget(each.control, 0, Qt::AlignLeft);
         }
-        column->addWidget(editor);
+        for (QWidget* view : std::initializer_list<QWidget*>{editor, welcome, quickSlots}) column->addWidget(view);
         // Read-only fields draw no text cursor over their colour.
         for (QLineEdit* field : window.findChildren<QLineEdit*>()) field->setReadOnly(true);
         window.show();
@@ -355,12 +381,19 @@ TEST_F(ContrastTest, TheKeyboardFocusRingStandsOutFromEachControlAndWhatSurround
         for (const auto& each : controls) {
             SCOPED_TRACE(each.what);
             each.control->setFocus(Qt::ShortcutFocusReason);
+            for (const Qt::Key key : each.keys) {
+                QWidget* menu = QApplication::activePopupWidget();
+                QTest::keyClick(menu ? menu : each.control, key);
+            }
+            ASSERT_EQ(QApplication::focusWidget(), each.control);
             const QImage byKeyboard = window.grab().toImage();
             const QColor ring = besideLeftEdge(byKeyboard, *each.control, 1);
             const QColor surroundings = besideLeftEdge(byKeyboard, *each.control, 5);
             EXPECT_GE(contrast(ring, surroundings), 3)
                 << ring.name().toStdString() << " around " << surroundings.name().toStdString();
-            EXPECT_GE(weakestContrastInside(byKeyboard, *each.control, ring), 3) << ring.name().toStdString();
+            if (!each.flat) {
+                EXPECT_GE(weakestContrastInside(byKeyboard, *each.control, ring), 3) << ring.name().toStdString();
+            }
 
             each.control->clearFocus();
             each.control->setFocus(Qt::MouseFocusReason);
@@ -376,6 +409,74 @@ TEST_F(ContrastTest, TheKeyboardFocusRingStandsOutFromEachControlAndWhatSurround
         ASSERT_TRUE(next && next != first);
         const QImage byTab = window.grab().toImage();
         EXPECT_GE(contrast(besideLeftEdge(byTab, *next, 1), besideLeftEdge(byTab, *next, 5)), 3) << "after Tab";
+    });
+}
+
+// The control the ring goes around when `focus` has the keyboard: the line edit of a spin
+// box or an editable combo box stands for the whole control.
+QWidget* ringedControl(QWidget* focus) {
+    QWidget* parent = focus->parentWidget();
+    return qobject_cast<QAbstractSpinBox*>(parent) || qobject_cast<QComboBox*>(parent) ? parent : focus;
+}
+
+// Whether `point` of the control lies within every widget that holds it, up to its window.
+bool inSight(const QWidget& control, QPoint point) {
+    for (const QWidget* each = &control; each; each = each->isWindow() ? nullptr : each->parentWidget()) {
+        if (!each->rect().contains(control.mapTo(each, point))) return false;
+    }
+    return true;
+}
+
+// The control in sight in the window's image, with a ring that stands out around it.
+testing::AssertionResult inSightAndRinged(const QImage& window, const QWidget& control) {
+    const QPoint middleLeft(0, control.height() / 2);
+    // Room for the ring, and for what surrounds it five pixels out.
+    if (!inSight(control, middleLeft) || control.mapTo(control.window(), middleLeft).x() < 5) {
+        return testing::AssertionFailure() << "out of sight";
+    }
+    const QColor ringColor = besideLeftEdge(window, control, 1);
+    const QColor surroundings = besideLeftEdge(window, control, 5);
+    if (contrast(ringColor, surroundings) >= 3) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "no ring: " << ringColor.name().toStdString() << " around "
+                                       << surroundings.name().toStdString();
+}
+
+// Tab, and Shift+Tab, go round each settings tab from the tab's button and on to the first
+// stop again, in each appearance: each stop is a control in sight, ringed.
+TEST_F(ContrastTest, EveryTabStopOfTheSettingsWindowIsInSightAndRinged) {
+    inEachAppearance([](bool) {
+        for (const SettingsTabInfo& info : kSettingsTabs) {
+            SCOPED_TRACE(info.identifier);
+            SettingsUiTestbed bed;
+            QWidget window;
+            auto* view = new SettingsView(bed.environment(), &window);
+            auto* layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(view);
+            view->selectTab(info.tab);
+            bed.env.loop.runUntilIdle();
+            window.show();
+            QApplication::setActiveWindow(&window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            QWidget* tabButton = view->findChild<QWidget*>(info.identifier);
+            ASSERT_NE(tabButton, nullptr);
+
+            for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+                SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+                tabButton->setFocus(Qt::MouseFocusReason);
+                QWidget* first = nullptr;
+                constexpr int kMostStops = 60;
+                for (int step = 0; step < kMostStops; ++step) {
+                    QTest::keyClick(QApplication::focusWidget(), key);
+                    QWidget* stop = ringedControl(QApplication::focusWidget());
+                    SCOPED_TRACE(stop->metaObject()->className() + (" " + stop->objectName()).toStdString());
+                    EXPECT_TRUE(inSightAndRinged(window.grab().toImage(), *stop));
+                    if (stop == first) break;
+                    if (!first) first = stop;
+                }
+                EXPECT_EQ(ringedControl(QApplication::focusWidget()), first) << "round to the first stop";
+            }
+        }
     });
 }
 

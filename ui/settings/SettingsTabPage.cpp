@@ -32,6 +32,9 @@ SettingsTabPage::SettingsTabPage(QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab goes to the controls, and brings each into view; the page itself, as wide as the
+    // window, would be a stop with its ring outside the window.
+    setFocusPolicy(Qt::NoFocus);
     // The page area's background shows through.
     viewport()->setAutoFillBackground(false);
 
