@@ -256,7 +256,8 @@ const UserAction kUserActions[] = {
          store.updatePrompt(edited);
      },
      [](Library& l, SharedLibraryTest&) { titled(l, "A").title = "A edited here"; }},
-    {"Delete", [](PromptStore& store, SharedLibraryTest&) { store.deletePrompt(titled(store.prompts.get(), "D")); },
+    {"Delete",
+     [](PromptStore& store, SharedLibraryTest&) { store.deletePrompt(Prompt(titled(store.prompts.get(), "D"))); },
      [](Library& l, SharedLibraryTest&) { removeTitled(l, "D"); }},
     {"Reorder",
      [](PromptStore& store, SharedLibraryTest&) {
