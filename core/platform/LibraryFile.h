@@ -25,11 +25,6 @@ public:
         std::string_view bytes;               // when read; valid while `storage` lives
         std::shared_ptr<const void> storage;  // holds the bytes
         std::string error;                    // when unreadable: why
-
-        static Contents holding(std::string text) {
-            auto copy = std::make_shared<const std::string>(std::move(text));
-            return {State::read, *copy, copy, {}};
-        }
     };
     // Makes the bytes to write. Runs on the writing thread.
     using Producer = std::function<std::string()>;
