@@ -34,9 +34,9 @@ std::string timestampForFileName() {
     return text;
 }
 
-// "<file>.unreadable-<stamp>", then with "-1", "-2", ... for later attempts.
-fs::path asideName(const fs::path& file, const std::string& stamp, int attempt) {
-    const std::string base = file.string() + ".unreadable-" + stamp;
+// "<file>.<purpose>-<stamp>", then with "-1", "-2", ... for later attempts.
+fs::path asideName(const fs::path& file, std::string_view purpose, const std::string& stamp, int attempt) {
+    const std::string base = file.string() + "." + std::string(purpose) + "-" + stamp;
     return attempt == 0 ? base : base + "-" + std::to_string(attempt);
 }
 
@@ -175,10 +175,11 @@ void removeStaleTemporaries(const fs::path& target, std::string_view temporaryMa
     }
 }
 
-std::optional<fs::path> writeAsideCopy(const fs::path& file, std::string_view content, std::string& error) {
+std::optional<fs::path> writeAsideCopy(const fs::path& file, std::string_view content, std::string_view purpose,
+                                       std::string& error) {
     const std::string stamp = timestampForFileName();
     for (int attempt = 0; attempt < kAsideNameAttempts; ++attempt) {
-        const fs::path aside = asideName(file, stamp, attempt);
+        const fs::path aside = asideName(file, purpose, stamp, attempt);
         const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) break;
@@ -195,7 +196,7 @@ std::optional<fs::path> writeAsideCopy(const fs::path& file, std::string_view co
 std::optional<fs::path> linkAside(const fs::path& file, std::string& error) {
     const std::string stamp = timestampForFileName();
     for (int attempt = 0; attempt < kAsideNameAttempts; ++attempt) {
-        const fs::path aside = asideName(file, stamp, attempt);
+        const fs::path aside = asideName(file, "unreadable", stamp, attempt);
         if (::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             syncDirectory(file.parent_path());
             return aside;

@@ -63,10 +63,10 @@ Replacement replaceFile(const std::filesystem::path& target, std::string_view co
 // Removes the temporary files that an interrupted replaceFile of `target` left behind.
 void removeStaleTemporaries(const std::filesystem::path& target, std::string_view temporaryMarker);
 
-// Writes `content` to a new file "<file>.unreadable-<local time>" beside `file`, never
+// Writes `content` to a new file "<file>.<purpose>-<local time>" beside `file`, never
 // over another one; its path, or none with the reason in `error`.
 std::optional<std::filesystem::path> writeAsideCopy(const std::filesystem::path& file, std::string_view content,
-                                                    std::string& error);
+                                                    std::string_view purpose, std::string& error);
 
 // Gives the file at `file` (a symbolic link followed) a second name of that form beside
 // it, never over another file: what another program still writes into it, through a

@@ -39,40 +39,30 @@ LibraryFile::Contents DiskLibraryFile::read() {
     auto held = std::make_shared<const std::string>(std::move(bytes));
     {
         std::lock_guard lock(mutex_);
-        lastRead_ = {version, missing || !error.empty() ? nullptr : held};
+        known_ = {version, missing || !error.empty() ? nullptr : held};
     }
     if (missing) return {};
     if (!error.empty()) return {Contents::State::unreadable, {}, {}, std::move(error)};
     return {Contents::State::read, *held, held, {}};
 }
 
-void DiskLibraryFile::acceptRead() {
-    std::lock_guard lock(mutex_);
-    known_ = lastRead_;
-    ++reads_;
-}
-
-std::shared_ptr<const std::string> DiskLibraryFile::knownBytes() const {
-    std::lock_guard lock(mutex_);
-    return known_.bytes;
-}
-
-void DiskLibraryFile::write(Producer produce, Completion done) {
+void DiskLibraryFile::save(Save save, Completion done) {
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back({std::move(produce), std::move(done), reads_});
+        queue_.push_back({std::move(save), std::move(done)});
     }
     changed_.notify_all();
 }
 
-LibraryFile::WriteOutcome::State DiskLibraryFile::waitForWrites() {
+FileSaveOutcome DiskLibraryFile::waitForSaves() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return queue_.empty() && !writing_; });
     return lastOutcome_;
 }
 
-std::optional<std::string> DiskLibraryFile::keepCopy(std::string_view bytes, std::string& error) {
-    const auto copy = writeAsideCopy(file_, bytes, error);
+std::optional<std::string> DiskLibraryFile::keepCopy(std::string_view bytes, std::string_view purpose,
+                                                     std::string& error) {
+    const auto copy = writeAsideCopy(file_, bytes, purpose, error);
     if (!copy) return std::nullopt;
     return copy->string();
 }
@@ -84,64 +74,78 @@ std::optional<std::string> DiskLibraryFile::keepAside(std::string& error) {
     return aside->string();
 }
 
-// The writing thread: takes the writes in order until the file is destroyed, and
+// The writing thread: takes the saves in order until the file is destroyed, and
 // finishes those already queued first.
 void DiskLibraryFile::writeQueued() {
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;
-        QueuedWrite write = std::move(queue_.front());
+        QueuedSave queued = std::move(queue_.front());
         queue_.pop_front();
         writing_ = true;
         lock.unlock();
 
-        const WriteOutcome outcome = carryOut(write);
-        loop_.post([done = std::move(write.done), outcome] { done(outcome); });
+        const FileSaveOutcome outcome = carryOut(queued.save);
+        loop_.post([done = std::move(queued.done), outcome] { done(outcome); });
 
         lock.lock();
         writing_ = false;
-        lastOutcome_ = outcome.state;
+        lastOutcome_ = outcome;
         changed_.notify_all();
     }
 }
 
-LibraryFile::WriteOutcome DiskLibraryFile::carryOut(const QueuedWrite& write) {
-    Known known;
-    {
-        std::lock_guard lock(mutex_);
-        if (write.readsBefore != reads_) return {WriteOutcome::State::fileChanged, {}};
-        known = known_;
-    }
+FileSaveOutcome DiskLibraryFile::carryOut(const Save& save) {
+    using State = FileSaveOutcome::State;
+    if (!save.current()) return {State::superseded};
     // The link's target changes when the user points the link elsewhere: look each time.
     const std::filesystem::path target = finalTarget(file_);
-    auto bytes = std::make_shared<const std::string>(write.produce());
+    if (isMarkedReadOnly(target) || isMarkedReadOnly(target.parent_path())) return {State::readOnly};
+    std::string bytes = save.produce();
+    FileSaveOutcome outcome;
     FileVersion expected = currentVersion(target);
-    if (expected != known.version) {
-        // Only other bytes are another program's change: a touch or an unchanged save is none.
+    if (expected != known_.version) {
         std::string held;
         bool missing = false;
-        if (!expected.exists || !readWholeFile(target, held, missing, expected).empty()) {
-            return {WriteOutcome::State::fileChanged, {}};
+        const std::string error = readWholeFile(target, held, missing, expected);
+        if (missing) {
+            outcome.removedElsewhere = known_.bytes != nullptr;
+        } else if (!error.empty()) {
+            return {State::refused, error};
+        } else if (held == bytes || (known_.bytes && held == *known_.bytes)) {
+            // Only other bytes are another program's change: a touch or an unchanged save is none.
+            known_ = {expected, std::make_shared<const std::string>(std::move(held))};
+        } else {
+            MergeDecision decision = save.merge(held);
+            switch (decision.action) {
+                case MergeDecision::Action::waitForWriter: return {State::waitForWriter};
+                case MergeDecision::Action::keepAsideAndWrite: {
+                    std::string keepError;
+                    outcome.keptAside = keepAside(keepError);
+                    if (!outcome.keptAside) return {State::failed, keepError};
+                    // The second name changed the file's status-change time.
+                    expected = currentVersion(target);
+                    break;
+                }
+                case MergeDecision::Action::write: outcome.state = State::merged; break;
+            }
+            bytes = std::move(decision.bytes);
         }
-        if (held == *bytes) return adopt({expected, std::move(bytes)});
-        if (!known.bytes || held != *known.bytes) return {WriteOutcome::State::fileChanged, {}};
-    } else if (known.bytes && *known.bytes == *bytes) {
-        return {};
     }
-    const Replacement replacement = replaceFile(target, *bytes, kTemporaryMarker, expected);
+    if (known_.version == expected && known_.bytes && *known_.bytes == bytes) {
+        save.written(outcome.state == State::merged);
+        return outcome;
+    }
+    const Replacement replacement = replaceFile(target, bytes, kTemporaryMarker, expected);
     switch (replacement.outcome) {
-        case Replacement::Outcome::targetChanged: return {WriteOutcome::State::fileChanged, {}};
-        case Replacement::Outcome::failed: return {WriteOutcome::State::failed, replacement.error};
+        case Replacement::Outcome::targetChanged: return {State::refused, "another program changed it meanwhile"};
+        case Replacement::Outcome::failed: return {State::failed, replacement.error};
         case Replacement::Outcome::replaced: break;
     }
-    return adopt({replacement.version, std::move(bytes)});
-}
-
-LibraryFile::WriteOutcome DiskLibraryFile::adopt(Known written) {
-    std::lock_guard lock(mutex_);
-    known_ = std::move(written);
-    return {};
+    known_ = {replacement.version, std::make_shared<const std::string>(std::move(bytes))};
+    save.written(outcome.state == State::merged);
+    return outcome;
 }
 
 }  // namespace quorvel

@@ -36,45 +36,37 @@ public:
 
     std::string location() const override { return file_.string(); }
     Contents read() override;
-    void acceptRead() override;
-    std::shared_ptr<const std::string> knownBytes() const override;
     bool isReadOnly() const override { return readOnly_; }
-    void write(Producer produce, Completion done) override;
-    WriteOutcome::State waitForWrites() override;
-    std::optional<std::string> keepCopy(std::string_view bytes, std::string& error) override;
+    void save(Save save, Completion done) override;
+    FileSaveOutcome waitForSaves() override;
+    std::optional<std::string> keepCopy(std::string_view bytes, std::string_view purpose, std::string& error) override;
     std::optional<std::string> keepAside(std::string& error) override;
 
 private:
-    struct QueuedWrite {
-        Producer produce;
+    struct QueuedSave {
+        Save save;
         Completion done;
-        // Reads accepted before it was queued: one queued before the last is never written.
-        std::uint64_t readsBefore;
     };
-    // The file as it was last read, accepted or written here.
+    // The file as it was last read or written here.
     struct Known {
         FileVersion version;
         std::shared_ptr<const std::string> bytes;  // none when there was no file
     };
 
     void writeQueued();
-    WriteOutcome carryOut(const QueuedWrite& write);
-    // Takes the file as written (by this write, or by another program with the same bytes).
-    WriteOutcome adopt(Known written);
+    FileSaveOutcome carryOut(const Save& save);
 
     MainLoop& loop_;
     const std::filesystem::path file_;
     const bool readOnly_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<QueuedWrite> queue_;
-    // The file as last accepted or written here: a write goes ahead only while it is still there.
+    std::deque<QueuedSave> queue_;
+    // The file as last read or written here: a write goes ahead only while it is still there.
+    // Only the writing thread uses it once the file has been read.
     Known known_;
-    // What the last read found, until it is accepted.
-    Known lastRead_;
-    std::uint64_t reads_ = 0;
     bool writing_ = false;
-    WriteOutcome::State lastOutcome_ = WriteOutcome::State::written;
+    FileSaveOutcome lastOutcome_;
     bool stopping_ = false;
     std::thread writer_;
 };

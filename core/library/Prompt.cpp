@@ -9,6 +9,7 @@
 #include "library/Hashing.h"
 #include "library/JsonObjectReader.h"
 #include "library/PlaceholderRenderer.h"
+#include "library/PromptFields.h"
 #include "library/UuidText.h"
 
 namespace quorvel {
@@ -27,43 +28,6 @@ std::map<std::string, Enhancement> repairedKeys(std::map<std::string, Enhancemen
         repaired.emplace(repairedUtf8(identifier), std::move(enhancement));
     }
     return repaired;
-}
-
-std::set<std::string> canonicalSet(const std::set<std::string>& texts) {
-    std::set<std::string> canonical;
-    for (const std::string& text : texts) canonical.insert(canonicalForm(text));
-    return canonical;
-}
-
-bool tagsEqual(const std::set<std::string>& first, const std::set<std::string>& second) {
-    if (first == second) return true;
-    return canonicalSet(first) == canonicalSet(second);
-}
-
-std::map<std::string, const Enhancement*> canonicalKeys(const std::map<std::string, Enhancement>& enhancements) {
-    std::map<std::string, const Enhancement*> canonical;
-    for (const auto& [identifier, enhancement] : enhancements) {
-        canonical.emplace(canonicalForm(identifier), &enhancement);
-    }
-    return canonical;
-}
-
-bool enhancementMapsEqual(const std::map<std::string, Enhancement>& first,
-                          const std::map<std::string, Enhancement>& second) {
-    if (first == second) return true;
-    const auto firstCanonical = canonicalKeys(first);
-    const auto secondCanonical = canonicalKeys(second);
-    if (firstCanonical.size() != secondCanonical.size()) return false;
-    for (auto left = firstCanonical.begin(), right = secondCanonical.begin(); left != firstCanonical.end();
-         ++left, ++right) {
-        if (left->first != right->first || !(*left->second == *right->second)) return false;
-    }
-    return true;
-}
-
-bool optionalTextEqual(const std::optional<std::string>& first, const std::optional<std::string>& second) {
-    if (first.has_value() != second.has_value()) return false;
-    return !first || canonicallyEqual(*first, *second);
 }
 
 bool isLineFeedAt(const std::string& text, std::size_t index) {
@@ -259,44 +223,15 @@ std::vector<std::size_t> firstPositionsOf(const std::set<std::string>& ids, cons
 }
 
 bool Prompt::operator==(const Prompt& other) const {
-    return id_ == other.id_ && canonicallyEqual(title, other.title) && canonicallyEqual(content, other.content) &&
-           tagsEqual(tags, other.tags) && optionalTextEqual(category, other.category) &&
-           defaultEnhancement == other.defaultEnhancement && variables == other.variables &&
-           isFavorite == other.isFavorite && isArchived == other.isArchived && quickSlot == other.quickSlot &&
-           createdDate == other.createdDate && lastUsedDate == other.lastUsedDate && usageCount == other.usageCount &&
-           enhancementMapsEqual(perAppEnhancements, other.perAppEnhancements) && displayOrder == other.displayOrder &&
-           unknownMembers == other.unknownMembers;
+    return id_ == other.id_ && std::all_of(kPromptFields.begin(), kPromptFields.end(), [&](PromptField field) {
+               return fieldEqual(field, *this, other);
+           });
 }
 
 std::size_t Prompt::hashValue() const {
     std::size_t seed = 0;
     hashCombineValue(seed, id_);
-    hashCombine(seed, canonicalHash(title));
-    hashCombine(seed, canonicalHash(content));
-    // Sets and maps contribute in the order of their canonical members, whatever the
-    // order in which they were filled.
-    const auto canonicalTags = canonicalSet(tags);
-    hashCombineValue(seed, canonicalTags.size());
-    for (const std::string& tag : canonicalTags) hashCombineValue(seed, tag);
-    hashCombineValue(seed, category.has_value());
-    if (category) hashCombine(seed, canonicalHash(*category));
-    hashCombine(seed, defaultEnhancement.hashValue());
-    hashCombineValue(seed, variables.size());
-    for (const Variable& variable : variables) hashCombine(seed, variable.hashValue());
-    hashCombineValue(seed, isFavorite);
-    hashCombineValue(seed, isArchived);
-    hashCombineValue(seed, quickSlot.has_value());
-    if (quickSlot) hashCombineValue(seed, *quickSlot);
-    hashCombineValue(seed, createdDate.secondsSinceReferenceDate);
-    hashCombineValue(seed, lastUsedDate.secondsSinceReferenceDate);
-    hashCombineValue(seed, usageCount);
-    const auto canonicalEnhancements = canonicalKeys(perAppEnhancements);
-    hashCombineValue(seed, canonicalEnhancements.size());
-    for (const auto& [identifier, enhancement] : canonicalEnhancements) {
-        hashCombineValue(seed, identifier);
-        hashCombine(seed, enhancement->hashValue());
-    }
-    hashCombineValue(seed, displayOrder);
+    for (const PromptField field : kPromptFields) hashCombine(seed, fieldDigest(field, *this));
     return seed;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include "common/Utf8.h"
 #include "foundation/LogService.h"
@@ -142,9 +143,36 @@ DecodedLibrary unreadableLibrary(std::string problem) {
 
 }  // namespace
 
+// What the writing thread keeps between saves. `file` and `uuids` outlive the writing thread.
+struct PromptPersistenceService::WritingState {
+    LibraryFile& file;
+    UuidSource& uuids;
+    // The library the file holds, as last read or written here: what a merge starts from.
+    LibraryBase fileBase;
+    // Merges written: a save queued before the main loop took the last one is out of date.
+    std::uint64_t mergesWritten = 0;
+    std::mutex mutex;
+    std::shared_ptr<MergedSave> unpublished;  // guarded by `mutex`
+};
+
+// One save, shared by the main loop and the writing thread.
+struct PromptPersistenceService::SaveJob {
+    std::shared_ptr<const std::vector<Prompt>> snapshot;
+    std::uint64_t tag = 0;
+    bool atQuit = false;
+    std::uint64_t mergesTaken = 0;
+    // Set on the writing thread: why another program's version was left or kept aside.
+    std::string problem;
+    // Set on the main loop once its outcome has been reported.
+    bool handled = false;
+};
+
 PromptPersistenceService::PromptPersistenceService(Preferences& preferences, LibraryFile& libraryFile,
                                                    UuidSource& uuids)
-    : preferences_(preferences), libraryFile_(libraryFile), uuids_(uuids) {}
+    : preferences_(preferences),
+      libraryFile_(libraryFile),
+      uuids_(uuids),
+      writing_(std::make_shared<WritingState>(libraryFile, uuids)) {}
 
 EncodedLibrary PromptPersistenceService::encodePrompts(const std::vector<Prompt>& prompts) {
     EncodedLibrary encoded;
@@ -215,12 +243,48 @@ std::optional<DecodedLibrary> PromptPersistenceService::decodeParsed(std::string
     return decoded;
 }
 
-void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts, std::function<void(SaveOutcome)> done) {
-    if (readOnly_) {
-        // The user's choice, said once at start-up: nothing to report, nothing to try again.
-        if (done) done(SaveOutcome::written);
-        return;
+namespace {
+
+std::string encodedReporting(const std::vector<Prompt>& prompts, const std::string& location) {
+    EncodedLibrary encoded = PromptPersistenceService::encodePrompts(prompts);
+    for (const std::string& reason : encoded.leftOut) {
+        reportDataProblem("Left a prompt out of the library saved to " + location + ": " + reason,
+                          LogCategory::prompt);
     }
+    return std::move(encoded.text);
+}
+
+std::string changedElsewhereAt(const std::string& location) {
+    return "Another program changed the prompt library at " + location + " since Quorvel read or saved it";
+}
+
+// Keeps the other program's versions of the prompts in conflict beside the library, and
+// says which prompts and what of theirs was overruled.
+void reportConflicts(LibraryFile& file, const std::vector<MergeConflict>& conflicts) {
+    if (conflicts.empty()) return;
+    std::vector<Prompt> theirs;
+    std::string overruled;
+    for (const MergeConflict& conflict : conflicts) {
+        overruled += (overruled.empty() ? "\"" : "; \"") + conflict.title + "\": " + conflict.overruled;
+        if (conflict.theirs) theirs.push_back(*conflict.theirs);
+    }
+    std::string kept;
+    if (!theirs.empty()) {
+        std::string error;
+        const auto copy = file.keepCopy(PromptPersistenceService::encodePrompts(theirs).text, "conflict", error);
+        kept = copy ? "; kept its versions of them in " + *copy
+                    : "; could not keep its versions of them (" + error + ")";
+    }
+    reportDataProblem(changedElsewhereAt(file.location()) + ", and " + std::to_string(conflicts.size()) +
+                          " prompt(s) changed here too; kept the versions made here, overruling the other program's (" +
+                          overruled + ")" + kept,
+                      LogCategory::prompt);
+}
+
+}  // namespace
+
+void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts, std::function<void(SaveOutcome)> done,
+                                           std::uint64_t tag, bool atQuit) {
     if (!canSave_) {
         saveRefused_ = true;
         logWarning("Not saving the prompt library: what is stored at " + libraryFile_.location() +
@@ -229,45 +293,139 @@ void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts, s
         if (done) done(SaveOutcome::failed);
         return;
     }
-    if (awaitingReadableFile_) {
-        if (done) done(SaveOutcome::fileChanged);
-        return;
-    }
     if (move_ == MoveFromPreferences::awaitingWrite) move_ = MoveFromPreferences::writeQueued;
-    // The worker encodes a copy of its own, so the list may change meanwhile.
-    auto snapshot = std::make_shared<const std::vector<Prompt>>(prompts);
-    libraryFile_.write(
-        [snapshot, location = libraryFile_.location()] {
-            EncodedLibrary encoded = encodePrompts(*snapshot);
-            for (const std::string& reason : encoded.leftOut) {
-                reportDataProblem("Left a prompt out of the library saved to " + location + ": " + reason,
-                                  LogCategory::prompt);
-            }
-            return std::move(encoded.text);
-        },
-        lifetime_.guard(
-            [this, count = prompts.size(), done = std::move(done)](const LibraryFile::WriteOutcome& outcome) {
-                saveEnded(count, outcome);
-                if (done) done(outcome.state);
-            }));
+    // The writing thread encodes a copy of its own, so the list may change meanwhile.
+    auto job = std::make_shared<SaveJob>();
+    job->snapshot = std::make_shared<const std::vector<Prompt>>(prompts);
+    job->tag = tag;
+    job->atQuit = atQuit;
+    job->mergesTaken = mergesTaken_;
+    lastSave_ = job;
+    libraryFile_.save(
+        {[state = writing_, job] { return job->mergesTaken == state->mergesWritten; },
+         [job, location = libraryFile_.location()] { return encodedReporting(*job->snapshot, location); },
+         [state = writing_, job](std::string_view theirs) { return mergeOnWritingThread(*state, *job, theirs); },
+         [state = writing_, job](bool merged) { writtenOnWritingThread(*state, *job, merged); }},
+        lifetime_.guard([this, job, done = std::move(done)](const FileSaveOutcome& outcome) {
+            if (!job->handled) saveEnded(*job, outcome);
+            if (done) done(outcome.state);
+        }));
 }
 
-void PromptPersistenceService::saveEnded(std::size_t count, const LibraryFile::WriteOutcome& outcome) {
+MergeDecision PromptPersistenceService::mergeOnWritingThread(WritingState& state, SaveJob& job,
+                                                              std::string_view bytes) {
+    const std::string location = state.file.location();
+    DecodedLibrary theirs = decodePrompts(bytes);
+    if (theirs.unreadable) {
+        job.problem = theirs.problems.front();
+        if (!job.atQuit) return {MergeDecision::Action::waitForWriter, {}};
+        return {MergeDecision::Action::keepAsideAndWrite, encodedReporting(*job.snapshot, location)};
+    }
+    bool kept = true;
+    reportUnreadPrompts(theirs, "at " + location, [&] { return keepAsideMessage(state.file, bytes, Source::file, kept); });
+    if (!kept) {
+        job.problem = "what could not be read of it could not be kept aside";
+        return {MergeDecision::Action::waitForWriter, {}};
+    }
+    finishLoading(theirs.prompts, state.uuids);
+    const std::size_t theirCount = theirs.prompts.size();
+    MergedLibrary merged = mergeLibraries(state.fileBase, std::move(theirs.prompts), *job.snapshot);
+    reportConflicts(state.file, merged.conflicts);
+    std::string text = encodedReporting(merged.prompts, location);
+    auto result = std::make_shared<MergedSave>();
+    result->prompts = std::move(merged.prompts);
+    result->saved = LibraryBase(*job.snapshot);
+    result->tag = job.tag;
+    std::lock_guard lock(state.mutex);
+    state.unpublished = std::move(result);
+    logInfo(changedElsewhereAt(location) + "; merged its " + std::to_string(theirCount) +
+                " prompts with the changes made here",
+            LogCategory::prompt);
+    return {MergeDecision::Action::write, std::move(text)};
+}
+
+void PromptPersistenceService::writtenOnWritingThread(WritingState& state, SaveJob& job, bool merged) {
+    if (!merged) {
+        state.fileBase = LibraryBase(*job.snapshot);
+        return;
+    }
+    std::lock_guard lock(state.mutex);
+    state.fileBase = LibraryBase(state.unpublished->prompts);
+    ++state.mergesWritten;
+}
+
+std::shared_ptr<MergedSave> PromptPersistenceService::takeUnpublishedMerge() {
+    std::shared_ptr<MergedSave> merged;
+    {
+        std::lock_guard lock(writing_->mutex);
+        if (writing_->mergesWritten == mergesTaken_) return nullptr;
+        merged = std::move(writing_->unpublished);
+    }
+    ++mergesTaken_;
+    return merged;
+}
+
+void PromptPersistenceService::reportMergeConflicts(const std::vector<MergeConflict>& conflicts) {
+    reportConflicts(libraryFile_, conflicts);
+}
+
+void PromptPersistenceService::saveEnded(SaveJob& job, const FileSaveOutcome& outcome) {
+    job.handled = true;
+    const std::string location = libraryFile_.location();
+    if (outcome.removedElsewhere) {
+        reportDataProblem("Another program removed the prompt library at " + location +
+                              " since Quorvel read or saved it; the library is saved there again",
+                          LogCategory::prompt);
+    }
+    if (outcome.keptAside) {
+        reportDataProblem(changedElsewhereAt(location) + ", and it cannot be read (" + job.problem +
+                              ") at quit; kept the library as stored in " + *outcome.keptAside +
+                              " and saved the library of this run",
+                          LogCategory::prompt);
+    }
     switch (outcome.state) {
-        case SaveOutcome::failed:
-            reportDataProblem(
-                "Could not save the prompt library to " + libraryFile_.location() + ": " + outcome.failure,
-                LogCategory::prompt);
-            return;
-        case SaveOutcome::fileChanged:
-            logInfo("Another program changed the prompt library at " + libraryFile_.location() +
-                        "; reading it again before saving",
-                    LogCategory::prompt);
-            return;
+        case SaveOutcome::merged:
+            // What is saved now is not the entry of the preferences alone: it stays there.
+            move_ = MoveFromPreferences::none;
+            [[fallthrough]];
         case SaveOutcome::written:
-            logDebug("Saved " + std::to_string(count) + " prompts to storage", LogCategory::prompt);
+            readOnlySaid_ = awaitingReadableFileSaid_ = refusalSaid_ = false;
+            logDebug("Saved " + std::to_string(job.snapshot->size()) + " prompts to storage", LogCategory::prompt);
             finishMoveFromPreferences();
             return;
+        case SaveOutcome::superseded: return;
+        case SaveOutcome::readOnly:
+        case SaveOutcome::waitForWriter:
+        case SaveOutcome::refused:
+        case SaveOutcome::failed: reportUnsaved(outcome, job.problem); return;
+    }
+}
+
+void PromptPersistenceService::reportUnsaved(const FileSaveOutcome& outcome, const std::string& problem) {
+    const std::string location = libraryFile_.location();
+    switch (outcome.state) {
+        case SaveOutcome::readOnly:
+            if (std::exchange(readOnlySaid_, true)) return;
+            reportDataProblem("The prompt library in " + location + " is read-only; changes to prompts will not be saved",
+                              LogCategory::prompt);
+            return;
+        case SaveOutcome::waitForWriter:
+            if (std::exchange(awaitingReadableFileSaid_, true)) return;
+            reportDataProblem(changedElsewhereAt(location) + ", and it cannot be read (" + problem +
+                                  "); left it as it is, and the changes made here are saved once it can be read",
+                              LogCategory::prompt);
+            return;
+        case SaveOutcome::refused:
+            if (std::exchange(refusalSaid_, true)) return;
+            reportDataProblem("Could not save the prompt library to " + location + " (" + outcome.reason +
+                                  "); left it as it is, and the changes made here are saved once it can be",
+                              LogCategory::prompt);
+            return;
+        case SaveOutcome::failed:
+            reportDataProblem("Could not save the prompt library to " + location + ": " + outcome.reason,
+                              LogCategory::prompt);
+            return;
+        default: return;
     }
 }
 
@@ -279,27 +437,19 @@ void PromptPersistenceService::finishMoveFromPreferences() {
 }
 
 SaveOutcome PromptPersistenceService::waitForWrites() {
-    const SaveOutcome outcome = libraryFile_.waitForWrites();
-    if (outcome == SaveOutcome::written) finishMoveFromPreferences();
-    if (awaitingReadableFile_) return SaveOutcome::fileChanged;
+    const FileSaveOutcome outcome = libraryFile_.waitForSaves();
+    // At quit the completions on the main loop never run: the last save is reported here.
+    if (lastSave_ && !lastSave_->handled) saveEnded(*lastSave_, outcome);
     if (saveRefused_) return SaveOutcome::failed;
-    return outcome;
+    return outcome.state;
 }
 
 std::vector<Prompt> PromptPersistenceService::loadPrompts() {
-    readOnly_ = libraryFile_.isReadOnly();
-    if (readOnly_) {
-        reportDataProblem(
-            "The prompt library in " + libraryFile_.location() + " is read-only; changes to prompts will not be saved",
-            LogCategory::prompt);
-    }
+    if (libraryFile_.isReadOnly()) reportUnsaved({SaveOutcome::readOnly}, {});
     const LibraryFile::Contents contents = libraryFile_.read();
     std::optional<std::vector<Prompt>> loaded;
     switch (contents.state) {
-        case LibraryFile::Contents::State::missing:
-            libraryFile_.acceptRead();
-            loaded = loadFromPreferences();
-            break;
+        case LibraryFile::Contents::State::missing: loaded = loadFromPreferences(); break;
         case LibraryFile::Contents::State::unreadable:
             canSave_ = false;
             reportDataProblem("Could not read the prompt library at " + libraryFile_.location() + " (" +
@@ -307,19 +457,21 @@ std::vector<Prompt> PromptPersistenceService::loadPrompts() {
                               LogCategory::prompt);
             break;
         case LibraryFile::Contents::State::read:
-            libraryFile_.acceptRead();
             loaded = readLibrary(contents.bytes, Source::file, "started afresh");
             canSave_ = !copyFailed_;
+            loadedFromFile_ = loaded.has_value();
+            // What a merge with another program's later version of the file starts from.
+            if (loaded) writing_->fileBase = LibraryBase(*loaded);
             break;
     }
     if (!loaded) return {};
-    if (finishLoading(*loaded)) savePrompts(*loaded);
+    if (finishLoading(*loaded, uuids_)) savePrompts(*loaded);
     logInfo("Loaded " + std::to_string(loaded->size()) + " prompts from storage", LogCategory::prompt);
     return std::move(*loaded);
 }
 
-bool PromptPersistenceService::finishLoading(std::vector<Prompt>& prompts) {
-    giveDuplicatesNewIds(prompts);
+bool PromptPersistenceService::finishLoading(std::vector<Prompt>& prompts, UuidSource& uuids) {
+    giveDuplicatesNewIds(prompts, uuids);
     const bool allOrdersZero = !prompts.empty() && std::all_of(prompts.begin(), prompts.end(),
                                                                [](const Prompt& p) { return p.displayOrder == 0; });
     if (!allOrdersZero) return false;
@@ -328,83 +480,6 @@ bool PromptPersistenceService::finishLoading(std::vector<Prompt>& prompts) {
     }
     logDebug("Normalized prompt display orders", LogCategory::prompt);
     return true;
-}
-
-ChangedLibrary PromptPersistenceService::readChangedLibrary(const std::vector<Prompt>& ours, bool atQuit) {
-    // What is saved now is not the entry of the preferences alone: it stays there.
-    move_ = MoveFromPreferences::none;
-    const LibraryFile::Contents contents = libraryFile_.read();
-    switch (contents.state) {
-        case LibraryFile::Contents::State::missing:
-            awaitingReadableFile_ = false;
-            libraryFile_.acceptRead();
-            reportDataProblem("Another program removed the prompt library at " + libraryFile_.location() +
-                                  " since Quorvel read or saved it; the library is saved there again",
-                              LogCategory::prompt);
-            return {ChangedLibrary::State::saveAgain, {}};
-        case LibraryFile::Contents::State::unreadable:
-            awaitingReadableFile_ = false;
-            canSave_ = false;
-            reportDataProblem(changedElsewhere() + ", and it cannot be read (" + contents.error +
-                                  "); left it as it is, and changes to prompts will not be saved",
-                              LogCategory::prompt);
-            return {ChangedLibrary::State::unreadable, {}};
-        case LibraryFile::Contents::State::read: break;
-    }
-    DecodedLibrary theirs = decodePrompts(contents.bytes);
-    if (theirs.unreadable) return changedLibraryNotParsed(theirs.problems.front(), atQuit);
-    return mergeChangedLibrary(std::move(theirs), contents.bytes, ours);
-}
-
-// A writer may still be writing: the file is left to it, and read again at the next try.
-ChangedLibrary PromptPersistenceService::changedLibraryNotParsed(const std::string& problem, bool atQuit) {
-    const std::string what = changedElsewhere() + ", and it cannot be read (" + problem + ")";
-    if (!atQuit) {
-        if (!awaitingReadableFile_) {
-            reportDataProblem(what + "; left it as it is, and the changes made here are saved once it can be read",
-                              LogCategory::prompt);
-        }
-        awaitingReadableFile_ = true;
-        return {ChangedLibrary::State::notReadableYet, {}};
-    }
-    awaitingReadableFile_ = false;
-    const std::string kept = keepAside({}, Source::file);
-    if (copyFailed_) {
-        canSave_ = false;
-        reportDataProblem(what + " at quit; " + kept, LogCategory::prompt);
-        return {ChangedLibrary::State::unreadable, {}};
-    }
-    libraryFile_.acceptRead();
-    reportDataProblem(what + " at quit; " + kept + " and saved the library of this run", LogCategory::prompt);
-    return {ChangedLibrary::State::saveAgain, {}};
-}
-
-ChangedLibrary PromptPersistenceService::mergeChangedLibrary(DecodedLibrary theirs, std::string_view bytes,
-                                                             const std::vector<Prompt>& ours) {
-    awaitingReadableFile_ = false;
-    const auto known = libraryFile_.knownBytes();
-    const std::vector<Prompt> base = known ? decodePrompts(*known).prompts : std::vector<Prompt>();
-    reportUnreadPrompts(theirs, bytes, Source::file);
-    finishLoading(theirs.prompts);
-    MergedLibrary merged = mergeLibraries(base, theirs.prompts, ours);
-    const std::string location = libraryFile_.location();
-    if (!merged.conflicts.empty()) {
-        std::string titles;
-        for (const std::string& title : merged.conflicts) titles += (titles.empty() ? "\"" : ", \"") + title + "\"";
-        reportDataProblem(changedElsewhere() + ", and " + std::to_string(merged.conflicts.size()) +
-                              " prompt(s) changed here too (" + titles + "); kept the versions made here, and " +
-                              keepAside(bytes, Source::file),
-                          LogCategory::prompt);
-    }
-    if (copyFailed_) {
-        canSave_ = false;
-        return {ChangedLibrary::State::unreadable, {}};
-    }
-    libraryFile_.acceptRead();
-    logInfo("Another program changed the prompt library at " + location + "; merged its " +
-                std::to_string(theirs.prompts.size()) + " prompts with the changes made here",
-            LogCategory::prompt);
-    return {ChangedLibrary::State::merged, std::move(merged.prompts)};
 }
 
 std::optional<std::vector<Prompt>> PromptPersistenceService::loadFromPreferences() {
@@ -439,30 +514,23 @@ std::optional<std::vector<Prompt>> PromptPersistenceService::readLibrary(std::st
                           LogCategory::prompt);
         return std::nullopt;
     }
-    reportUnreadPrompts(decoded, bytes, source);
+    reportUnreadPrompts(decoded, whereStored(source), [&] { return keepAside(bytes, source); });
     return std::move(decoded.prompts);
 }
 
-void PromptPersistenceService::reportUnreadPrompts(const DecodedLibrary& decoded, std::string_view bytes,
-                                                   Source source) {
-    const std::string where = whereStored(source);
+void PromptPersistenceService::reportUnreadPrompts(const DecodedLibrary& decoded, const std::string& where,
+                                                   const std::function<std::string()>& keepAside) {
     if (!decoded.problems.empty()) {
         for (const std::string& problem : decoded.problems) {
             logError("Failed to load a prompt: " + problem, LogCategory::prompt);
         }
         reportDataProblem("Set aside " + std::to_string(decoded.problems.size()) + " prompt(s) of the library " +
-                              where + " that could not be read (" + decoded.problems.front() + "); " +
-                              keepAside(bytes, source),
+                              where + " that could not be read (" + decoded.problems.front() + "); " + keepAside(),
                           LogCategory::prompt);
     } else if (decoded.repairedUtf8) {
-        reportDataProblem("Repaired invalid UTF-8 in the prompt library " + where + "; " + keepAside(bytes, source),
+        reportDataProblem("Repaired invalid UTF-8 in the prompt library " + where + "; " + keepAside(),
                           LogCategory::prompt);
     }
-}
-
-std::string PromptPersistenceService::changedElsewhere() const {
-    return "Another program changed the prompt library at " + libraryFile_.location() +
-           " since Quorvel read or saved it";
 }
 
 std::string PromptPersistenceService::whereStored(Source source) const {
@@ -470,11 +538,19 @@ std::string PromptPersistenceService::whereStored(Source source) const {
 }
 
 std::string PromptPersistenceService::keepAside(std::string_view bytes, Source source) {
+    bool kept = true;
+    std::string message = keepAsideMessage(libraryFile_, bytes, source, kept);
+    if (!kept) copyFailed_ = true;
+    return message;
+}
+
+std::string PromptPersistenceService::keepAsideMessage(LibraryFile& file, std::string_view bytes, Source source,
+                                                       bool& kept) {
     std::string error;
     // The file itself, not the bytes read: a program still writing it goes on writing into what is kept.
-    const auto kept = source == Source::file ? libraryFile_.keepAside(error) : libraryFile_.keepCopy(bytes, error);
-    if (kept) return "kept the library as stored in " + *kept;
-    copyFailed_ = true;
+    const auto copy = source == Source::file ? file.keepAside(error) : file.keepCopy(bytes, "unreadable", error);
+    kept = copy.has_value();
+    if (copy) return "kept the library as stored in " + *copy;
     return "could not keep a copy of it (" + error + "), so changes to prompts will not be saved over it";
 }
 
@@ -484,13 +560,13 @@ std::string PromptPersistenceService::keepPreferencesCopy() {
     return "could not keep a copy of the settings (" + error + ")";
 }
 
-void PromptPersistenceService::giveDuplicatesNewIds(std::vector<Prompt>& prompts) {
+void PromptPersistenceService::giveDuplicatesNewIds(std::vector<Prompt>& prompts, UuidSource& uuids) {
     // Views of ids held by the prompts: an id seen is never replaced, only a later duplicate's.
     std::unordered_set<std::string_view> seen;
     seen.reserve(prompts.size());
     for (Prompt& prompt : prompts) {
         if (seen.insert(prompt.id()).second) continue;
-        std::string newId = uuids_.newUuid();
+        std::string newId = uuids.newUuid();
         logWarning("Prompt \"" + prompt.title + "\" had the id of an earlier prompt, " + prompt.id() +
                        "; it now has its own, " + newId,
                    LogCategory::prompt);
@@ -540,8 +616,8 @@ std::vector<std::string> PromptPersistenceService::loadCategories() const {
     return {"Personal", "Work"};
 }
 
-std::int64_t PromptPersistenceService::defaultsVersion() const {
-    return preferences_.integer(key(defaultsVersionKey)).value_or(0);
+std::optional<std::int64_t> PromptPersistenceService::defaultsVersion() const {
+    return preferences_.integer(key(defaultsVersionKey));
 }
 
 void PromptPersistenceService::saveDefaultsVersion(std::int64_t version) {

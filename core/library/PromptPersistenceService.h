@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 
 #include "common/LifetimeGuard.h"
 #include "library/PaletteSortMode.h"
+#include "library/LibraryMerge.h"
 #include "library/PlacementMode.h"
 #include "library/Prompt.h"
 #include "platform/LibraryFile.h"
@@ -36,20 +39,15 @@ struct DecodedLibrary {
     bool repairedUtf8 = false;
 };
 
-// What reading the library file again, after another program changed it, came to.
-struct ChangedLibrary {
-    enum class State {
-        merged,          // `prompts` holds the file's library with this run's changes: save it
-        saveAgain,       // save this run's library (the file is gone, or kept aside at quit)
-        notReadableYet,  // it cannot be parsed, as while a writer is still writing: try again later
-        unreadable,      // it cannot be read at all: nothing is saved over it
-    };
-    State state = State::merged;
-    std::vector<Prompt> prompts;
+// The library another program's version of the file was merged into by a save.
+struct MergedSave {
+    std::vector<Prompt> prompts;  // the library the file holds now
+    LibraryBase saved;            // what this run saved, as the merge saw it
+    std::uint64_t tag = 0;        // the save's tag (see savePrompts)
 };
 
 // How a save of the library ended.
-using SaveOutcome = LibraryFile::WriteOutcome::State;
+using SaveOutcome = FileSaveOutcome::State;
 
 // The stored form of a library, and one line per prompt that had to be left out of it.
 struct EncodedLibrary {
@@ -66,8 +64,9 @@ struct EncodedLibrary {
 // versions in the preferences moves into the file; its preferences entry is removed once
 // the file has been written. An entry that is not data read exactly stays where it is,
 // and the preferences are copied as read. A library file that another program changed
-// since it was read or written here is never written over: it is read again and merged
-// with this run's library (see readChangedLibrary).
+// since it was read or written here is never written over: on the writing thread, it is
+// read, merged with the library saved (see mergeLibraries) and the result written; the
+// main loop then takes the merged library (takeUnpublishedMerge).
 class PromptPersistenceService {
 public:
     // Where earlier versions kept the library: compact JSON bytes in the preferences.
@@ -83,25 +82,28 @@ public:
     // Queues a write of the list as compact JSON; the list is encoded and written away
     // from the main thread, after the writes queued before. A prompt that could not be
     // read back (a date that is not a finite number, an id that is no UUID) is left out
-    // and reported. A failed write is reported; `done` is told on the main loop how the
-    // save ended. A library the user made read-only is never written, and `done` is told
-    // `written` at once. While the file another program changed cannot be read yet,
-    // nothing is queued and `done` is told `fileChanged` at once.
-    void savePrompts(const std::vector<Prompt>& prompts, std::function<void(SaveOutcome)> done = {});
+    // and reported. `tag` comes back with a merge of another program's version (see
+    // MergedSave). While the file another program changed cannot be parsed, it is left to
+    // its writer, unless `atQuit`: then it is kept aside and this run's library saved in
+    // its place. Every problem is reported; `done` is told on the main loop how the save
+    // ended. A save queued before a merge was taken is dropped (superseded).
+    void savePrompts(const std::vector<Prompt>& prompts, std::function<void(SaveOutcome)> done = {},
+                     std::uint64_t tag = 0, bool atQuit = false);
     // Blocks until every queued write has ended: how the last save ended.
     // A library moving out of the preferences leaves them then, without waiting for the
     // write's completion on the main loop (at quit it never runs).
     SaveOutcome waitForWrites();
+    // The library a save merged with another program's version, once: the library in
+    // memory is to take it. Saves queued from now on are current again.
+    std::shared_ptr<MergedSave> takeUnpublishedMerge();
+    // Reports prompts changed here while another program changed them too, and keeps the
+    // other program's versions aside.
+    void reportMergeConflicts(const std::vector<MergeConflict>& conflicts);
     // False when stored data could not be read or kept aside: saving would lose it.
     bool canSave() const { return canSave_; }
-
-    // Reads the library file again after a save found it changed by another program, and
-    // merges it by prompt id with `ours`, the library in memory now (see mergeLibraries),
-    // from the library last read or written here. A prompt both sides changed keeps ours,
-    // and the file is kept aside under a second name first. A file that cannot be parsed
-    // is left as it is until it can, unless `atQuit`: then it is kept aside and this run's
-    // library is saved in its place.
-    ChangedLibrary readChangedLibrary(const std::vector<Prompt>& ours, bool atQuit);
+    // Whether the library was read from the library file (rather than started afresh or
+    // moved from the preferences).
+    bool loadedFromFile() const { return loadedFromFile_; }
 
     // The stored list; empty when nothing is stored or none of it can be read. Prompts
     // that can be read are kept, the others set aside and reported. A later prompt with
@@ -118,8 +120,8 @@ public:
     // The stored names in order; "Personal", "Work" when none are stored.
     std::vector<std::string> loadCategories() const;
 
-    // The version of the built-in set last installed into the stored library; 0 when none.
-    std::int64_t defaultsVersion() const;
+    // The version of the built-in set last installed into the stored library; none when none is stored.
+    std::optional<std::int64_t> defaultsVersion() const;
     void saveDefaultsVersion(std::int64_t version);
 
     // The library as stored: compact JSON text of an array of prompts.
@@ -141,23 +143,30 @@ private:
     // aside; `ifUnreadable` says what happens next, for messages.
     std::optional<std::vector<Prompt>> readLibrary(std::string_view bytes, Source source,
                                                    std::string_view ifUnreadable);
-    // The start of every message about a library file another program changed.
-    std::string changedElsewhere() const;
     // "at <file>" or "in the preferences (<key>)", for messages.
     std::string whereStored(Source source) const;
     // Keeps the stored data aside, before anything can replace it; says where, for messages.
     std::string keepAside(std::string_view bytes, Source source);
+    // As keepAside, for any thread: `kept` says whether it was kept.
+    static std::string keepAsideMessage(LibraryFile& file, std::string_view bytes, Source source, bool& kept);
     // Gives duplicate ids new ones and renumbers a list whose display orders are all 0;
     // true when it renumbered.
-    bool finishLoading(std::vector<Prompt>& prompts);
-    // Reports what could not be read of a library that could be read in part.
-    void reportUnreadPrompts(const DecodedLibrary& decoded, std::string_view bytes, Source source);
-    ChangedLibrary changedLibraryNotParsed(const std::string& problem, bool atQuit);
-    ChangedLibrary mergeChangedLibrary(DecodedLibrary theirs, std::string_view bytes, const std::vector<Prompt>& ours);
+    static bool finishLoading(std::vector<Prompt>& prompts, UuidSource& uuids);
+    // Reports what could not be read of a library (`where`) that could be read in part;
+    // `keepAside` keeps it aside and says where.
+    static void reportUnreadPrompts(const DecodedLibrary& decoded, const std::string& where,
+                                    const std::function<std::string()>& keepAside);
     // Copies the whole preferences as they were read; says where, for messages.
     std::string keepPreferencesCopy();
-    void giveDuplicatesNewIds(std::vector<Prompt>& prompts);
-    void saveEnded(std::size_t count, const LibraryFile::WriteOutcome& outcome);
+    static void giveDuplicatesNewIds(std::vector<Prompt>& prompts, UuidSource& uuids);
+    struct SaveJob;
+    struct WritingState;
+    // Merges another program's version of the file with the library a save was to write.
+    static MergeDecision mergeOnWritingThread(WritingState& state, SaveJob& job, std::string_view theirs);
+    static void writtenOnWritingThread(WritingState& state, SaveJob& job, bool merged);
+    void saveEnded(SaveJob& job, const FileSaveOutcome& outcome);
+    // Reports a save refused, waiting or failed, as often as it should be said.
+    void reportUnsaved(const FileSaveOutcome& outcome, const std::string& problem);
     // Removes the preferences entry of a library moving out of them once it is in the file.
     void finishMoveFromPreferences();
 
@@ -165,13 +174,20 @@ private:
     LibraryFile& libraryFile_;
     UuidSource& uuids_;
     bool canSave_ = true;
-    // The user made the library file or its folder read-only (found when loading).
-    bool readOnly_ = false;
+    bool loadedFromFile_ = false;
     bool copyFailed_ = false;
-    // Another program changed the library file, which cannot be parsed yet: nothing is saved meanwhile.
-    bool awaitingReadableFile_ = false;
+    // Said once until a save is written again: the file is read-only; another program's
+    // version of it cannot be parsed yet; saves are refused.
+    bool readOnlySaid_ = false;
+    bool awaitingReadableFileSaid_ = false;
+    bool refusalSaid_ = false;
     // A save was asked for that canSave_ refused.
     bool saveRefused_ = false;
+    // What the writing thread keeps between saves.
+    std::shared_ptr<WritingState> writing_;
+    // Merges taken by the main loop: a save queued before the last merge was taken is out of date.
+    std::uint64_t mergesTaken_ = 0;
+    std::shared_ptr<SaveJob> lastSave_;
     // Where a library read from the preferences stands: its entry goes once a write of
     // the file has been queued and has succeeded.
     enum class MoveFromPreferences { none, awaitingWrite, writeQueued };

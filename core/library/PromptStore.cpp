@@ -38,24 +38,31 @@ PromptStore::PromptStore(MainLoop& loop, const Clock& clock, UuidSource& uuids, 
     prompts.set(persistenceService_.loadPrompts());
     loadPreferences();
 
-    const std::int64_t storedVersion = persistenceService_.defaultsVersion();
-    if (prompts.get().empty()) {
+    const std::optional<std::int64_t> storedVersion = persistenceService_.defaultsVersion();
+    if (!storedVersion && persistenceService_.loadedFromFile()) {
+        // The library file is this version's own: its built-in prompts are as current as
+        // it is, and those the user deleted stay deleted.
+        persistenceService_.saveDefaultsVersion(kDefaultsVersion);
+    } else if (prompts.get().empty()) {
         logInfo("No prompts found, loading defaults v" + versionText() + "...", kLogCategory);
         installBuiltInPrompts();
-    } else if (storedVersion < kDefaultsVersion) {
-        logInfo("Auto-upgrading prompts from v" + std::to_string(storedVersion) + " to v" + versionText(),
-                kLogCategory);
+    } else if (storedVersion.value_or(0) < kDefaultsVersion) {
+        const std::int64_t from = storedVersion.value_or(0);
+        logInfo("Auto-upgrading prompts from v" + std::to_string(from) + " to v" + versionText(), kLogCategory);
         upgradeBuiltInPrompts();
         AnalyticsService::shared().track(AnalyticsEvent::promptsAutoUpgraded,
-                                         {{"from_version", storedVersion}, {"to_version", kDefaultsVersion}});
+                                         {{"from_version", from}, {"to_version", kDefaultsVersion}});
     }
 
     // Every change restarts the wait; the first save also runs half a second after start-up.
-    saveOnChange_ = prompts.changed.connect([this](const std::vector<Prompt>&) { saveDebouncer_.trigger(); });
+    saveOnChange_ = prompts.changed.connect([this](const std::vector<Prompt>&) {
+        ++changes_;
+        saveDebouncer_.trigger();
+    });
     saveDebouncer_.trigger();
 
     logSuccess("Store initialized with " + std::to_string(prompts.get().size()) + " prompts (defaults v" +
-                   std::to_string(storedVersion) + ")",
+                   std::to_string(storedVersion.value_or(0)) + ")",
                kLogCategory);
 }
 
@@ -251,6 +258,8 @@ void PromptStore::clearAllPrompts() {
     logSuccess("All prompts cleared", kLogCategory);
 }
 
+void PromptStore::saveNow() { save(); }
+
 bool PromptStore::flushPendingSave() {
     quitting_ = true;
     if (saveDebouncer_.isPending() || retry_.isActive()) {
@@ -259,36 +268,54 @@ bool PromptStore::flushPendingSave() {
     }
     // Each round ends with a save queued again, or with the answer.
     for (int round = 0; round < kSavesAtQuit; ++round) {
-        switch (persistenceService_.waitForWrites()) {
-            case SaveOutcome::written: return true;
-            case SaveOutcome::fileChanged:
-                if (!saveChangedFile()) return false;
-                break;
+        const SaveOutcome outcome = persistenceService_.waitForWrites();
+        if (takeMerge()) {
+            save();
+            continue;
+        }
+        switch (outcome) {
+            case SaveOutcome::written:
+            case SaveOutcome::merged:
+            case SaveOutcome::readOnly: return true;
+            case SaveOutcome::superseded:
+            case SaveOutcome::waitForWriter: break;
+            case SaveOutcome::refused:
             case SaveOutcome::failed:
                 // The last write failed, and its retry may not be scheduled yet: one more try, now.
                 if (!persistenceService_.canSave()) return false;
-                save();
                 break;
         }
+        save();
     }
-    return persistenceService_.waitForWrites() == SaveOutcome::written;
+    const SaveOutcome last = persistenceService_.waitForWrites();
+    return last == SaveOutcome::written || last == SaveOutcome::merged || last == SaveOutcome::readOnly;
 }
 
 void PromptStore::save() {
     retry_.cancel();
     const std::uint64_t number = ++savesQueued_;
     persistenceService_.savePrompts(
-        prompts.get(), lifetime_.guard([this, number](SaveOutcome outcome) { saveEnded(number, outcome); }));
+        prompts.get(), lifetime_.guard([this, number](SaveOutcome outcome) { saveEnded(number, outcome); }), changes_,
+        quitting_);
 }
 
 void PromptStore::saveEnded(std::uint64_t number, SaveOutcome outcome) {
-    // A later save is on its way with a newer list: it decides what happens next.
-    if (number != savesQueued_) return;
-    if (outcome == SaveOutcome::written) {
-        retryDelay_ = kFirstRetryDelay;
+    if (takeMerge()) {
+        saveDebouncer_.cancel();
+        save();
         return;
     }
-    if (outcome == SaveOutcome::fileChanged && saveChangedFile()) return;
+    // A later save is on its way with a newer list: it decides what happens next.
+    if (number != savesQueued_) return;
+    switch (outcome) {
+        case SaveOutcome::written:
+        case SaveOutcome::merged:
+        case SaveOutcome::readOnly: retryDelay_ = kFirstRetryDelay; return;
+        case SaveOutcome::superseded: save(); return;
+        case SaveOutcome::waitForWriter:
+        case SaveOutcome::refused:
+        case SaveOutcome::failed: break;
+    }
     if (!persistenceService_.canSave()) return;
     logInfo("Trying to save the prompt library again in " + std::to_string(retryDelay_.count() / 1000) + " s",
             kLogCategory);
@@ -296,19 +323,20 @@ void PromptStore::saveEnded(std::uint64_t number, SaveOutcome outcome) {
     retryDelay_ = std::min(retryDelay_ * 2, kLongestRetryDelay);
 }
 
-bool PromptStore::saveChangedFile() {
-    ChangedLibrary changed = persistenceService_.readChangedLibrary(prompts.get(), quitting_);
-    switch (changed.state) {
-        case ChangedLibrary::State::merged:
-            prompts.set(std::move(changed.prompts));
-            saveDebouncer_.cancel();
-            save();
-            return true;
-        case ChangedLibrary::State::saveAgain: save(); return true;
-        case ChangedLibrary::State::notReadableYet:
-        case ChangedLibrary::State::unreadable: return false;
+bool PromptStore::takeMerge() {
+    const std::shared_ptr<MergedSave> merged = persistenceService_.takeUnpublishedMerge();
+    if (!merged) return false;
+    if (merged->tag == changes_) {
+        // The file holds the merged library already: nothing is left to save.
+        prompts.set(std::move(merged->prompts));
+        saveDebouncer_.cancel();
+        return false;
     }
-    return false;
+    // Changed here while the save was merged: those changes go over the merged library.
+    MergedLibrary rebased = mergeLibraries(merged->saved, std::move(merged->prompts), prompts.get());
+    persistenceService_.reportMergeConflicts(rebased.conflicts);
+    prompts.set(std::move(rebased.prompts));
+    return true;
 }
 
 void PromptStore::saveWithDefaultsVersion() {

@@ -118,11 +118,14 @@ public:
     void forceReloadDefaults();
     void clearAllPrompts();
 
+    // Saves the library at once; the debounced save of the change follows as usual.
+    void saveNow();
+
     // Writes a pending debounced save (or a failed one) now and waits for the library's
     // writes to end; the composition root calls it at quit so that nothing edited in the
-    // last half second is lost. A library file another program changed is merged first;
-    // one that still cannot be read is kept aside. False when the library on disk is not
-    // the current one.
+    // last half second is lost. A library file another program changed is merged; one
+    // that still cannot be read is kept aside. False when the library on disk is not the
+    // current one.
     bool flushPendingSave();
 
 private:
@@ -132,9 +135,9 @@ private:
     // Queues a write of the current list; a failed one is tried again later.
     void save();
     void saveEnded(std::uint64_t number, SaveOutcome outcome);
-    // Reads the library file another program changed, takes its changes into the library
-    // (which every view then shows) and saves the result; false when nothing could be saved.
-    bool saveChangedFile();
+    // Takes the library a save merged with another program's version of the file, which
+    // every view then shows; true when changes made here meanwhile are still to be saved.
+    bool takeMerge();
     // Saves the prompts and the built-in set's version in the same turn of the main loop,
     // so they reach storage together.
     void saveWithDefaultsVersion();
@@ -157,6 +160,8 @@ private:
     Debouncer saveDebouncer_;
     Connection saveOnChange_;
     std::uint64_t savesQueued_ = 0;
+    // Changes of the library so far: tells a merge whether the library changed since its save.
+    std::uint64_t changes_ = 0;
     Milliseconds retryDelay_ = kFirstRetryDelay;
     TimerHandle retry_;
     bool quitting_ = false;

@@ -1,6 +1,7 @@
 #include "library/UnknownMembers.h"
 
 #include "common/Json.h"
+#include "library/Hashing.h"
 
 namespace quorvel {
 
@@ -15,6 +16,16 @@ void UnknownMembers::addTo(std::string& objectText) const {
 bool UnknownMembers::operator==(const UnknownMembers& other) const {
     if (members_ == other.members_) return true;
     return members_ && other.members_ && *members_ == *other.members_;
+}
+
+std::size_t UnknownMembers::hashValue() const {
+    std::size_t seed = 0;
+    if (!members_) return seed;
+    for (const auto& [name, text] : *members_) {
+        hashCombineValue(seed, name);
+        hashCombineValue(seed, text);
+    }
+    return seed;
 }
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ public:
     void addTo(std::string& objectText) const;
 
     bool operator==(const UnknownMembers& other) const;
+    std::size_t hashValue() const;
 
 private:
     std::shared_ptr<const std::map<std::string, std::string>> members_;

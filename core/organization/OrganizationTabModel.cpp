@@ -260,7 +260,7 @@ bool OrganizationTabModel::performDrop(const std::string& targetPromptId, const 
     }
     // One change for the whole renumbering: the shown prompts only, hidden ones keep theirs.
     store_.prompts.modify([&](std::vector<Prompt>& prompts) { numberInOrder(prompts, order); });
-    store_.persistenceService().savePrompts(store_.prompts.get());
+    store_.saveNow();
     clearDrag();
     return true;
 }

@@ -6,19 +6,21 @@
 #include <string>
 #include <string_view>
 
+#include "platform/SharedFileSave.h"
+
 namespace quorvel {
 
-// The file the prompt library is kept in, a file of its own beside the preferences.
-// Reading and keeping copies happen at once, on the main thread. Writes are queued and
-// carried out one after another, in the order they were asked for, away from the main
-// thread; each replaces the whole file atomically, and only while the file still holds
-// what was last accepted or written here (or is still missing): another program's
-// version is never written over, however it changed the file. Only another program's
-// bytes count as a change: a file touched, saved unchanged or copied over with the same
-// bytes is still the one known here.
+// The file the prompt library is kept in, a file of its own beside the preferences, which
+// other programs may share (a sync tool, a second configuration linked to it). It is read
+// once, at start, on the main thread. Saves are queued and carried out one after another,
+// in the order they were asked for, on a writing thread; each replaces the whole file
+// atomically. A save never writes over another program's version: when the file no longer
+// holds what was last read or written here, it is read, and another program's bytes go
+// to the save's `merge`, which says what to write instead. A file touched, saved unchanged
+// or copied over with the same bytes is no change.
 class LibraryFile {
 public:
-    // What reading found.
+    // What reading at start found.
     struct Contents {
         enum class State { missing, read, unreadable };
         State state = State::missing;
@@ -26,45 +28,42 @@ public:
         std::shared_ptr<const void> storage;  // holds the bytes
         std::string error;                    // when unreadable: why
     };
-    // Makes the bytes to write. Runs on the writing thread.
-    using Producer = std::function<std::string()>;
-    // How a write ended: written; not carried out because another program changed the
-    // file since it was last accepted or written here, or because it was queued before the
-    // last accepted read (read it again); or failed.
-    struct WriteOutcome {
-        enum class State { written, fileChanged, failed };
-        State state = State::written;
-        std::string failure;  // when failed: why
+
+    // One save. Its functions run on the writing thread.
+    struct Save {
+        // False when what this save was to write is out of date: it is dropped (superseded).
+        std::function<bool()> current;
+        // This run's library, as it is to be stored.
+        std::function<std::string()> produce;
+        // Given another program's version of the file, what to write instead.
+        std::function<MergeDecision(std::string_view theirs)> merge;
+        // The file now holds what was produced, or merged: told before the save ends.
+        std::function<void(bool merged)> written;
     };
     // Told on the main loop.
-    using Completion = std::function<void(const WriteOutcome& outcome)>;
+    using Completion = std::function<void(const FileSaveOutcome& outcome)>;
 
     virtual ~LibraryFile() = default;
 
     // Where the library is, for messages to the user.
     virtual std::string location() const = 0;
-    // Reads the file as it is now. Only a regular file is read; anything else is unreadable.
+    // Reads the file as it is now, at start: what it holds is the version known here from
+    // then on. Only a regular file is read; anything else is unreadable.
     virtual Contents read() = 0;
-    // Takes what the last read found (the file's bytes, or no file) for the library known
-    // here: writes go ahead only while the file still holds it, and the writes queued
-    // before are not carried out.
-    virtual void acceptRead() = 0;
-    // The bytes last accepted or written here; none when there was no file.
-    virtual std::shared_ptr<const std::string> knownBytes() const = 0;
     // True when the user made the file or its folder read-only: it is to be left as it is.
     virtual bool isReadOnly() const = 0;
-    // Queues a write of the whole file with what `produce` returns. Bytes the file holds
-    // already are not written again; the write counts as written.
-    virtual void write(Producer produce, Completion done) = 0;
-    // Blocks until every queued write has ended: how the last one ended (written when
+    // Queues a save. Bytes the file holds already are not written again.
+    virtual void save(Save save, Completion done) = 0;
+    // Blocks until every queued save has ended: how the last one ended (written when
     // nothing was ever queued).
-    virtual WriteOutcome::State waitForWrites() = 0;
-    // Copies the bytes into a new file beside the library, never over another file: its
-    // location, or none when it could not be written (`error` says why).
-    virtual std::optional<std::string> keepCopy(std::string_view bytes, std::string& error) = 0;
-    // Keeps the file itself aside under a new name, never over another file, so that it
-    // survives a write of the library together with whatever another program still
-    // writes into it: its location, or none when that could not be done (`error` says why).
+    virtual FileSaveOutcome waitForSaves() = 0;
+    // Writes `bytes` into a new file "<library>.<purpose>-<time>" beside the library, never
+    // over another file: its location, or none (`error` says why). Safe from any thread.
+    virtual std::optional<std::string> keepCopy(std::string_view bytes, std::string_view purpose,
+                                                std::string& error) = 0;
+    // Keeps the file itself aside under a new "unreadable" name, never over another file,
+    // so that it survives a write of the library together with whatever another program
+    // still writes into it: its location, or none (`error` says why). Safe from any thread.
     virtual std::optional<std::string> keepAside(std::string& error) = 0;
 };
 

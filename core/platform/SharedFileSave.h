@@ -26,6 +26,7 @@ struct FileSaveOutcome {
         refused,        // the file cannot be read or replaced for now: try again later
         readOnly,       // the user made the file or its folder read-only: nothing written
         failed,         // writing failed: try again later
+        superseded,     // not carried out: what it was to save is out of date
     };
     State state = State::written;
     std::string reason;                    // when refused or failed: why

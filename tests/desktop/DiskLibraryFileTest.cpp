@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,65 +150,68 @@ TEST_F(DiskLibraryFileTest, ALibraryEntryThatCannotBeDecodedExactlyIsLeftThereAn
     }
 }
 
-TEST_F(DiskLibraryFileTest, WritesRunInOrderAndWaitingGivesTheLastOutcome) {
+// A save of `bytes` that writes them over another program's version too.
+LibraryFile::Save saveOf(std::function<std::string()> produce, std::function<bool()> current = [] { return true; }) {
+    return {std::move(current), produce, [produce](std::string_view) { return MergeDecision{{}, produce()}; },
+            [](bool) {}};
+}
+
+using State = FileSaveOutcome::State;
+
+TEST_F(DiskLibraryFileTest, SavesRunInOrderAndWaitingGivesTheLastOutcome) {
     DiskLibraryFile file(env.loop, folder / DiskLibraryFile::fileName);
     std::vector<std::string> ended;
     for (int i = 0; i < 20; ++i) {
-        file.write([i] { return std::to_string(i); },
-                   [&ended, i](const LibraryFile::WriteOutcome& outcome) {
-                       ended.push_back(outcome.state == LibraryFile::WriteOutcome::State::written ? std::to_string(i)
-                                                                                                  : "failed");
-                   });
+        file.save(saveOf([i] { return std::to_string(i); }), [&ended, i](const FileSaveOutcome& outcome) {
+            ended.push_back(outcome.state == State::written ? std::to_string(i) : "failed");
+        });
     }
-    EXPECT_EQ(file.waitForWrites(), LibraryFile::WriteOutcome::State::written);
+    EXPECT_EQ(file.waitForSaves().state, State::written);
     EXPECT_EQ(file.read().bytes, "19");
     env.loop.runUntilIdle();
     ASSERT_EQ(ended.size(), 20u);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(ended[static_cast<std::size_t>(i)], std::to_string(i));
 }
 
-TEST_F(DiskLibraryFileTest, AWriteQueuedBeforeTheFileWasReadAgainIsNotCarriedOut) {
+TEST_F(DiskLibraryFileTest, ASaveOutOfDateWhenItsTurnComesIsNotCarriedOut) {
     const fs::path path = folder / DiskLibraryFile::fileName;
     std::ofstream(path) << "[]";
     DiskLibraryFile file(env.loop, path);
     file.read();
-    file.acceptRead();
     std::promise<void> producing;
     std::promise<void> release;
-    std::vector<LibraryFile::WriteOutcome::State> ended;
-    const auto record = [&ended](const LibraryFile::WriteOutcome& outcome) { ended.push_back(outcome.state); };
+    std::atomic<bool> secondIsCurrent = true;
+    std::vector<State> ended;
+    const auto record = [&ended](const FileSaveOutcome& outcome) { ended.push_back(outcome.state); };
 
-    // The first write is under way when the file is read again, the second still queued.
-    file.write(
-        [&] {
-            producing.set_value();
-            release.get_future().wait();
-            return std::string("[1]");
-        },
-        record);
-    file.write([] { return std::string("[2]"); }, record);
+    // The first save is under way when the second goes out of date.
+    file.save(saveOf([&] {
+                  producing.set_value();
+                  release.get_future().wait();
+                  return std::string("[1]");
+              }),
+              record);
+    file.save(saveOf([] { return std::string("[2]"); }, [&] { return secondIsCurrent.load(); }), record);
     producing.get_future().wait();
-    file.read();
-    file.acceptRead();
+    secondIsCurrent = false;
     release.set_value();
-    file.write([] { return std::string("[3]"); }, record);
-    EXPECT_EQ(file.waitForWrites(), LibraryFile::WriteOutcome::State::written);
+    file.save(saveOf([] { return std::string("[3]"); }), record);
+    EXPECT_EQ(file.waitForSaves().state, State::written);
     env.loop.runUntilIdle();
 
-    using State = LibraryFile::WriteOutcome::State;
-    EXPECT_EQ(ended, (std::vector<State>{State::written, State::fileChanged, State::written}));
+    EXPECT_EQ(ended, (std::vector<State>{State::written, State::superseded, State::written}));
     EXPECT_EQ(contentsOf(path), "[3]");
 }
 
-TEST_F(DiskLibraryFileTest, AWriteThatCannotBeDoneIsToldWithItsReason) {
+TEST_F(DiskLibraryFileTest, ASaveThatCannotBeDoneIsToldWithItsReason) {
     std::ofstream(directory / "not-a-folder") << "x";
     DiskLibraryFile file(env.loop, directory / "not-a-folder" / DiskLibraryFile::fileName);
-    LibraryFile::WriteOutcome ended;
-    file.write([] { return std::string("[]"); }, [&](const LibraryFile::WriteOutcome& outcome) { ended = outcome; });
-    EXPECT_EQ(file.waitForWrites(), LibraryFile::WriteOutcome::State::failed);
+    FileSaveOutcome ended;
+    file.save(saveOf([] { return std::string("[]"); }), [&](const FileSaveOutcome& outcome) { ended = outcome; });
+    EXPECT_EQ(file.waitForSaves().state, State::failed);
     env.loop.runUntilIdle();
-    EXPECT_EQ(ended.state, LibraryFile::WriteOutcome::State::failed);
-    EXPECT_FALSE(ended.failure.empty());
+    EXPECT_EQ(ended.state, State::failed);
+    EXPECT_FALSE(ended.reason.empty());
 }
 
 TEST_F(DiskLibraryFileTest, ALinkIsWrittenThroughToItsTargetAndStaysALink) {
@@ -217,9 +222,8 @@ TEST_F(DiskLibraryFileTest, ALinkIsWrittenThroughToItsTargetAndStaysALink) {
 
     DiskLibraryFile file(env.loop, folder / DiskLibraryFile::fileName);
     EXPECT_EQ(file.read().bytes, "[]");
-    file.acceptRead();
-    file.write([] { return std::string("[1]"); }, [](const LibraryFile::WriteOutcome&) {});
-    EXPECT_EQ(file.waitForWrites(), LibraryFile::WriteOutcome::State::written);
+    file.save(saveOf([] { return std::string("[1]"); }), [](const FileSaveOutcome&) {});
+    EXPECT_EQ(file.waitForSaves().state, State::written);
     EXPECT_TRUE(fs::is_symlink(folder / "prompts.json"));
     EXPECT_EQ(contentsOf(dotfiles / "prompts.json"), "[1]");
 }
@@ -230,8 +234,8 @@ TEST_F(DiskLibraryFileTest, TemporaryFilesOfAnInterruptedWriteAreRemovedAtStartA
 
     DiskLibraryFile file(env.loop, folder / DiskLibraryFile::fileName);
     std::string error;
-    const auto first = file.keepCopy("one", error);
-    const auto second = file.keepCopy("two", error);
+    const auto first = file.keepCopy("one", "unreadable", error);
+    const auto second = file.keepCopy("two", "unreadable", error);
 
     ASSERT_TRUE(first && second) << error;
     EXPECT_NE(*first, *second);
@@ -342,11 +346,10 @@ TEST_F(DiskLibraryFileTest, ALibraryRewrittenInPlaceWhileItLoadsKeepsItsNameAndI
         EXPECT_TRUE(contentsOf(aside[0]) == full) << "the file kept aside is the one the writer finished";
         EXPECT_TRUE(printed.contains("kept the library as stored in " + aside[0].string()));
         if (c.restWrittenBeforeTheSave) {
-            EXPECT_EQ(outcome, SaveOutcome::fileChanged);
-            EXPECT_TRUE(contentsOf(path) == full) << "never saved over";
-            const ChangedLibrary changed = persistence.readChangedLibrary(defaults, false);
-            EXPECT_EQ(changed.state, ChangedLibrary::State::merged);
-            EXPECT_EQ(changed.prompts.size(), users.size() + defaults.size()) << "both kept";
+            EXPECT_EQ(outcome, SaveOutcome::merged);
+            EXPECT_EQ(PromptPersistenceService::decodePrompts(contentsOf(path)).prompts.size(),
+                      users.size() + defaults.size())
+                << "both kept";
         } else {
             EXPECT_EQ(outcome, SaveOutcome::written);
             EXPECT_EQ(contentsOf(path), PromptPersistenceService::encodePrompts(defaults).text);

@@ -90,7 +90,7 @@ protected:
     void run(std::chrono::milliseconds time) {
         for (auto step = 0ms; step < time; step += 100ms) {
             env.loop.advance(100ms);
-            file->waitForWrites();
+            file->waitForSaves();
             env.loop.runUntilIdle();
         }
     }
@@ -194,7 +194,7 @@ TEST_F(SharedLibraryFileTest, AFifoInPlaceOfTheLibraryIsNeitherReadNorReplaced) 
     EXPECT_FALSE(store->flushPendingSave());
 
     EXPECT_TRUE(fs::is_fifo(path));
-    EXPECT_TRUE(printed.contains("cannot be read (not a regular file); left it as it is"))
+    EXPECT_TRUE(printed.contains("(not a regular file); left it as it is"))
         << testing::PrintToString(printed.lines);
 }
 

@@ -217,15 +217,15 @@ TEST_F(PromptPersistenceServiceTest, AReadOnlyLibraryIsReadSaidOnceAndNeverWritt
     PrintedDataProblems printed;
 
     EXPECT_EQ(persistence.loadPrompts(), stored);
-    std::vector<bool> outcomes;
-    persistence.savePrompts(promptsWithOrders({3}), [&](SaveOutcome outcome) { outcomes.push_back(outcome == SaveOutcome::written); });
-    persistence.savePrompts(promptsWithOrders({4}), [&](SaveOutcome outcome) { outcomes.push_back(outcome == SaveOutcome::written); });
-    EXPECT_EQ(persistence.waitForWrites(), SaveOutcome::written) << "the user's choice is no failure at quit";
+    std::vector<SaveOutcome> outcomes;
+    persistence.savePrompts(promptsWithOrders({3}), [&](SaveOutcome outcome) { outcomes.push_back(outcome); });
+    persistence.savePrompts(promptsWithOrders({4}), [&](SaveOutcome outcome) { outcomes.push_back(outcome); });
+    EXPECT_EQ(persistence.waitForWrites(), SaveOutcome::readOnly);
     env.loop.runUntilIdle();
 
     EXPECT_EQ(fileText(), text);
-    EXPECT_EQ(env.libraryFile.writesEnded, 0);
-    EXPECT_EQ(outcomes, (std::vector<bool>{true, true})) << "nothing to try again";
+    EXPECT_EQ(env.libraryFile.writesCarriedOut, 0);
+    EXPECT_EQ(outcomes, (std::vector<SaveOutcome>{SaveOutcome::readOnly, SaveOutcome::readOnly}));
     EXPECT_EQ(printed.lines, std::vector<std::string>{"quorvel: The prompt library in memory:prompts.json is "
                                                       "read-only; changes to prompts will not be saved"});
 }
@@ -632,7 +632,7 @@ TEST_F(PromptPersistenceServiceTest, Categories) {
 }
 
 TEST_F(PromptPersistenceServiceTest, DefaultsVersion) {
-    EXPECT_EQ(persistence.defaultsVersion(), 0);
+    EXPECT_EQ(persistence.defaultsVersion(), std::nullopt);
     persistence.saveDefaultsVersion(BuiltInPrompts::version);
     EXPECT_EQ(env.preferences.integer("com.quorvel.prompts.defaultsVersion"), 4);
     EXPECT_EQ(persistence.defaultsVersion(), 4);

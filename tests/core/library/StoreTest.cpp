@@ -5,10 +5,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/library/LibraryTestSupport.h"
 #include "library/PromptStore.h"
+#include "organization/ManualReorder.h"
 
 namespace quorvel {
 namespace {
@@ -94,14 +96,25 @@ TEST_F(StoreTest, FirstLaunchInstallsTheBuiltInPromptsTogetherWithTheirVersion) 
     EXPECT_TRUE(env.capturedAnalyticsEvents("prompts_auto_upgraded").empty());
 }
 
-class StoreUpgradeTest : public StoreTest, public testing::WithParamInterface<std::optional<std::int64_t>> {};
+// An earlier version's library: in the library file with an older built-in set, or in
+// the preferences of a version that kept no built-in version yet.
+struct EarlierLibrary {
+    std::optional<std::int64_t> version;
+    bool inPreferences;
+};
+
+class StoreUpgradeTest : public StoreTest, public testing::WithParamInterface<EarlierLibrary> {};
 
 TEST_P(StoreUpgradeTest, AnOlderLibraryKeepsEveryPromptAndGainsTheMissingBuiltIns) {
     Prompt mine = userPrompt("Mine", 5);
     Prompt oldUltrathink = userPrompt("Ultrathink", 0);
     oldUltrathink.content = "My edited version";
-    storeLibrary({mine, oldUltrathink}, GetParam());
-    const std::int64_t from = GetParam().value_or(0);
+    storeLibrary({mine, oldUltrathink}, GetParam().version);
+    if (GetParam().inPreferences) {
+        const std::string text = *std::exchange(env.libraryFile.bytes, std::nullopt);
+        env.preferences.set(std::string(PromptPersistenceService::promptsKey), Bytes(text.begin(), text.end()));
+    }
+    const std::int64_t from = GetParam().version.value_or(0);
 
     auto store = start();
 
@@ -131,7 +144,22 @@ TEST_P(StoreUpgradeTest, AnOlderLibraryKeepsEveryPromptAndGainsTheMissingBuiltIn
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, StoreUpgradeTest,
-                         testing::Values(std::optional<std::int64_t>(3), std::optional<std::int64_t>()));
+                         testing::Values(EarlierLibrary{3, false}, EarlierLibrary{std::nullopt, true}));
+
+TEST_F(StoreTest, ALibraryFileMetWithoutABuiltInVersionKeepsTheBuiltInsTheUserDeleted) {
+    // A library synced from another machine, or kept when the settings were lost: the
+    // user deleted every built-in prompt but one.
+    std::vector<Prompt> library = {userPrompt("Mine"), builtIns.prompts()[3]};
+    storeLibrary(library, std::nullopt);
+
+    auto store = start();
+
+    EXPECT_EQ(store->prompts.get(), library);
+    EXPECT_EQ(storedVersion(), PromptStore::kDefaultsVersion);
+    EXPECT_TRUE(env.logEntriesContaining("Auto-upgrading").empty());
+    env.loop.advance(1s);
+    EXPECT_EQ(storedLibrary(), library);
+}
 
 TEST_F(StoreTest, ACurrentOrNewerLibraryIsKeptAsStored) {
     for (const std::int64_t version : {4, 5}) {
@@ -180,6 +208,13 @@ auto& titled(List& prompts, const std::string& title) {
     return *found;
 }
 
+Prompt& withId(Library& prompts, const std::string& id) {
+    const auto found =
+        std::find_if(prompts.begin(), prompts.end(), [&](const Prompt& prompt) { return prompt.id() == id; });
+    EXPECT_NE(found, prompts.end()) << id;
+    return *found;
+}
+
 void removeTitled(Library& prompts, const std::string& title) {
     std::erase_if(prompts, [&](const Prompt& prompt) { return prompt.title == title; });
 }
@@ -191,7 +226,8 @@ public:
     using StoreTest::userPrompt;
 
     SharedLibraryTest() {
-        for (const char* title : {"A", "B", "C", "D"}) base.push_back(userPrompt(title));
+        std::int64_t order = 0;
+        for (const char* title : {"A", "B", "C", "D"}) base.push_back(userPrompt(title, order++));
     }
 
     // A store over `base` whose first save is behind it.
@@ -214,10 +250,12 @@ public:
 };
 
 // How another program changes the library file: `change` is what the file holds in the
-// end. `finishedAfterTheSave` says that it is still half written when Quorvel saves the
-// user's action, and written whole only a second later.
+// end, written as `write` says. `finishedAfterTheSave` says that it is still half written
+// when Quorvel saves the user's action, and written whole only a second later.
 struct OutsideChange {
+    enum class Write { renameOver, inPlace, inPlaceKeepingTheModificationTime, touch };
     const char* name;
+    Write write;
     bool finishedAfterTheSave;
     void (*change)(Library&, SharedLibraryTest&);
 };
@@ -230,16 +268,24 @@ struct UserAction {
     void (*change)(Library&, SharedLibraryTest&);
 };
 
+using Write = OutsideChange::Write;
+
 const OutsideChange kOutsideChanges[] = {
-    {"RenameOverAddingAPrompt", false,
-     [](Library& l, SharedLibraryTest& test) { l.push_back(test.userPrompt("Synced elsewhere")); }},
-    {"InPlaceRewriteEditingAPrompt", false, [](Library& l, SharedLibraryTest&) { titled(l, "B").content = "Edited"; }},
-    {"DeletingAPrompt", false, [](Library& l, SharedLibraryTest&) { removeTitled(l, "C"); }},
-    {"Touch", false, [](Library&, SharedLibraryTest&) {}},
-    {"SameSizeEdit", false, [](Library& l, SharedLibraryTest&) { titled(l, "B").content = "My own tex!"; }},
-    {"SlowWriterFinishingBeforeTheSave", false,
+    {"RenameOverAddingAPrompt", Write::renameOver, false,
+     [](Library& l, SharedLibraryTest& test) { l.push_back(test.userPrompt("Synced elsewhere", 9)); }},
+    {"InPlaceRewriteEditingAPrompt", Write::inPlace, false,
+     [](Library& l, SharedLibraryTest&) { titled(l, "B").content = "Edited"; }},
+    {"RenamingThePromptUsedHere", Write::renameOver, false,
+     [](Library& l, SharedLibraryTest&) { titled(l, "A").title = "A renamed elsewhere"; }},
+    {"DeletingAPrompt", Write::renameOver, false, [](Library& l, SharedLibraryTest&) { removeTitled(l, "B"); }},
+    {"Touch", Write::touch, false, [](Library&, SharedLibraryTest&) {}},
+    {"SameSizeEditWithTheModificationTimePutBack", Write::inPlaceKeepingTheModificationTime, false,
+     [](Library& l, SharedLibraryTest&) { titled(l, "B").content = "My own tex!"; }},
+    {"SortingThePrompts", Write::renameOver, false,
+     [](Library& l, SharedLibraryTest&) { std::swap(titled(l, "A").displayOrder, titled(l, "B").displayOrder); }},
+    {"SlowWriterFinishingBeforeTheSave", Write::inPlace, false,
      [](Library& l, SharedLibraryTest&) { titled(l, "C").content = "Written slowly"; }},
-    {"SlowWriterFinishingAfterTheSave", true,
+    {"SlowWriterFinishingAfterTheSave", Write::inPlace, true,
      [](Library& l, SharedLibraryTest&) { titled(l, "C").content = "Written slowly"; }},
 };
 
@@ -251,27 +297,36 @@ const UserAction kUserActions[] = {
      }},
     {"Edit",
      [](PromptStore& store, SharedLibraryTest&) {
-         Prompt edited = titled(store.prompts.get(), "A");
-         edited.title = "A edited here";
+         Prompt edited = titled(store.prompts.get(), "D");
+         edited.title = "D edited here";
          store.updatePrompt(edited);
      },
-     [](Library& l, SharedLibraryTest&) { titled(l, "A").title = "A edited here"; }},
+     [](Library& l, SharedLibraryTest&) { titled(l, "D").title = "D edited here"; }},
     {"Delete",
      [](PromptStore& store, SharedLibraryTest&) { store.deletePrompt(Prompt(titled(store.prompts.get(), "D"))); },
      [](Library& l, SharedLibraryTest&) { removeTitled(l, "D"); }},
-    {"Reorder",
+    {"Drag",
      [](PromptStore& store, SharedLibraryTest&) {
-         store.prompts.modify([](Library& l) { std::swap(titled(l, "A").displayOrder, titled(l, "D").displayOrder); });
+         // As the Organization tab's drop does: every shown prompt is numbered anew.
+         std::vector<std::string> order;
+         for (const Prompt& prompt : store.prompts.get()) order.push_back(prompt.id());
+         moveBefore(order, order[3], order[2]);
+         store.prompts.modify([&](Library& l) { numberInOrder(l, order); });
+         store.saveNow();
      },
-     [](Library& l, SharedLibraryTest&) { std::swap(titled(l, "A").displayOrder, titled(l, "D").displayOrder); }},
+     [](Library& l, SharedLibraryTest& test) {
+         withId(l, test.base[3].id()).displayOrder = 2;
+         withId(l, test.base[2].id()).displayOrder = 3;
+     }},
     {"PasteRecordingAUse",
      [](PromptStore& store, SharedLibraryTest& test) {
          test.usedAt = test.env.clock.now();
          store.recordUsage(titled(store.prompts.get(), "A"));
      },
      [](Library& l, SharedLibraryTest& test) {
-         titled(l, "A").usageCount += 1;
-         titled(l, "A").lastUsedDate = test.usedAt;
+         Prompt& used = withId(l, test.base[0].id());
+         used.usageCount += 1;
+         used.lastUsedDate = test.usedAt;
      }},
 };
 
@@ -283,16 +338,25 @@ TEST_P(OutsideChangeTest, BothTheOtherProgramsChangeAndTheUsersAreKept) {
     auto store = startShared();
     const std::string theirs = changedLibrary([&](Library& l) { outside.change(l, *this); });
     const std::string half = theirs.substr(0, theirs.size() / 2);
-    env.libraryFile.changeElsewhere(outside.finishedAfterTheSave ? half : theirs);
+    const auto writeElsewhere = [&](const std::string& bytes) {
+        switch (outside.write) {
+            case Write::renameOver: env.libraryFile.changeElsewhere(bytes); return;
+            case Write::inPlace: env.libraryFile.rewriteInPlace(bytes); return;
+            case Write::inPlaceKeepingTheModificationTime: env.libraryFile.rewriteInPlace(bytes, true); return;
+            case Write::touch: env.libraryFile.touch(); return;
+        }
+    };
+    writeElsewhere(outside.finishedAfterTheSave ? half : theirs);
     PrintedDataProblems printed;
 
     user.act(*store, *this);
     env.loop.advance(500ms);
     if (outside.finishedAfterTheSave) {
         EXPECT_EQ(env.libraryFile.bytes, half) << "left to the writer";
-        env.libraryFile.changeElsewhere(theirs);
+        writeElsewhere(theirs);
     }
-    env.loop.advance(1s);
+    // Every save refused meanwhile waits longer: the first and the second retry.
+    env.loop.advance(PromptStore::kFirstRetryDelay * 3);
 
     Library expected = PromptPersistenceService::decodePrompts(theirs).prompts;
     user.change(expected, *this);
@@ -309,35 +373,32 @@ INSTANTIATE_TEST_SUITE_P(EachPair, OutsideChangeTest,
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
 
-TEST_F(SharedLibraryTest, APromptChangedOnBothSidesKeepsThisRunsVersionAndTheFileIsKeptAside) {
+TEST_F(SharedLibraryTest, APromptChangedOnBothSidesKeepsThisRunsVersionAndOnlyWhatWasOverruledIsKeptAside) {
     const struct {
         const char* name;
         void (*elsewhere)(Library&);
         void (*here)(Library&);
         std::vector<std::string> titlesAfter;
+        const char* overruled;
+        bool theirsKept;  // the other program deleted the prompt: nothing of it to keep
     } cases[] = {
-        {"edited on both sides",
-         [](Library& l) { titled(l, "B").title = "B theirs"; },
-         [](Library& l) { titled(l, "B").title = "B ours"; },
-         {"A", "B ours", "C", "D"}},
-        {"deleted here, edited there",
-         [](Library& l) { titled(l, "B").content = "Theirs"; },
-         [](Library& l) { removeTitled(l, "B"); },
-         {"A", "C", "D"}},
-        {"edited here, deleted there",
-         [](Library& l) { removeTitled(l, "B"); },
-         [](Library& l) { titled(l, "B").content = "Ours"; },
-         {"A", "B", "C", "D"}},
+        {"edited on both sides", [](Library& l) { titled(l, "B").title = "B theirs"; },
+         [](Library& l) { titled(l, "B").title = "B ours"; }, {"A", "B ours", "C", "D"}, "(\"B ours\": title)", true},
+        {"deleted here, edited there", [](Library& l) { titled(l, "B").content = "Theirs"; },
+         [](Library& l) { removeTitled(l, "B"); }, {"A", "C", "D"},
+         "(\"B\": its changes (content), against this run's deletion)", true},
+        {"edited here, deleted there", [](Library& l) { removeTitled(l, "B"); },
+         [](Library& l) { titled(l, "B").content = "Ours"; }, {"A", "B", "C", "D"},
+         "(\"B\": its deletion, against this run's changes (content))", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         env.libraryFile.copies.clear();
         auto store = startShared();
-        const std::string theirs = changedLibrary([&](Library& l) {
-            c.elsewhere(l);
-            titled(l, "A").content = "Edited elsewhere alone";
-        });
-        env.libraryFile.changeElsewhere(theirs);
+        Library theirs = storedLibrary();
+        c.elsewhere(theirs);
+        titled(theirs, "A").content = "Edited elsewhere alone";
+        env.libraryFile.changeElsewhere(PromptPersistenceService::encodePrompts(theirs).text);
         PrintedDataProblems printed;
 
         store->prompts.modify(c.here);
@@ -347,14 +408,18 @@ TEST_F(SharedLibraryTest, APromptChangedOnBothSidesKeepsThisRunsVersionAndTheFil
         EXPECT_EQ(titles(store->prompts.get()), c.titlesAfter);
         EXPECT_EQ(titles(stored), c.titlesAfter);
         EXPECT_EQ(titled(stored, "A").content, "Edited elsewhere alone");
-        EXPECT_EQ(env.libraryFile.copies,
-                  (std::map<std::string, std::string>{{"memory:prompts.json.unreadable-1", theirs}}));
+        std::map<std::string, std::string> kept;
+        if (c.theirsKept) {
+            const Library theirVersions = {theirs[1]};
+            kept.emplace("memory:prompts.json.conflict-1", PromptPersistenceService::encodePrompts(theirVersions).text);
+        }
+        EXPECT_EQ(env.libraryFile.copies, kept);
         ASSERT_EQ(printed.lines.size(), 1u);
-        EXPECT_TRUE(printed.contains("1 prompt(s) changed here too (\"B")) << printed.lines[0];
-        EXPECT_TRUE(
-            printed.contains("kept the versions made here, and kept the library as stored in "
-                             "memory:prompts.json.unreadable-1"))
+        EXPECT_TRUE(printed.contains("1 prompt(s) changed here too; kept the versions made here, overruling the "
+                                     "other program's " +
+                                     std::string(c.overruled)))
             << printed.lines[0];
+        EXPECT_EQ(printed.contains("kept its versions of them in memory:prompts.json.conflict-1"), c.theirsKept);
         store->flushPendingSave();
     }
 }

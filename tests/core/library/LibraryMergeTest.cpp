@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/library/LibraryTestSupport.h"
+#include "library/LibraryMerge.h"
+
+namespace quorvel {
+namespace {
+
+using Library = std::vector<Prompt>;
+using Change = std::function<void(Library&)>;
+
+Prompt& titled(Library& prompts, const std::string& title) {
+    for (Prompt& prompt : prompts) {
+        if (prompt.title == title) return prompt;
+    }
+    throw std::runtime_error("no prompt titled " + title);
+}
+
+// A prompt's fields as the cases below look at them.
+struct Shown {
+    std::string title;
+    std::string content;
+    bool favorite;
+    std::optional<std::int64_t> quickSlot;
+    std::int64_t usageCount;
+    double lastUsed;
+    std::int64_t displayOrder;
+
+    bool operator==(const Shown&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Shown& shown) {
+        return out << "{" << shown.title << ", " << shown.content << ", favorite " << shown.favorite << ", slot "
+                   << shown.quickSlot.value_or(0) << ", uses " << shown.usageCount << " last " << shown.lastUsed
+                   << ", order " << shown.displayOrder << "}";
+    }
+};
+
+std::vector<Shown> shown(const Library& prompts) {
+    std::vector<Shown> result;
+    for (const Prompt& p : prompts) {
+        result.push_back({p.title, p.content, p.isFavorite, p.quickSlot, p.usageCount,
+                          p.lastUsedDate.secondsSinceReferenceDate, p.displayOrder});
+    }
+    return result;
+}
+
+class LibraryMergeTest : public testing::Test {
+protected:
+    LibraryMergeTest() {
+        for (const char* title : {"A", "B", "C"}) {
+            Prompt prompt = makePrompt(env, title, std::string(title) + " text");
+            prompt.displayOrder = static_cast<std::int64_t>(base.size());
+            prompt.usageCount = 5;
+            prompt.lastUsedDate = Date{100};
+            base.push_back(prompt);
+        }
+        titled(base, "C").quickSlot = 1;
+    }
+
+    Shown baseOf(const std::string& title) { return shown({titled(base, title)}).front(); }
+
+    TestEnvironment env;
+    Library base;
+};
+
+TEST_F(LibraryMergeTest, EachFieldTakesTheSideThatChangedItAndOnlyTheSameFieldChangedBothWaysConflicts) {
+    const struct {
+        const char* name;
+        Change theirs;
+        Change ours;
+        std::vector<Shown> expected;  // A, B, C in that order unless said
+        std::vector<std::string> conflicts;  // "<title>: <overruled>"
+    } cases[] = {
+        {"a field changed there", [](Library& l) { titled(l, "A").content = "Theirs"; }, [](Library&) {},
+         {{"A", "Theirs", false, {}, 5, 100, 0}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {}},
+        {"a field changed here", [](Library&) {}, [](Library& l) { titled(l, "A").content = "Ours"; },
+         {{"A", "Ours", false, {}, 5, 100, 0}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {}},
+        {"different fields on each side", [](Library& l) { titled(l, "A").title = "A renamed there"; },
+         [](Library& l) { titled(l, "A").content = "Ours"; },
+         {{"A renamed there", "Ours", false, {}, 5, 100, 0}, {"B", "B text", false, {}, 5, 100, 1},
+          {"C", "C text", false, 1, 5, 100, 2}},
+         {}},
+        {"the same field to the same value", [](Library& l) { titled(l, "B").isFavorite = true; },
+         [](Library& l) { titled(l, "B").isFavorite = true; },
+         {{"A", "A text", false, {}, 5, 100, 0}, {"B", "B text", true, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {}},
+        {"the same field to different values", [](Library& l) { titled(l, "B").content = "Theirs"; },
+         [](Library& l) {
+             titled(l, "B").content = "Ours";
+             titled(l, "B").isFavorite = true;
+         },
+         {{"A", "A text", false, {}, 5, 100, 0}, {"B", "Ours", true, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {"B: content"}},
+        {"uses on both sides add up",
+         [](Library& l) {
+             titled(l, "A").usageCount = 7;
+             titled(l, "A").lastUsedDate = Date{300};
+         },
+         [](Library& l) {
+             titled(l, "A").usageCount = 6;
+             titled(l, "A").lastUsedDate = Date{200};
+         },
+         {{"A", "A text", false, {}, 8, 300, 0}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {}},
+        {"a use here and an edit there", [](Library& l) { titled(l, "A").title = "A renamed there"; },
+         [](Library& l) {
+             titled(l, "A").usageCount = 6;
+             titled(l, "A").lastUsedDate = Date{200};
+         },
+         {{"A renamed there", "A text", false, {}, 6, 200, 0}, {"B", "B text", false, {}, 5, 100, 1},
+          {"C", "C text", false, 1, 5, 100, 2}},
+         {}},
+        {"deleted there, used here", [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "A"; }); },
+         [](Library& l) { titled(l, "A").usageCount = 6; },
+         {{"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}}, {}},
+        {"deleted here, used there", [](Library& l) { titled(l, "A").usageCount = 9; },
+         [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "A"; }); },
+         {{"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}}, {}},
+        {"deleted there, edited here", [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "A"; }); },
+         [](Library& l) { titled(l, "A").content = "Ours"; },
+         {{"A", "Ours", false, {}, 5, 100, 0}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {"A: its deletion, against this run's changes (content)"}},
+        {"deleted here, edited there", [](Library& l) { titled(l, "A").content = "Theirs"; },
+         [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "A"; }); },
+         {{"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {"A: its changes (content), against this run's deletion"}},
+        {"a slot taken on both sides", [](Library& l) { titled(l, "A").quickSlot = 2; },
+         [](Library& l) { titled(l, "B").quickSlot = 2; },
+         {{"A", "A text", false, {}, 5, 100, 0}, {"B", "B text", false, 2, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {"A: its quick slot 2, which this run gave \"B\""}},
+        {"a slot moved there from a prompt this run kept it on",
+         [](Library& l) { titled(l, "A").quickSlot = 1; },
+         [](Library& l) { titled(l, "A").content = "Ours"; },
+         {{"A", "Ours", false, {}, 5, 100, 0}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {"A: its quick slot 1, which this run gave \"C\""}},
+        {"order changed there, used here",
+         [](Library& l) {
+             titled(l, "A").displayOrder = 2;
+             titled(l, "C").displayOrder = 0;
+         },
+         [](Library& l) { titled(l, "A").usageCount = 6; },
+         {{"A", "A text", false, {}, 6, 100, 2}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 0}},
+         {}},
+        {"a drag here and an edit there to the prompts it renumbers",
+         [](Library& l) { titled(l, "B").content = "Theirs"; },
+         [](Library& l) {
+             titled(l, "C").displayOrder = 0;
+             titled(l, "A").displayOrder = 1;
+             titled(l, "B").displayOrder = 2;
+         },
+         {{"A", "A text", false, {}, 5, 100, 1}, {"B", "Theirs", false, {}, 5, 100, 2}, {"C", "C text", false, 1, 5, 100, 0}},
+         {}},
+        {"order changed on both sides",
+         [](Library& l) { titled(l, "A").displayOrder = 5; },
+         [](Library& l) { titled(l, "A").displayOrder = 7; },
+         {{"A", "A text", false, {}, 5, 100, 7}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {"A: order"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Library theirs = base;
+        Library ours = base;
+        c.theirs(theirs);
+        c.ours(ours);
+
+        const MergedLibrary merged = mergeLibraries(LibraryBase(base), theirs, ours);
+
+        EXPECT_EQ(shown(merged.prompts), c.expected);
+        std::vector<std::string> conflicts;
+        for (const MergeConflict& conflict : merged.conflicts) conflicts.push_back(conflict.title + ": " + conflict.overruled);
+        EXPECT_EQ(conflicts, c.conflicts);
+        for (const MergeConflict& conflict : merged.conflicts) {
+            if (conflict.theirs) EXPECT_TRUE(*conflict.theirs == titled(theirs, conflict.theirs->title));
+        }
+    }
+}
+
+TEST_F(LibraryMergeTest, PromptsAddedOnEachSideAreKeptOursInOurOrderThenTheirs) {
+    Library theirs = base;
+    Library ours = base;
+    theirs.push_back(makePrompt(env, "Added there", "x"));
+    ours.insert(ours.begin(), makePrompt(env, "Added here", "y"));
+
+    const MergedLibrary merged = mergeLibraries(LibraryBase(base), theirs, ours);
+
+    std::vector<std::string> titles;
+    for (const Prompt& prompt : merged.prompts) titles.push_back(prompt.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Added here", "A", "B", "C", "Added there"}));
+    EXPECT_TRUE(merged.conflicts.empty());
+}
+
+TEST_F(LibraryMergeTest, WithoutABaseEveryDifferenceIsAConflictThisRunWins) {
+    Library theirs = base;
+    titled(theirs, "A").title = "A there";
+    const MergedLibrary merged = mergeLibraries(LibraryBase(), theirs, base);
+    ASSERT_EQ(merged.conflicts.size(), 1u);
+    EXPECT_EQ(merged.conflicts[0].overruled, "title");
+    EXPECT_EQ(merged.prompts.front().title, "A");
+}
+
+}  // namespace
+}  // namespace quorvel
