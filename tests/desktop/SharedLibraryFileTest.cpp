@@ -6,7 +6,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -14,6 +16,7 @@
 #include "DiskLibraryFile.h"
 #include "core/library/LibraryTestSupport.h"
 #include "library/PromptStore.h"
+#include "organization/ManualReorder.h"
 #include "support/InPlaceWriter.h"
 
 namespace quorvel {
@@ -72,13 +75,30 @@ protected:
         path = directory / DiskLibraryFile::fileName;
         for (const char* title : {"A", "B", "C", "D"}) {
             base.push_back(makePrompt(env, title, "My own text"));
-            base.back().displayOrder = static_cast<std::int64_t>(base.size());
+            base.back().displayOrder = static_cast<std::int64_t>(base.size() - 1);
         }
+        restart();
+    }
+    // A new run over the library as `base` holds it.
+    void restart() {
+        store.reset();
+        file.reset();
         writeInPlace(path, PromptPersistenceService::encodePrompts(base).text);
         env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), PromptStore::kDefaultsVersion);
         file.emplace(env.loop, path);
         store = std::make_unique<PromptStore>(env.loop, env.clock, env.uuids, env.preferences, *file, builtIns);
         run(1s);
+    }
+    // Files kept beside the library: copies of conflicts and of what could not be read.
+    std::vector<fs::path> keptBeside() {
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(path.parent_path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("prompts.json.conflict-") || name.starts_with("prompts.json.unreadable-")) {
+                kept.push_back(entry.path());
+            }
+        }
+        return kept;
     }
     void TearDown() override {
         store.reset();
@@ -127,37 +147,184 @@ TEST_F(SharedLibraryFileTest, AnUnchangedLibraryIsNotWrittenAgain) {
     EXPECT_EQ(after.st_ctim.tv_nsec, started.st_ctim.tv_nsec);
 }
 
-TEST_F(SharedLibraryFileTest, EachOutsideChangeIsMergedWithAPromptCreatedHere) {
+Prompt& withId(Library& prompts, const std::string& id) {
+    const auto found =
+        std::find_if(prompts.begin(), prompts.end(), [&](const Prompt& prompt) { return prompt.id() == id; });
+    EXPECT_NE(found, prompts.end()) << id;
+    return *found;
+}
+
+// Each prompt's stored form, by id.
+std::map<std::string, std::string> byId(const Library& prompts) {
+    std::map<std::string, std::string> result;
+    for (const Prompt& prompt : prompts) result.emplace(prompt.id(), prompt.jsonText());
+    return result;
+}
+
+TEST_F(SharedLibraryFileTest, EachOutsideChangeIsMergedWithEachUserAction) {
+    using Write = std::function<void(const fs::path&, const std::string&)>;
+    const auto touch = [](const fs::path& file, const std::string&) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), nullptr, 0), 0);
+    };
+    const Prompt synced = makePrompt(env, "Synced", "From another machine");
     const struct {
         const char* name;
         std::function<void(Library&)> change;
-        std::function<void(const fs::path&, const std::string&)> write;
-    } cases[] = {
-        {"a rename-over adding a prompt",
-         [&](Library& l) { l.push_back(makePrompt(env, "Synced", "From another machine")); }, renameOver},
+        Write write;
+    } outsideChanges[] = {
+        {"a rename-over adding a prompt", [&](Library& l) { l.push_back(synced); }, renameOver},
         {"an in-place rewrite editing a prompt", [](Library& l) { l[1].content = "Edited elsewhere"; }, writeInPlace},
-        {"deleting a prompt", [](Library& l) { l.erase(l.begin() + 2); }, renameOver},
-        {"touch", [](Library&) {},
-         [](const fs::path& file, const std::string&) {
-             ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), nullptr, 0), 0);
-         }},
+        {"renaming the prompt used here", [](Library& l) { l[0].title = "A renamed elsewhere"; }, renameOver},
+        {"deleting a prompt", [](Library& l) { l.erase(l.begin() + 1); }, renameOver},
+        {"sorting", [](Library& l) { std::swap(l[0].displayOrder, l[1].displayOrder); }, renameOver},
+        {"touch", [](Library&) {}, touch},
         {"a same-size edit with the modification time put back", [](Library& l) { l[1].content = "My own tex!"; },
          writeKeepingTheModificationTime},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string theirs = changed(c.change);
-        c.write(path, theirs);
-        Prompt created = makePrompt(env, std::string("Created after ") + c.name, "Mine");
+    const Prompt created = makePrompt(env, "Created here", "Mine");
+    Date usedAt;
+    const struct {
+        const char* name;
+        std::function<void(PromptStore&)> act;
+        std::function<void(Library&)> change;
+    } userActions[] = {
+        {"create", [&](PromptStore& s) { s.addPrompt(created); },
+         [&](Library& l) {
+             l.push_back(created);
+             l.back().displayOrder = 4;
+         }},
+        {"edit",
+         [&](PromptStore& s) {
+             Prompt edited = s.prompts.get()[3];
+             edited.title = "D edited here";
+             s.updatePrompt(edited);
+         },
+         [&](Library& l) { withId(l, base[3].id()).title = "D edited here"; }},
+        {"delete", [&](PromptStore& s) { s.deletePrompt(Prompt(s.prompts.get()[3])); },
+         [&](Library& l) { std::erase_if(l, [&](const Prompt& p) { return p.id() == base[3].id(); }); }},
+        {"reorder",
+         [&](PromptStore& s) {
+             // As the Organization tab's drop does: every shown prompt is numbered anew.
+             std::vector<std::string> order;
+             for (const Prompt& prompt : s.prompts.get()) order.push_back(prompt.id());
+             moveBefore(order, order[3], order[2]);
+             s.prompts.modify([&](Library& l) { numberInOrder(l, order); });
+             s.saveNow();
+         },
+         [&](Library& l) {
+             withId(l, base[3].id()).displayOrder = 2;
+             withId(l, base[2].id()).displayOrder = 3;
+         }},
+        {"paste",
+         [&](PromptStore& s) {
+             usedAt = env.clock.now();
+             s.recordUsage(s.prompts.get()[0]);
+         },
+         [&](Library& l) {
+             withId(l, base[0].id()).usageCount += 1;
+             withId(l, base[0].id()).lastUsedDate = usedAt;
+         }},
+    };
+    for (const auto& outside : outsideChanges) {
+        for (const auto& user : userActions) {
+            SCOPED_TRACE(std::string(outside.name) + ", " + user.name);
+            restart();
+            const std::string theirs = changed(outside.change);
+            outside.write(path, theirs);
 
-        store->addPrompt(created);
-        run(1s);
+            user.act(*store);
+            run(1s);
 
-        Library expected = PromptPersistenceService::decodePrompts(theirs).prompts;
-        expected.push_back(created);
-        EXPECT_EQ(summary(store->prompts.get()), summary(expected));
-        EXPECT_EQ(summary(stored()), summary(expected));
+            Library expected = PromptPersistenceService::decodePrompts(theirs).prompts;
+            user.change(expected);
+            EXPECT_EQ(byId(store->prompts.get()), byId(expected));
+            EXPECT_EQ(byId(stored()), byId(expected));
+            EXPECT_TRUE(keptBeside().empty());
+        }
     }
+}
+
+TEST_F(SharedLibraryFileTest, TwoRunsSharingALibraryThroughLinksAddUpTheirUses) {
+    // Two configuration folders whose prompts.json links to one library.
+    const fs::path shared = directory / "shared" / DiskLibraryFile::fileName;
+    fs::create_directories(shared.parent_path());
+    fs::rename(path, shared);
+    struct Run {
+        TestEnvironment env;
+        BuiltInPrompts builtIns{env.uuids, env.clock};
+        std::optional<DiskLibraryFile> file;
+        std::unique_ptr<PromptStore> store;
+    };
+    Run runs[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path folder = directory / ("configuration-" + std::to_string(i));
+        fs::create_directories(folder);
+        fs::create_symlink(shared, folder / DiskLibraryFile::fileName);
+        Run& each = runs[i];
+        each.env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey),
+                                 PromptStore::kDefaultsVersion);
+        each.file.emplace(each.env.loop, folder / DiskLibraryFile::fileName);
+        each.store = std::make_unique<PromptStore>(each.env.loop, each.env.clock, each.env.uuids,
+                                                   each.env.preferences, *each.file, each.builtIns);
+    }
+    const auto runBoth = [&] {
+        for (int step = 0; step < 10; ++step) {
+            for (Run& each : runs) {
+                each.env.loop.advance(100ms);
+                each.file->waitForSaves();
+                each.env.loop.runUntilIdle();
+            }
+        }
+    };
+    runBoth();
+
+    for (int use = 0; use < 20; ++use) {
+        PromptStore& store = *runs[use % 2].store;
+        store.recordUsage(store.prompts.get()[0]);
+        runBoth();
+    }
+    for (Run& each : runs) EXPECT_TRUE(each.store->flushPendingSave());
+
+    const Library library = PromptPersistenceService::decodePrompts(contentsOf(shared)).prompts;
+    EXPECT_EQ(library.at(0).usageCount, base[0].usageCount + 20);
+    for (const auto& entry : fs::directory_iterator(shared.parent_path())) {
+        EXPECT_EQ(entry.path().filename(), DiskLibraryFile::fileName) << "nothing kept aside: " << entry.path();
+    }
+}
+
+TEST_F(SharedLibraryFileTest, AFolderAtTheLibraryForAMomentDelaysTheSaveOfAUseOnly) {
+    const fs::path away = directory / "away.json";
+    fs::rename(path, away);
+    fs::create_directory(path);
+    PrintedDataProblems printed;
+
+    store->recordUsage(store->prompts.get()[0]);
+    run(1s);
+    EXPECT_TRUE(fs::is_directory(path)) << "never replaced";
+
+    fs::remove(path);
+    fs::rename(away, path);
+    run(3s);
+    EXPECT_EQ(stored().at(0).usageCount, base[0].usageCount + 1);
+    store->recordUsage(store->prompts.get()[0]);
+    EXPECT_TRUE(store->flushPendingSave());
+    EXPECT_EQ(stored().at(0).usageCount, base[0].usageCount + 2);
+    EXPECT_EQ(printed.lines.size(), 1u) << testing::PrintToString(printed.lines);
+}
+
+TEST_F(SharedLibraryFileTest, ALibraryMadeReadOnlyWhileRunningIsNotWrittenOver) {
+    const std::string before = contentsOf(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
+    PrintedDataProblems printed;
+
+    store->addPrompt(makePrompt(env, "Created", "Mine"));
+    run(1s);
+    store->addPrompt(makePrompt(env, "Created again", "Mine"));
+    EXPECT_TRUE(store->flushPendingSave()) << "the user's choice is no failure";
+
+    EXPECT_EQ(contentsOf(path), before);
+    EXPECT_EQ(printed.lines, std::vector<std::string>{"quorvel: The prompt library in " + path.string() +
+                                                      " is read-only; changes to prompts will not be saved"});
 }
 
 TEST_F(SharedLibraryFileTest, ASlowWriterKeepsItsChangeInTheLiveFileWhenItFinishesBeforeOrAfterTheSave) {
