@@ -117,7 +117,9 @@ FileSaveOutcome DiskLibraryFile::carryOut(const Save& save) {
             // Only other bytes are another program's change: a touch or an unchanged save is none.
             known_ = {expected, std::make_shared<const std::string>(std::move(held))};
         } else {
-            MergeDecision decision = save.merge(held);
+            // Only one of the two versions is held while the other program's is merged.
+            std::string().swap(bytes);
+            MergeDecision decision = save.merge(std::move(held));
             switch (decision.action) {
                 case MergeDecision::Action::waitForWriter: return {State::waitForWriter};
                 case MergeDecision::Action::keepAsideAndWrite: {

@@ -4,7 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,10 +28,14 @@ TestEnvironment& environment() {
     return env;
 }
 
+std::map<std::size_t, std::vector<Prompt>>& libraries() {
+    static std::map<std::size_t, std::vector<Prompt>> generated;
+    return generated;
+}
+
 const std::vector<Prompt>& library(std::size_t count) {
-    static std::map<std::size_t, std::vector<Prompt>> libraries;
-    auto found = libraries.find(count);
-    if (found == libraries.end()) found = libraries.emplace(count, generateLibrary(environment(), count)).first;
+    auto found = libraries().find(count);
+    if (found == libraries().end()) found = libraries().emplace(count, generateLibrary(environment(), count)).first;
     return found->second;
 }
 
@@ -93,11 +101,84 @@ void saveLibrary(benchmark::State& state, bool wholeSave) {
 void BM_SaveLibraryMainThread(benchmark::State& state) { saveLibrary(state, false); }
 void BM_SaveLibraryToDisk(benchmark::State& state) { saveLibrary(state, true); }
 
+// Resets the process's peak resident memory, so that the next reading is of what follows.
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The process's peak resident memory since the last reset, in megabytes.
+double peakMemoryMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024;
+    }
+    return 0;
+}
+
+// Another program edits one prompt of the library on disk (unless the second argument
+// is 0), then a paste records a use here: the save finds the file changed, merges it on
+// the writing thread and writes the result; the main loop only hands the library over
+// and takes the result. Counted: the longest the main loop was held, the resident memory
+// of the library loaded, and the peak resident memory of the round.
+void BM_PasteAfterAnOutsideEdit(benchmark::State& state) {
+    TestEnvironment& env = environment();
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const LibraryOnDisk disk(count);
+    std::string edited;
+    {
+        std::vector<Prompt> theirs = library(count);
+        theirs[count / 2].content += " Edited elsewhere.";
+        edited = PromptPersistenceService::encodePrompts(theirs).text;
+    }
+    // The program holds its library once, in the store.
+    libraries().erase(count);
+    BuiltInPrompts builtIns(env.uuids, env.clock);
+    env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), BuiltInPrompts::version);
+    DiskLibraryFile file(env.loop, disk.path());
+    PromptStore store(env.loop, env.clock, env.uuids, env.preferences, file, builtIns);
+    env.loop.advance(PromptStore::kSaveDelay);
+    file.waitForSaves();
+    env.loop.runUntilIdle();
+    resetPeakMemory();
+    state.counters["loaded_resident_mb"] = peakMemoryMegabytes();
+    const bool editedElsewhere = state.range(1) != 0;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration longest{};
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (editedElsewhere) {
+            std::ofstream(disk.path().string() + ".incoming", std::ios::binary) << edited;
+            std::filesystem::rename(disk.path().string() + ".incoming", disk.path());
+        }
+        resetPeakMemory();
+        state.ResumeTiming();
+
+        const auto pasted = Clock::now();
+        store.recordUsage(store.prompts.get()[0]);
+        env.loop.advance(PromptStore::kSaveDelay);
+        const auto queued = Clock::now();
+        file.waitForSaves();
+        const auto written = Clock::now();
+        env.loop.runUntilIdle();
+        const auto taken = Clock::now();
+
+        longest = std::max({longest, queued - pasted, taken - written});
+        fprintf(stderr, "queue %.1f take %.1f\n", std::chrono::duration<double, std::milli>(queued - pasted).count(), std::chrono::duration<double, std::milli>(taken - written).count());
+        peak = std::max(peak, peakMemoryMegabytes());
+    }
+    state.counters["main_loop_longest_ms"] = std::chrono::duration<double, std::milli>(longest).count();
+    state.counters["peak_resident_mb"] = peak;
+}
+
 #define DISK_SIZES ->Arg(25)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
 
 BENCHMARK(BM_LoadLibrary) DISK_SIZES;
 BENCHMARK(BM_SaveLibraryMainThread) DISK_SIZES;
 BENCHMARK(BM_SaveLibraryToDisk) DISK_SIZES;
+BENCHMARK(BM_PasteAfterAnOutsideEdit)
+    ->Args({50000, 0})
+    ->Args({50000, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel

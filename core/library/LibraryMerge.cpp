@@ -1,6 +1,7 @@
 #include "library/LibraryMerge.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -12,6 +13,8 @@ constexpr std::size_t indexOf(PromptField field) { return static_cast<std::size_
 // Every field but the uses: a use is no change of the prompt.
 bool isEdit(PromptField field) { return field != PromptField::uses; }
 
+using FieldChanged = std::function<bool(PromptField)>;
+
 std::string joined(const std::vector<std::string>& parts) {
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
@@ -19,12 +22,10 @@ std::string joined(const std::vector<std::string>& parts) {
 }
 
 // The fields a side edited since the base.
-std::vector<std::string> editedFields(const Prompt& prompt, const LibraryBase::Entry& base) {
+std::vector<std::string> editedFields(const FieldChanged& changed) {
     std::vector<std::string> edited;
     for (const PromptField field : kPromptFields) {
-        if (isEdit(field) && fieldDigest(field, prompt) != base.digests[indexOf(field)]) {
-            edited.emplace_back(fieldName(field));
-        }
+        if (isEdit(field) && changed(field)) edited.emplace_back(fieldName(field));
     }
     return edited;
 }
@@ -34,100 +35,105 @@ std::int64_t saturatingSum(std::int64_t first, std::int64_t second) {
                                                                      : first + second;
 }
 
-// The uses of both sides: theirs, and those made here since the base.
-void addUses(Prompt& merged, const Prompt& ours, std::int64_t baseCount) {
-    merged.usageCount = saturatingSum(merged.usageCount, std::max<std::int64_t>(0, ours.usageCount - baseCount));
-    merged.lastUsedDate = std::max(merged.lastUsedDate, ours.lastUsedDate,
-                                   [](Date a, Date b) { return a.secondsSinceReferenceDate < b.secondsSinceReferenceDate; });
+// Gives `merged`, which starts as their version, the fields changed here, and the uses
+// made here since the base on top of theirs; answers the fields both sides changed to
+// different values, where ours won.
+std::vector<std::string> mergeFields(Prompt& merged, const Prompt& our, std::int64_t baseUsageCount,
+                                     const FieldChanged& changedHere, const FieldChanged& changedThere) {
+    const Prompt their = merged;
+    std::vector<std::string> overruled;
+    for (const PromptField field : kPromptFields) {
+        if (!isEdit(field) || fieldEqual(field, our, their) || !changedHere(field)) continue;
+        if (changedThere(field)) overruled.emplace_back(fieldName(field));
+        copyField(field, merged, our);
+    }
+    const std::int64_t usesHere = std::max<std::int64_t>(0, our.usageCount - baseUsageCount);
+    merged.usageCount = saturatingSum(merged.usageCount, usesHere);
+    if (our.lastUsedDate.secondsSinceReferenceDate > merged.lastUsedDate.secondsSinceReferenceDate) {
+        merged.lastUsedDate = our.lastUsedDate;
+    }
+    return overruled;
+}
+
+// Whether a prompt's field differs from the base's digest of it; every field of a prompt
+// the base lacks does.
+FieldChanged changedSince(const LibraryBase::Entry* base, const Prompt& prompt) {
+    return [base, &prompt](PromptField field) {
+        return base == nullptr || fieldDigest(field, prompt) != base->digests[indexOf(field)];
+    };
+}
+
+FieldChanged changedFrom(const Prompt& saved, const Prompt& prompt) {
+    return [&saved, &prompt](PromptField field) { return !fieldEqual(field, saved, prompt); };
 }
 
 class Merger {
 public:
-    Merger(const LibraryBase& base, std::vector<Prompt>& theirs, const std::vector<Prompt>& ours)
+    Merger(const LibraryBase& base, const TheirLibrary& theirs, const std::vector<Prompt>& ours)
         : base_(base), theirs_(theirs), ours_(ours) {
-        for (Prompt& prompt : theirs_) theirsById_.try_emplace(prompt.id(), &prompt);
-        for (const Prompt& prompt : ours_) oursById_.try_emplace(prompt.id(), &prompt);
+        for (const Prompt& prompt : theirs_.changed) theirChanges_.try_emplace(prompt.id(), &prompt);
     }
 
     MergedLibrary merge() {
-        merged_.prompts.reserve(std::max(theirs_.size(), ours_.size()));
-        slotIsOurs_.reserve(merged_.prompts.capacity());
-        // Found before their prompts are moved into the merged library.
-        std::vector<std::string> onlyTheirs;
-        for (const Prompt& prompt : theirs_) {
-            if (theirsById_.at(prompt.id()) == &prompt && !oursById_.contains(prompt.id())) onlyTheirs.push_back(prompt.id());
-        }
+        std::unordered_set<std::string_view> ourIds;
         for (const Prompt& prompt : ours_) {
-            if (oursById_.at(prompt.id()) == &prompt) decide(prompt.id());
+            if (ourIds.insert(prompt.id()).second) mergeOurs(prompt);
         }
-        for (const std::string& id : onlyTheirs) decide(id);
+        for (const Prompt& prompt : theirs_.changed) {
+            if (!ourIds.contains(prompt.id()) && theirChanges_.at(prompt.id()) == &prompt) mergeTheirsOnly(prompt);
+        }
         keepEachQuickSlotWithOnePrompt();
         return std::move(merged_);
     }
 
 private:
-    template <typename T>
-    static T* find(const std::unordered_map<std::string, T*>& index, const std::string& id) {
-        const auto found = index.find(id);
-        return found == index.end() ? nullptr : found->second;
-    }
-
-    void decide(const std::string& id) {
-        const LibraryBase::Entry* base = base_.find(id);
-        const Prompt* our = find(oursById_, id);
-        Prompt* their = find(theirsById_, id);
-        if (our != nullptr && their != nullptr) {
-            mergeFields(*our, std::move(*their), base);
-        } else if (our != nullptr) {
-            keepOrDropOurs(*our, base);
-        } else {
-            keepOrDropTheirs(std::move(*their), base);
-        }
-    }
-
-    void mergeFields(const Prompt& our, Prompt their, const LibraryBase::Entry* base) {
-        if (our == their) return add(std::move(their), true);
-        const Prompt theirsAsWritten = their;
-        std::vector<std::string> overruled;
-        for (const PromptField field : kPromptFields) {
-            if (!isEdit(field) || fieldEqual(field, our, theirsAsWritten)) continue;
-            const std::size_t baseDigest = base != nullptr ? base->digests[indexOf(field)] : 0;
-            const bool changedHere = base == nullptr || fieldDigest(field, our) != baseDigest;
-            if (!changedHere) continue;
-            const bool changedThere = base == nullptr || fieldDigest(field, theirsAsWritten) != baseDigest;
-            if (changedThere) overruled.emplace_back(fieldName(field));
-            copyField(field, their, our);
-        }
-        // Without a base, which uses were made here is unknown: the larger count counts them all.
-        addUses(their, our, base != nullptr ? base->usageCount : std::min(their.usageCount, our.usageCount));
-        if (!overruled.empty()) conflict(our.title, joined(overruled), theirsAsWritten);
-        const bool slotIsOurs = their.quickSlot == our.quickSlot;
-        // Kept in case the slot goes to another prompt: what is kept aside then is theirs as written.
-        if (!slotIsOurs && their.quickSlot) theirSlotHolders_.emplace(merged_.prompts.size(), theirsAsWritten);
-        add(std::move(their), slotIsOurs);
-    }
-
-    // A prompt the other program does not have: added here, or deleted there.
-    void keepOrDropOurs(const Prompt& our, const LibraryBase::Entry* base) {
-        if (base == nullptr) return add(our, true);
-        const std::vector<std::string> edited = editedFields(our, *base);
-        if (edited.empty()) return;
+    void mergeOurs(const Prompt& our) {
+        const LibraryBase::Entry* base = base_.find(our.id());
+        const auto their = theirChanges_.find(our.id());
+        if (their != theirChanges_.end()) return mergeBoth(our, *their->second, base);
+        // Theirs is the base's version: ours stands, unless they deleted it.
+        if (theirs_.ids.contains(our.id())) return holdSlot(our, true);
+        if (base == nullptr) return holdSlot(our, true);
+        const std::vector<std::string> edited = editedFields(changedSince(base, our));
+        if (edited.empty()) return change(our, std::nullopt);
         conflict(our.title, "its deletion, against this run's changes (" + joined(edited) + ")", std::nullopt);
-        add(our, true);
+        holdSlot(our, true);
+    }
+
+    void mergeBoth(const Prompt& our, const Prompt& their, const LibraryBase::Entry* base) {
+        Prompt merged = their;
+        // Without a base, which uses were made here is unknown: the larger count counts them all.
+        const std::int64_t baseUsageCount = base != nullptr ? base->usageCount : std::min(their.usageCount, our.usageCount);
+        const auto overruled =
+            mergeFields(merged, our, baseUsageCount, changedSince(base, our), changedSince(base, their));
+        if (!overruled.empty()) conflict(our.title, joined(overruled), their);
+        const bool slotIsOurs = merged.quickSlot == our.quickSlot;
+        if (merged == our) return holdSlot(our, true);
+        change(our, std::move(merged), &their, slotIsOurs);
     }
 
     // A prompt this run does not have: added there, or deleted here.
-    void keepOrDropTheirs(Prompt their, const LibraryBase::Entry* base) {
-        if (base == nullptr) return add(std::move(their), false);
-        const std::vector<std::string> edited = editedFields(their, *base);
+    void mergeTheirsOnly(const Prompt& their) {
+        const LibraryBase::Entry* base = base_.find(their.id());
+        if (base == nullptr) {
+            merged_.changes.push_back({their.id(), std::nullopt, their});
+            holders_.push_back({merged_.changes.size() - 1, &their, false});
+            return;
+        }
+        const std::vector<std::string> edited = editedFields(changedSince(base, their));
         if (edited.empty()) return;
-        std::string title = their.title;
-        conflict(std::move(title), "its changes (" + joined(edited) + "), against this run's deletion", std::move(their));
+        conflict(their.title, "its changes (" + joined(edited) + "), against this run's deletion", their);
     }
 
-    void add(Prompt prompt, bool slotIsOurs) {
-        merged_.prompts.push_back(std::move(prompt));
-        slotIsOurs_.push_back(slotIsOurs);
+    void change(const Prompt& our, std::optional<Prompt> merged, const Prompt* their = nullptr, bool slotIsOurs = true) {
+        const bool kept = merged.has_value();
+        merged_.changes.push_back({our.id(), our, std::move(merged)});
+        if (kept) holders_.push_back({merged_.changes.size() - 1, their, slotIsOurs});
+    }
+
+    // A prompt of ours the merge leaves as it is.
+    void holdSlot(const Prompt& our, bool slotIsOurs) {
+        if (our.quickSlot) unchangedHolders_.push_back({&our, slotIsOurs});
     }
 
     void conflict(std::string title, std::string overruled, std::optional<Prompt> theirs) {
@@ -136,49 +142,67 @@ private:
 
     // Where a quick slot ended up with this run's prompt and another program's, the other loses it.
     void keepEachQuickSlotWithOnePrompt() {
-        std::map<std::int64_t, std::vector<std::size_t>> holders;
-        for (std::size_t index = 0; index < merged_.prompts.size(); ++index) {
-            if (const auto slot = merged_.prompts[index].quickSlot) holders[*slot].push_back(index);
+        struct Holder {
+            const Prompt* prompt;
+            Prompt* changed;  // the merged version, which may still lose the slot
+            const Prompt* their;
+            bool slotIsOurs;
+        };
+        std::map<std::int64_t, std::vector<Holder>> bySlot;
+        for (const auto& [prompt, slotIsOurs] : unchangedHolders_) {
+            bySlot[*prompt->quickSlot].push_back({prompt, nullptr, nullptr, slotIsOurs});
         }
-        for (const auto& [slot, positions] : holders) {
-            const auto ours = std::find_if(positions.begin(), positions.end(),
-                                           [&](std::size_t position) { return slotIsOurs_[position]; });
-            if (positions.size() < 2 || ours == positions.end()) continue;
-            for (const std::size_t position : positions) {
-                if (slotIsOurs_[position]) continue;
-                Prompt& loser = merged_.prompts[position];
-                const auto asWritten = theirSlotHolders_.find(position);
-                conflict(loser.title,
-                         "its quick slot " + std::to_string(slot) + ", which this run gave \"" +
-                             merged_.prompts[*ours].title + "\"",
-                         asWritten != theirSlotHolders_.end() ? asWritten->second : loser);
-                loser.quickSlot = std::nullopt;
+        for (const ChangedHolder& holder : holders_) {
+            Prompt& merged = *merged_.changes[holder.change].merged;
+            if (merged.quickSlot) bySlot[*merged.quickSlot].push_back({&merged, &merged, holder.their, holder.slotIsOurs});
+        }
+        for (auto& [slot, holders] : bySlot) {
+            const auto ours = std::find_if(holders.begin(), holders.end(), [](const Holder& h) { return h.slotIsOurs; });
+            if (holders.size() < 2 || ours == holders.end()) continue;
+            const std::string keeper = ours->prompt->title;
+            for (Holder& holder : holders) {
+                if (holder.slotIsOurs) continue;
+                conflict(holder.changed->title,
+                         "its quick slot " + std::to_string(slot) + ", which this run gave \"" + keeper + "\"",
+                         *holder.their);
+                holder.changed->quickSlot = std::nullopt;
             }
         }
     }
 
+    struct ChangedHolder {
+        std::size_t change;
+        const Prompt* their;  // the other program's version as written
+        bool slotIsOurs;
+    };
+
     const LibraryBase& base_;
-    std::vector<Prompt>& theirs_;
+    const TheirLibrary& theirs_;
     const std::vector<Prompt>& ours_;
-    std::unordered_map<std::string, Prompt*> theirsById_;
-    std::unordered_map<std::string, const Prompt*> oursById_;
+    std::unordered_map<std::string_view, const Prompt*> theirChanges_;
     MergedLibrary merged_;
-    // Whether each merged prompt's quick slot is the one this run gave it.
-    std::vector<bool> slotIsOurs_;
-    // The other program's versions of merged prompts whose quick slot is theirs, by position.
-    std::unordered_map<std::size_t, Prompt> theirSlotHolders_;
+    // Prompts of the merged library that may hold a quick slot.
+    std::vector<ChangedHolder> holders_;
+    std::vector<std::pair<const Prompt*, bool>> unchangedHolders_;
 };
 
 }  // namespace
 
+LibraryBase::LibraryBase(const std::vector<const Prompt*>& prompts) {
+    entries_.reserve(prompts.size());
+    for (const Prompt* prompt : prompts) add(*prompt);
+}
+
 LibraryBase::LibraryBase(const std::vector<Prompt>& prompts) {
     entries_.reserve(prompts.size());
-    for (const Prompt& prompt : prompts) {
-        const auto [entry, added] = entries_.try_emplace(prompt.id());
-        if (!added) continue;
-        for (const PromptField field : kPromptFields) entry->second.digests[indexOf(field)] = fieldDigest(field, prompt);
-        entry->second.usageCount = prompt.usageCount;
-    }
+    for (const Prompt& prompt : prompts) add(prompt);
+}
+
+void LibraryBase::add(const Prompt& prompt) {
+    const auto [entry, added] = entries_.try_emplace(prompt.id());
+    if (!added) return;
+    for (const PromptField field : kPromptFields) entry->second.digests[indexOf(field)] = fieldDigest(field, prompt);
+    entry->second.usageCount = prompt.usageCount;
 }
 
 const LibraryBase::Entry* LibraryBase::find(const std::string& id) const {
@@ -186,8 +210,73 @@ const LibraryBase::Entry* LibraryBase::find(const std::string& id) const {
     return found == entries_.end() ? nullptr : &found->second;
 }
 
-MergedLibrary mergeLibraries(const LibraryBase& base, std::vector<Prompt> theirs, const std::vector<Prompt>& ours) {
+bool LibraryBase::holds(const Prompt& prompt) const {
+    const Entry* entry = find(prompt.id());
+    return entry != nullptr && std::all_of(kPromptFields.begin(), kPromptFields.end(), [&](PromptField field) {
+               return fieldDigest(field, prompt) == entry->digests[indexOf(field)];
+           });
+}
+
+bool TheirLibrary::note(const Prompt& prompt, const LibraryBase& base) {
+    const bool earlierId = !ids.insert(prompt.id()).second;
+    return earlierId || !base.holds(prompt);
+}
+
+MergedLibrary mergeLibraries(const LibraryBase& base, const TheirLibrary& theirs, const std::vector<Prompt>& ours) {
     return Merger(base, theirs, ours).merge();
+}
+
+std::vector<const Prompt*> mergedView(const std::vector<Prompt>& ours, const MergedLibrary& merged) {
+    std::unordered_map<std::string_view, const MergeChange*> changes;
+    for (const MergeChange& change : merged.changes) {
+        if (change.saved) changes.emplace(change.id, &change);
+    }
+    std::vector<const Prompt*> view;
+    view.reserve(ours.size() + merged.changes.size());
+    std::unordered_set<std::string_view> seen;
+    for (const Prompt& prompt : ours) {
+        const auto found = changes.find(prompt.id());
+        if (found == changes.end() || !seen.insert(prompt.id()).second) {
+            view.push_back(&prompt);
+        } else if (found->second->merged) {
+            view.push_back(&*found->second->merged);
+        }
+    }
+    for (const MergeChange& change : merged.changes) {
+        if (!change.saved) view.push_back(&*change.merged);
+    }
+    return view;
+}
+
+std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, const MergedLibrary& merged) {
+    std::unordered_map<std::string_view, std::size_t> positions;
+    for (std::size_t index = 0; index < library.size(); ++index) positions.try_emplace(library[index].id(), index);
+    std::vector<MergeConflict> conflicts;
+    std::unordered_set<std::string> deleted;
+    std::vector<Prompt> added;
+    for (const MergeChange& change : merged.changes) {
+        const auto found = positions.find(change.id);
+        if (!change.saved) {
+            if (found == positions.end()) added.push_back(*change.merged);
+            continue;
+        }
+        // Deleted here since the merge's version: it stays deleted.
+        if (found == positions.end()) continue;
+        Prompt& current = library[found->second];
+        const Prompt& saved = *change.saved;
+        if (!change.merged) {
+            if (editedFields(changedFrom(saved, current)).empty()) deleted.insert(change.id);
+            continue;
+        }
+        Prompt result = *change.merged;
+        const auto overruled =
+            mergeFields(result, current, saved.usageCount, changedFrom(saved, current), changedFrom(saved, *change.merged));
+        if (!overruled.empty()) conflicts.push_back({current.title, joined(overruled), *change.merged});
+        current = std::move(result);
+    }
+    if (!deleted.empty()) std::erase_if(library, [&](const Prompt& prompt) { return deleted.contains(prompt.id()); });
+    for (Prompt& prompt : added) library.push_back(std::move(prompt));
+    return conflicts;
 }
 
 }  // namespace quorvel

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "library/Prompt.h"
@@ -25,25 +26,48 @@ public:
     // No library at all: every prompt is new to it.
     LibraryBase() = default;
     // The first prompt with each id, as the library finds prompts by id.
+    explicit LibraryBase(const std::vector<const Prompt*>& prompts);
     explicit LibraryBase(const std::vector<Prompt>& prompts);
 
     const Entry* find(const std::string& id) const;
+    // Whether it holds this prompt, every field as it is.
+    bool holds(const Prompt& prompt) const;
 
 private:
+    void add(const Prompt& prompt);
+
     std::unordered_map<std::string, Entry> entries_;
 };
 
-// A prompt both sides changed in different ways: this run's version went into the
-// merged library, and `overruled` says what of the other program's did not.
+// Another program's version of the library, as much as a merge needs of it: the ids of
+// all its prompts, and the prompts it changed or added since the base.
+struct TheirLibrary {
+    std::unordered_set<std::string> ids;
+    std::vector<Prompt> changed;
+
+    // Notes a prompt of theirs: true when it is to be kept in `changed` (changed or new
+    // since `base`, or with the id of an earlier prompt).
+    bool note(const Prompt& prompt, const LibraryBase& base);
+};
+
+// A prompt both sides changed in different ways: this run's version won, and `overruled`
+// says what of the other program's did not.
 struct MergeConflict {
     std::string title;  // this run's, or the other program's where it was deleted here
     std::string overruled;
     std::optional<Prompt> theirs;  // the other program's version; none where it deleted the prompt
 };
 
-// A library merged from two that went apart from one they shared.
+// What a merge does to one prompt of this run's library.
+struct MergeChange {
+    std::string id;
+    std::optional<Prompt> saved;   // this run's version the merge started from; none: added there
+    std::optional<Prompt> merged;  // what it becomes; none: deleted there
+};
+
+// A merge, as the changes it makes to this run's library.
 struct MergedLibrary {
-    std::vector<Prompt> prompts;
+    std::vector<MergeChange> changes;
     std::vector<MergeConflict> conflicts;
 };
 
@@ -54,8 +78,17 @@ struct MergedLibrary {
 // the uses made here since `base`, the last use the later one. A conflict is a field both
 // sides changed to different values, or a prompt deleted on one side and changed on the
 // other (a use is no change): ours wins. A quick slot that ends up with two prompts stays
-// with the one this run gave it; the other loses it, as in a conflict. Our prompts keep
-// our order; the prompts only `theirs` has follow in theirs.
-MergedLibrary mergeLibraries(const LibraryBase& base, std::vector<Prompt> theirs, const std::vector<Prompt>& ours);
+// with the one this run gave it; the other loses it, as in a conflict.
+MergedLibrary mergeLibraries(const LibraryBase& base, const TheirLibrary& theirs, const std::vector<Prompt>& ours);
+
+// The merged library: `ours` with the merge's changes, in our order, the prompts added
+// there after them. It points into both.
+std::vector<const Prompt*> mergedView(const std::vector<Prompt>& ours, const MergedLibrary& merged);
+
+// Makes the merge's changes to `library`, this run's library now, which may have changed
+// since the version the merge started from: a field changed here since keeps our value,
+// uses made since add up, and a prompt deleted here since stays deleted. Answers the
+// fields the merge changed too, where ours won.
+std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, const MergedLibrary& merged);
 
 }  // namespace quorvel

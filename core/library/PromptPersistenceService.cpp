@@ -161,8 +161,10 @@ struct PromptPersistenceService::SaveJob {
     std::uint64_t tag = 0;
     bool atQuit = false;
     std::uint64_t mergesTaken = 0;
-    // Set on the writing thread: why another program's version was left or kept aside.
+    // Set on the writing thread: why another program's version was left or kept aside;
+    // the library a merge wrote, as the next merge starts from it.
     std::string problem;
+    LibraryBase mergedBase;
     // Set on the main loop once its outcome has been reported.
     bool handled = false;
 };
@@ -175,10 +177,17 @@ PromptPersistenceService::PromptPersistenceService(Preferences& preferences, Lib
       writing_(std::make_shared<WritingState>(libraryFile, uuids)) {}
 
 EncodedLibrary PromptPersistenceService::encodePrompts(const std::vector<Prompt>& prompts) {
+    std::vector<const Prompt*> pointers;
+    pointers.reserve(prompts.size());
+    for (const Prompt& prompt : prompts) pointers.push_back(&prompt);
+    return encodePrompts(pointers);
+}
+
+EncodedLibrary PromptPersistenceService::encodePrompts(const std::vector<const Prompt*>& prompts) {
     EncodedLibrary encoded;
     encoded.text = "[";
     for (std::size_t index = 0; index < prompts.size(); ++index) {
-        const Prompt& prompt = prompts[index];
+        const Prompt& prompt = *prompts[index];
         const std::string where = "prompt " + std::to_string(index) + " (\"" + prompt.title + "\")";
         if (!canonicalUuid(prompt.id())) {
             encoded.leftOut.push_back(where + " has an id that is no UUID: \"" + prompt.id() + "\"");
@@ -194,27 +203,30 @@ EncodedLibrary PromptPersistenceService::encodePrompts(const std::vector<Prompt>
     return encoded;
 }
 
-DecodedLibrary PromptPersistenceService::decodePrompts(std::string_view text) {
-    if (auto decoded = decodeParsed(text, text, nullptr)) return std::move(*decoded);
+DecodedLibrary PromptPersistenceService::decodePrompts(std::string_view text,
+                                                      const std::function<bool(const Prompt&)>& keep) {
+    if (auto decoded = decodeParsed(text, text, nullptr, keep)) return std::move(*decoded);
     // The parser refuses invalid UTF-8, lone surrogate escapes and numbers beyond double
     // range anywhere, so only text it refused needs looking at for them.
     std::string repaired = repairedUtf8(text);
     const bool repairedText = replaceLoneSurrogateEscapes(repaired) || !isValidUtf8(text);
     auto parsable = withOverflowedNumbersZeroed(repaired);
     if (!repairedText && !parsable) return unreadableLibrary("not valid JSON");
-    auto decoded = parsable ? decodeParsed(repaired, parsable->text, &parsable->overflowed)
-                            : decodeParsed(repaired, repaired, nullptr);
+    auto decoded = parsable ? decodeParsed(repaired, parsable->text, &parsable->overflowed, keep)
+                            : decodeParsed(repaired, repaired, nullptr, keep);
     if (!decoded) return unreadableLibrary("not valid JSON");
     decoded->repairedUtf8 = repairedText;
     return std::move(*decoded);
 }
 
 std::optional<DecodedLibrary> PromptPersistenceService::decodeParsed(std::string_view text, std::string_view parsable,
-                                                                     OverflowedNumbers* overflowed) {
+                                                                     OverflowedNumbers* overflowed,
+                                                                     const std::function<bool(const Prompt&)>& keep) {
     // Each prompt is decoded as soon as the parser has read it and then dropped, so a
     // large library never stands in memory as one JSON tree beside its prompts.
     DecodedLibrary decoded;
-    decoded.prompts.reserve(text.size() / kSmallestStoredPrompt);
+    if (!keep) decoded.prompts.reserve(text.size() / kSmallestStoredPrompt);
+    std::size_t read = 0;
     // Where each prompt is written, found when the first prompt with members to keep as written asks.
     std::optional<std::vector<std::string_view>> promptTexts;
     const auto promptText = [&promptTexts, text](std::size_t index) {
@@ -231,7 +243,8 @@ std::optional<DecodedLibrary> PromptPersistenceService::decodeParsed(std::string
                 decoded.problems.push_back(tooDeeplyNestedProblem() + " at " + path);
             } else if (auto prompt = Prompt::fromJson(
                            *element, [&promptText, at] { return promptText(at); }, path, error)) {
-                decoded.prompts.push_back(std::move(*prompt));
+                ++read;
+                if (!keep || keep(*prompt)) decoded.prompts.push_back(std::move(*prompt));
             } else {
                 decoded.problems.push_back(std::move(error));
             }
@@ -239,13 +252,14 @@ std::optional<DecodedLibrary> PromptPersistenceService::decodeParsed(std::string
         overflowed);
     if (!Json::sax_parse(parsable, &reader)) return std::nullopt;
     if (!reader.topLevelIsArray()) return unreadableLibrary("expected an array of prompts at the top level");
-    decoded.unreadable = decoded.prompts.empty() && !decoded.problems.empty();
+    decoded.unreadable = read == 0 && !decoded.problems.empty();
     return decoded;
 }
 
 namespace {
 
-std::string encodedReporting(const std::vector<Prompt>& prompts, const std::string& location) {
+template <typename Prompts>
+std::string encodedReporting(const Prompts& prompts, const std::string& location) {
     EncodedLibrary encoded = PromptPersistenceService::encodePrompts(prompts);
     for (const std::string& reason : encoded.leftOut) {
         reportDataProblem("Left a prompt out of the library saved to " + location + ": " + reason,
@@ -304,7 +318,7 @@ void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts, s
     libraryFile_.save(
         {[state = writing_, job] { return job->mergesTaken == state->mergesWritten; },
          [job, location = libraryFile_.location()] { return encodedReporting(*job->snapshot, location); },
-         [state = writing_, job](std::string_view theirs) { return mergeOnWritingThread(*state, *job, theirs); },
+         [state = writing_, job](std::string theirs) { return mergeOnWritingThread(*state, *job, std::move(theirs)); },
          [state = writing_, job](bool merged) { writtenOnWritingThread(*state, *job, merged); }},
         lifetime_.guard([this, job, done = std::move(done)](const FileSaveOutcome& outcome) {
             if (!job->handled) saveEnded(*job, outcome);
@@ -312,35 +326,37 @@ void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts, s
         }));
 }
 
-MergeDecision PromptPersistenceService::mergeOnWritingThread(WritingState& state, SaveJob& job,
-                                                              std::string_view bytes) {
+MergeDecision PromptPersistenceService::mergeOnWritingThread(WritingState& state, SaveJob& job, std::string bytes) {
     const std::string location = state.file.location();
-    DecodedLibrary theirs = decodePrompts(bytes);
-    if (theirs.unreadable) {
-        job.problem = theirs.problems.front();
+    // Of the other program's prompts, only those it changed since the base are kept.
+    TheirLibrary theirs;
+    DecodedLibrary decoded =
+        decodePrompts(bytes, [&](const Prompt& prompt) { return theirs.note(prompt, state.fileBase); });
+    if (decoded.unreadable) {
+        job.problem = decoded.problems.front();
         if (!job.atQuit) return {MergeDecision::Action::waitForWriter, {}};
         return {MergeDecision::Action::keepAsideAndWrite, encodedReporting(*job.snapshot, location)};
     }
     bool kept = true;
-    reportUnreadPrompts(theirs, "at " + location, [&] { return keepAsideMessage(state.file, bytes, Source::file, kept); });
+    reportUnreadPrompts(decoded, "at " + location, [&] { return keepAsideMessage(state.file, bytes, Source::file, kept); });
     if (!kept) {
         job.problem = "what could not be read of it could not be kept aside";
         return {MergeDecision::Action::waitForWriter, {}};
     }
-    finishLoading(theirs.prompts, state.uuids);
-    const std::size_t theirCount = theirs.prompts.size();
-    MergedLibrary merged = mergeLibraries(state.fileBase, std::move(theirs.prompts), *job.snapshot);
+    std::string().swap(bytes);
+    giveDuplicatesNewIds(decoded.prompts, state.uuids);
+    theirs.changed = std::move(decoded.prompts);
+    MergedLibrary merged = mergeLibraries(state.fileBase, theirs, *job.snapshot);
     reportConflicts(state.file, merged.conflicts);
-    std::string text = encodedReporting(merged.prompts, location);
-    auto result = std::make_shared<MergedSave>();
-    result->prompts = std::move(merged.prompts);
-    result->saved = LibraryBase(*job.snapshot);
-    result->tag = job.tag;
-    std::lock_guard lock(state.mutex);
-    state.unpublished = std::move(result);
-    logInfo(changedElsewhereAt(location) + "; merged its " + std::to_string(theirCount) +
+    const std::vector<const Prompt*> view = mergedView(*job.snapshot, merged);
+    std::string text = encodedReporting(view, location);
+    job.mergedBase = LibraryBase(view);
+    logInfo(changedElsewhereAt(location) + "; merged its " + std::to_string(theirs.ids.size()) +
                 " prompts with the changes made here",
             LogCategory::prompt);
+    auto result = std::make_shared<MergedSave>(MergedSave{std::move(merged), job.tag});
+    std::lock_guard lock(state.mutex);
+    state.unpublished = std::move(result);
     return {MergeDecision::Action::write, std::move(text)};
 }
 
@@ -350,7 +366,7 @@ void PromptPersistenceService::writtenOnWritingThread(WritingState& state, SaveJ
         return;
     }
     std::lock_guard lock(state.mutex);
-    state.fileBase = LibraryBase(state.unpublished->prompts);
+    state.fileBase = std::move(job.mergedBase);
     ++state.mergesWritten;
 }
 

@@ -39,11 +39,11 @@ struct DecodedLibrary {
     bool repairedUtf8 = false;
 };
 
-// The library another program's version of the file was merged into by a save.
+// A save's merge of another program's version of the file with the library it saved:
+// the file holds the library saved with `merged`'s changes.
 struct MergedSave {
-    std::vector<Prompt> prompts;  // the library the file holds now
-    LibraryBase saved;            // what this run saved, as the merge saw it
-    std::uint64_t tag = 0;        // the save's tag (see savePrompts)
+    MergedLibrary merged;
+    std::uint64_t tag = 0;  // the save's tag (see savePrompts)
 };
 
 // How a save of the library ended.
@@ -126,16 +126,19 @@ public:
 
     // The library as stored: compact JSON text of an array of prompts.
     static EncodedLibrary encodePrompts(const std::vector<Prompt>& prompts);
+    static EncodedLibrary encodePrompts(const std::vector<const Prompt*>& prompts);
     // Reads prompt by prompt: a prompt that cannot be read, a number beyond double range
     // in one of its fields or values nested beyond maxJsonNesting among them, is set
     // aside alone. Invalid UTF-8 and lone surrogate escapes are repaired first.
-    static DecodedLibrary decodePrompts(std::string_view text);
+    // Where `keep` is given, only the prompts it answers true for are kept.
+    static DecodedLibrary decodePrompts(std::string_view text, const std::function<bool(const Prompt&)>& keep = {});
 
 private:
     // Reads `text`, which the parser is given as `parsable` (see ParsableJson); none when
     // the parser refuses it.
     static std::optional<DecodedLibrary> decodeParsed(std::string_view text, std::string_view parsable,
-                                                      OverflowedNumbers* overflowed);
+                                                      OverflowedNumbers* overflowed,
+                                                      const std::function<bool(const Prompt&)>& keep);
     std::optional<std::vector<Prompt>> loadFromPreferences();
     // Where stored bytes were read from: the library file, or the preferences entry of earlier versions.
     enum class Source { file, preferences };
@@ -162,7 +165,7 @@ private:
     struct SaveJob;
     struct WritingState;
     // Merges another program's version of the file with the library a save was to write.
-    static MergeDecision mergeOnWritingThread(WritingState& state, SaveJob& job, std::string_view theirs);
+    static MergeDecision mergeOnWritingThread(WritingState& state, SaveJob& job, std::string theirs);
     static void writtenOnWritingThread(WritingState& state, SaveJob& job, bool merged);
     void saveEnded(SaveJob& job, const FileSaveOutcome& outcome);
     // Reports a save refused, waiting or failed, as often as it should be said.

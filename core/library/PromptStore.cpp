@@ -326,17 +326,16 @@ void PromptStore::saveEnded(std::uint64_t number, SaveOutcome outcome) {
 bool PromptStore::takeMerge() {
     const std::shared_ptr<MergedSave> merged = persistenceService_.takeUnpublishedMerge();
     if (!merged) return false;
-    if (merged->tag == changes_) {
-        // The file holds the merged library already: nothing is left to save.
-        prompts.set(std::move(merged->prompts));
-        saveDebouncer_.cancel();
-        return false;
+    const bool changedSinceTheSave = merged->tag != changes_;
+    if (!merged->merged.changes.empty()) {
+        std::vector<MergeConflict> conflicts;
+        prompts.modify([&](std::vector<Prompt>& list) { conflicts = applyMerge(list, merged->merged); });
+        persistenceService_.reportMergeConflicts(conflicts);
     }
-    // Changed here while the save was merged: those changes go over the merged library.
-    MergedLibrary rebased = mergeLibraries(merged->saved, std::move(merged->prompts), prompts.get());
-    persistenceService_.reportMergeConflicts(rebased.conflicts);
-    prompts.set(std::move(rebased.prompts));
-    return true;
+    if (changedSinceTheSave) return true;
+    // The file holds the merged library already: nothing is left to save.
+    saveDebouncer_.cancel();
+    return false;
 }
 
 void PromptStore::saveWithDefaultsVersion() {

@@ -35,8 +35,8 @@ public:
         std::function<bool()> current;
         // This run's library, as it is to be stored.
         std::function<std::string()> produce;
-        // Given another program's version of the file, what to write instead.
-        std::function<MergeDecision(std::string_view theirs)> merge;
+        // Given another program's version of the file (its own to keep or drop), what to write instead.
+        std::function<MergeDecision(std::string theirs)> merge;
         // The file now holds what was produced, or merged: told before the save ends.
         std::function<void(bool merged)> written;
     };

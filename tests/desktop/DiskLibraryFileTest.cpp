@@ -152,7 +152,7 @@ TEST_F(DiskLibraryFileTest, ALibraryEntryThatCannotBeDecodedExactlyIsLeftThereAn
 
 // A save of `bytes` that writes them over another program's version too.
 LibraryFile::Save saveOf(std::function<std::string()> produce, std::function<bool()> current = [] { return true; }) {
-    return {std::move(current), produce, [produce](std::string_view) { return MergeDecision{{}, produce()}; },
+    return {std::move(current), produce, [produce](std::string) { return MergeDecision{{}, produce()}; },
             [](bool) {}};
 }
 

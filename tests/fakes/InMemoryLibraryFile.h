@@ -139,6 +139,7 @@ private:
                 outcome.removedElsewhere = known_.bytes.has_value();
             } else if (bytes != known_.bytes && bytes != produced) {
                 ++merges;
+                std::string().swap(produced);
                 MergeDecision decision = save.merge(*bytes);
                 switch (decision.action) {
                     case MergeDecision::Action::waitForWriter: return {State::waitForWriter};

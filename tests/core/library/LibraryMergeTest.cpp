@@ -48,6 +48,28 @@ std::vector<Shown> shown(const Library& prompts) {
     return result;
 }
 
+// Another program's version, as the merge is given it.
+TheirLibrary theirLibrary(const LibraryBase& base, const Library& prompts) {
+    TheirLibrary theirs;
+    for (const Prompt& prompt : prompts) {
+        if (theirs.note(prompt, base)) theirs.changed.push_back(prompt);
+    }
+    return theirs;
+}
+
+// The library the merge makes of `ours`, the same whether written out or applied in memory.
+Library merge(const Library& base, const Library& theirs, const Library& ours, MergedLibrary* result = nullptr) {
+    const LibraryBase digests(base);
+    MergedLibrary merged = mergeLibraries(digests, theirLibrary(digests, theirs), ours);
+    Library written;
+    for (const Prompt* prompt : mergedView(ours, merged)) written.push_back(*prompt);
+    Library applied = ours;
+    EXPECT_TRUE(applyMerge(applied, merged).empty());
+    EXPECT_EQ(applied, written);
+    if (result != nullptr) *result = std::move(merged);
+    return written;
+}
+
 class LibraryMergeTest : public testing::Test {
 protected:
     LibraryMergeTest() {
@@ -169,9 +191,10 @@ TEST_F(LibraryMergeTest, EachFieldTakesTheSideThatChangedItAndOnlyTheSameFieldCh
         c.theirs(theirs);
         c.ours(ours);
 
-        const MergedLibrary merged = mergeLibraries(LibraryBase(base), theirs, ours);
+        MergedLibrary merged;
+        const Library result = merge(base, theirs, ours, &merged);
 
-        EXPECT_EQ(shown(merged.prompts), c.expected);
+        EXPECT_EQ(shown(result), c.expected);
         std::vector<std::string> conflicts;
         for (const MergeConflict& conflict : merged.conflicts) conflicts.push_back(conflict.title + ": " + conflict.overruled);
         EXPECT_EQ(conflicts, c.conflicts);
@@ -187,10 +210,11 @@ TEST_F(LibraryMergeTest, PromptsAddedOnEachSideAreKeptOursInOurOrderThenTheirs) 
     theirs.push_back(makePrompt(env, "Added there", "x"));
     ours.insert(ours.begin(), makePrompt(env, "Added here", "y"));
 
-    const MergedLibrary merged = mergeLibraries(LibraryBase(base), theirs, ours);
+    MergedLibrary merged;
+    const Library result = merge(base, theirs, ours, &merged);
 
     std::vector<std::string> titles;
-    for (const Prompt& prompt : merged.prompts) titles.push_back(prompt.title);
+    for (const Prompt& prompt : result) titles.push_back(prompt.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"Added here", "A", "B", "C", "Added there"}));
     EXPECT_TRUE(merged.conflicts.empty());
 }
@@ -198,10 +222,37 @@ TEST_F(LibraryMergeTest, PromptsAddedOnEachSideAreKeptOursInOurOrderThenTheirs) 
 TEST_F(LibraryMergeTest, WithoutABaseEveryDifferenceIsAConflictThisRunWins) {
     Library theirs = base;
     titled(theirs, "A").title = "A there";
-    const MergedLibrary merged = mergeLibraries(LibraryBase(), theirs, base);
+    const MergedLibrary merged = mergeLibraries(LibraryBase(), theirLibrary(LibraryBase(), theirs), base);
     ASSERT_EQ(merged.conflicts.size(), 1u);
     EXPECT_EQ(merged.conflicts[0].overruled, "title");
-    EXPECT_EQ(merged.prompts.front().title, "A");
+    EXPECT_EQ(mergedView(base, merged).front()->title, "A");
+    EXPECT_EQ(mergedView(base, merged).front()->usageCount, 5) << "uses counted once";
+}
+
+TEST_F(LibraryMergeTest, AppliedToALibraryChangedSinceTheSaveTheChangesMadeMeanwhileAreKept) {
+    Library theirs = base;
+    titled(theirs, "A").content = "Theirs";
+    titled(theirs, "B").content = "Theirs";
+    titled(theirs, "C").usageCount = 7;
+    std::erase_if(theirs, [](const Prompt& p) { return p.title == "B"; });
+    theirs.push_back(makePrompt(env, "Added there", "x"));
+    const LibraryBase digests(base);
+    const MergedLibrary merged = mergeLibraries(digests, theirLibrary(digests, theirs), base);
+
+    // Meanwhile, here: A renamed and its content edited, C used, B deleted, the new prompt's id taken.
+    Library now = base;
+    titled(now, "A").title = "A renamed here";
+    titled(now, "A").content = "Edited here meanwhile";
+    titled(now, "C").usageCount = 6;
+    std::erase_if(now, [](const Prompt& p) { return p.title == "B"; });
+    const std::vector<MergeConflict> conflicts = applyMerge(now, merged);
+
+    EXPECT_EQ(shown(now), (std::vector<Shown>{{"A renamed here", "Edited here meanwhile", false, {}, 5, 100, 0},
+                                             {"C", "C text", false, 1, 8, 100, 2},
+                                             {"Added there", "x", false, {}, 0, theirs.back().lastUsedDate.secondsSinceReferenceDate, 0}}));
+    ASSERT_EQ(conflicts.size(), 1u);
+    EXPECT_EQ(conflicts[0].title, "A renamed here");
+    EXPECT_EQ(conflicts[0].overruled, "content");
 }
 
 }  // namespace
