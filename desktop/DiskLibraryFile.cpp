@@ -72,7 +72,7 @@ LibraryFile::WriteOutcome::State DiskLibraryFile::waitForWrites() {
 }
 
 std::optional<std::string> DiskLibraryFile::keepCopy(std::string_view bytes, std::string& error) {
-    const auto copy = writeAsideCopy(file_, bytes, error);
+    const auto copy = writeAsideCopy(file_, bytes, "unreadable", error);
     if (!copy) return std::nullopt;
     return copy->string();
 }

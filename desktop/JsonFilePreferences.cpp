@@ -176,7 +176,7 @@ std::optional<std::string> JsonFilePreferences::keepCopyAsRead(std::string& erro
         error = "there is no copy of the file as it was read";
         return std::nullopt;
     }
-    if (const auto aside = writeAsideCopy(file_, *asRead_, error)) copyAsRead_ = aside->string();
+    if (const auto aside = writeAsideCopy(file_, *asRead_, "unreadable", error)) copyAsRead_ = aside->string();
     return copyAsRead_;
 }
 
