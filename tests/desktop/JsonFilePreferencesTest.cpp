@@ -18,6 +18,7 @@
 #include "support/Fifo.h"
 #include "support/InPlaceWriter.h"
 #include "support/NestedJson.h"
+#include "support/OutsideWrites.h"
 #include "support/ScopedEnvironmentVariable.h"
 
 namespace quorvel {
@@ -848,9 +849,7 @@ TEST_F(JsonFilePreferencesTest, AnotherInstancesTemporaryIsKeptWhenTheFileIsRead
     const int writer = ::open(temporary.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(::flock(writer, LOCK_EX), 0);
-    const fs::path renamed = file.string() + ".other";
-    writeFile(renamed, R"({"themeMode": "Light"})");
-    fs::rename(renamed, file);
+    renameOver(file, R"({"themeMode": "Light"})");
 
     preferences.set("launchCount", std::int64_t{1});
     ASSERT_TRUE(preferences.flush());

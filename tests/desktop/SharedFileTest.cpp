@@ -16,6 +16,7 @@
 
 #include "fakes/TestEnvironment.h"
 #include "support/Fifo.h"
+#include "support/OutsideWrites.h"
 
 namespace quorvel {
 namespace {
@@ -51,17 +52,6 @@ using State = FileSaveOutcome::State;
 const std::string kKnown = R"({"note": "AAAA"})";
 const std::string kTheirs = R"({"note": "BBBB"})";
 const std::string kOurs = R"({"note": "ours"})";
-
-void writeInPlace(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
-
-// A sync tool's way: a new file written beside the file and renamed over it.
-void renameOver(const fs::path& file, const std::string& text) {
-    const fs::path incoming = file.string() + ".incoming";
-    writeInPlace(incoming, text);
-    fs::rename(incoming, file);
-}
 
 // The bytes of the regular file at `file`, none when there is none (never opening anything else).
 std::optional<std::string> regularFileContents(const fs::path& file) {
@@ -137,122 +127,75 @@ protected:
 
 TEST_F(SharedFileTest, ASaveFollowsWhatIsAtThePathAndGoesOnOnceAnObstacleIsGone) {
     const fs::path unmounted = directory / "unmounted";
+    const std::string merged = "merged with " + kTheirs;
+    // What other programs leave at the path,
+    const auto nothing = [] {};
+    const auto touch = [&] { ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0); };
+    const auto copyKnown = [&] { renameOver(path, kKnown); };
+    const auto copyOurs = [&] { renameOver(path, kOurs); };
+    const auto copyTheirs = [&] { renameOver(path, kTheirs); };
+    const auto editTheirs = [&] { writeKeepingTheModificationTime(path, kTheirs); };
+    const auto remove = [&] { fs::remove(path); };
+    const auto folder = [&] {
+        fs::remove(path);
+        fs::create_directory(path);
+    };
+    const auto putFifo = [&] {
+        fs::remove(path);
+        fifo.emplace(path);
+    };
+    const auto linkLoop = [&] {
+        fs::remove(path);
+        fs::create_symlink(path.filename(), path);
+    };
+    const auto linkToShare = [&] {
+        fs::remove(path);
+        fs::create_symlink(unmounted / "shared.json", path);
+    };
+    const auto fileReadOnly = [&] { fs::permissions(path, fs::perms(0400)); };
+    const auto folderReadOnly = [&] { fs::permissions(directory, fs::perms(0500)); };
+    // and how they take an obstacle away again.
+    const auto folderToTheirs = [&] {
+        fs::remove(path);
+        writeInPlace(path, kTheirs);
+    };
+    const auto removeFifo = [&] {
+        fifo.reset();
+        fs::remove(path);
+    };
+    const auto linkToKnown = [&] {
+        fs::remove(path);
+        writeInPlace(path, kKnown);
+    };
+    const auto mount = [&] { fs::create_directory(unmounted); };
+    const auto fileWritable = [&] { fs::permissions(path, fs::perms(0600)); };
+    const auto folderWritable = [&] { fs::permissions(directory, fs::perms::owner_all); };
+    struct Saved {
+        State state;
+        std::optional<std::string> holds = std::nullopt;  // the regular file at the path afterwards, if any
+    };
     const struct {
         const char* name;
-        std::function<void()> put;  // what another program leaves at the path before the save
-        State state;
-        std::optional<std::string> holds;  // the regular file at the path after the save, if any
-        bool mergeCalled;
+        std::function<void()> put;
+        Saved saved;
         bool writtenHere;  // whether the save renamed a new file in
-        bool removedElsewhere;
-        std::function<void()> clear;  // takes an obstacle away before a second save
-        State stateAfterwards;
-        std::string holdsAfterwards;
+        bool removedElsewhere = false;
+        std::function<void()> clear = nullptr;  // takes an obstacle away before a second save
+        Saved savedAfterwards = {};             // holding kOurs unless it says otherwise
     } cases[] = {
-        {"the known file", [] {}, State::written, kOurs, false, true, false, nullptr, {}, {}},
-        {"touched",
-         [&] { ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0); },
-         State::written,
-         kOurs,
-         false,
-         true,
-         false,
-         nullptr,
-         {},
-         {}},
-        {"the same bytes copied over",
-         [&] { renameOver(path, kKnown); },
-         State::written,
-         kOurs,
-         false,
-         true,
-         false,
-         nullptr,
-         {},
-         {}},
-        {"the produced bytes",
-         [&] { renameOver(path, kOurs); },
-         State::written,
-         kOurs,
-         false,
-         false,
-         false,
-         nullptr,
-         {},
-         {}},
-        {"another program's bytes",
-         [&] { renameOver(path, kTheirs); },
-         State::merged,
-         "merged with " + kTheirs,
-         true,
-         true,
-         false,
-         nullptr,
-         {},
-         {}},
-        {"another program's bytes in place, the modification time put back",
-         [&] {
-             struct stat before {};
-             ::stat(path.c_str(), &before);
-             writeInPlace(path, kTheirs);
-             const timespec times[2] = {before.st_atim, before.st_mtim};
-             ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-         },
-         State::merged,
-         "merged with " + kTheirs,
-         true,
-         true,
-         false,
-         nullptr,
-         {},
-         {}},
-        {"removed", [&] { fs::remove(path); }, State::written, kOurs, false, true, true, nullptr, {}, {}},
-        {"a folder",
-         [&] {
-             fs::remove(path);
-             fs::create_directory(path);
-         },
-         State::refused, std::nullopt, false, false, false,
-         [&] {
-             fs::remove(path);
-             writeInPlace(path, kTheirs);
-         },
-         State::merged, "merged with " + kTheirs},
-        {"a FIFO",
-         [&] {
-             fs::remove(path);
-             fifo.emplace(path);
-         },
-         State::refused, std::nullopt, false, false, false,
-         [&] {
-             fifo.reset();
-             fs::remove(path);
-         },
-         State::written, kOurs},
-        {"a symbolic-link loop",
-         [&] {
-             fs::remove(path);
-             fs::create_symlink(path.filename(), path);
-         },
-         State::refused, std::nullopt, false, false, false,
-         [&] {
-             fs::remove(path);
-             writeInPlace(path, kKnown);
-         },
-         State::written, kOurs},
-        {"a symbolic link into a folder that is not there",
-         [&] {
-             fs::remove(path);
-             fs::create_symlink(unmounted / "shared.json", path);
-         },
-         State::refused, std::nullopt, false, false, false, [&] { fs::create_directory(unmounted); }, State::written,
-         kOurs},
-        {"a read-only file, 0400", [&] { fs::permissions(path, fs::perms::owner_read); }, State::readOnly, kKnown,
-         false, false, false, [&] { fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write); },
-         State::written, kOurs},
-        {"a read-only folder, 0500", [&] { fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec); },
-         State::readOnly, kKnown, false, false, false, [&] { fs::permissions(directory, fs::perms::owner_all); },
-         State::written, kOurs},
+        {"the known file", nothing, {State::written, kOurs}, true},
+        {"touched", touch, {State::written, kOurs}, true},
+        {"the same bytes copied over", copyKnown, {State::written, kOurs}, true},
+        {"the produced bytes", copyOurs, {State::written, kOurs}, false},
+        {"another program's bytes", copyTheirs, {State::merged, merged}, true},
+        {"another program's bytes in place, the time put back", editTheirs, {State::merged, merged}, true},
+        {"removed", remove, {State::written, kOurs}, true, true},
+        {"a folder", folder, {State::refused, {}}, false, false, folderToTheirs, {State::merged, merged}},
+        {"a FIFO", putFifo, {State::refused, {}}, false, false, removeFifo, {State::written}},
+        {"a symbolic-link loop", linkLoop, {State::refused, {}}, false, false, linkToKnown, {State::written}},
+        {"a link into no folder", linkToShare, {State::refused, {}}, false, false, mount, {State::written}},
+        {"file 0400", fileReadOnly, {State::readOnly, kKnown}, false, false, fileWritable, {State::written}},
+        {"folder 0500", folderReadOnly, {State::readOnly, kKnown}, false, false, folderWritable, {State::written}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,20 +204,20 @@ TEST_F(SharedFileTest, ASaveFollowsWhatIsAtThePathAndGoesOnOnceAnObstacleIsGone)
         const auto before = inodeOf(path);
 
         const FileSaveOutcome outcome = save();
-        EXPECT_EQ(outcome.state, c.state) << outcome.reason;
-        EXPECT_EQ(regularFileContents(path), c.holds);
-        EXPECT_EQ(!mergedWith.empty(), c.mergeCalled);
+        EXPECT_EQ(outcome.state, c.saved.state) << outcome.reason;
+        EXPECT_EQ(regularFileContents(path), c.saved.holds);
+        EXPECT_EQ(mergedWith.empty(), c.saved.state != State::merged);
         EXPECT_EQ(inodeOf(path) != before, c.writtenHere);
         EXPECT_EQ(outcome.removedElsewhere, c.removedElsewhere);
-        EXPECT_EQ(outcome.reason.empty(), c.state != State::refused) << outcome.reason;
+        EXPECT_EQ(outcome.reason.empty(), c.saved.state != State::refused) << outcome.reason;
         EXPECT_FALSE(fs::exists(unmounted)) << "no folder is made through a link";
         if (!c.clear) continue;
 
         c.clear();
         const bool link = fs::is_symlink(path);
         const FileSaveOutcome afterwards = save();
-        EXPECT_EQ(afterwards.state, c.stateAfterwards) << afterwards.reason;
-        EXPECT_EQ(regularFileContents(path), c.holdsAfterwards);
+        EXPECT_EQ(afterwards.state, c.savedAfterwards.state) << afterwards.reason;
+        EXPECT_EQ(regularFileContents(path), c.savedAfterwards.holds.value_or(kOurs));
         EXPECT_EQ(fs::is_symlink(path), link) << "a link is written through";
     }
 }
