@@ -1,7 +1,7 @@
 #include "AtomicFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,17 +40,6 @@ fs::path asideName(const fs::path& file, std::string_view purpose, const std::st
     return attempt == 0 ? base : base + "-" + std::to_string(attempt);
 }
 
-FileVersion versionOf(const struct stat& info) {
-    return {true,
-            static_cast<std::uint64_t>(info.st_dev),
-            static_cast<std::uint64_t>(info.st_ino),
-            static_cast<std::int64_t>(info.st_size),
-            static_cast<std::int64_t>(info.st_mtim.tv_sec),
-            static_cast<std::int64_t>(info.st_mtim.tv_nsec),
-            static_cast<std::int64_t>(info.st_ctim.tv_sec),
-            static_cast<std::int64_t>(info.st_ctim.tv_nsec)};
-}
-
 bool writeAll(int fd, std::string_view text) {
     std::size_t written = 0;
     while (written < text.size()) {
@@ -71,7 +60,32 @@ void syncDirectory(const fs::path& directory) {
 
 const char* const kNotARegularFile = "not a regular file";
 
+// Removes the temporary file `path` unless a replacement still under way holds it locked.
+void removeUnlessLocked(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat opened {};
+    struct stat named {};
+    // The name must still be the file locked: a replacement may have renamed it away meanwhile.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
+        ::unlink(path.c_str());
+    }
+    ::close(fd);
+}
+
 }  // namespace
+
+FileVersion versionOf(const struct stat& info) {
+    return {true,
+            static_cast<std::uint64_t>(info.st_dev),
+            static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::int64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec),
+            static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+            static_cast<std::int64_t>(info.st_ctim.tv_sec),
+            static_cast<std::int64_t>(info.st_ctim.tv_nsec)};
+}
 
 FileVersion currentVersion(const fs::path& path) {
     struct stat info {};
@@ -98,6 +112,11 @@ std::string readWholeFile(const fs::path& file, std::string& content, bool& miss
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
         return kNotARegularFile;
+    }
+    if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const std::string error = systemError();
+        ::close(fd);
+        return error;
     }
     version = versionOf(info);
     if (info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
@@ -142,7 +161,9 @@ Replacement replaceFile(const fs::path& target, std::string_view content, std::s
         return {
             Replacement::Outcome::failed, "cannot create a file in " + directory.string() + ": " + systemError(), {}};
     }
-    const bool complete = ::fchmod(fd, mode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
+    // Locked before anything else: another program's start removes only unlocked temporaries.
+    const bool complete =
+        ::flock(fd, LOCK_EX) == 0 && ::fchmod(fd, mode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
     std::string error = complete ? "" : systemError();
     // Checked as late as can be: the target is left to whoever changed it since.
     if (error.empty() && currentVersion(target) != expected) {
@@ -170,7 +191,7 @@ void removeStaleTemporaries(const fs::path& target, std::string_view temporaryMa
          entry.increment(error)) {
         const std::string name = entry->path().filename().string();
         if (name.size() == prefix.size() + kTemporarySuffixLength && name.starts_with(prefix)) {
-            ::unlink(entry->path().c_str());
+            removeUnlessLocked(entry->path());
         }
     }
 }

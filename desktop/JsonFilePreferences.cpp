@@ -5,8 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "AtomicFile.h"
-#include "ConfigurationFolder.h"
 #include "common/Utf8.h"
 #include "foundation/LogService.h"
 
@@ -18,11 +16,6 @@ namespace {
 
 // Byte data has no JSON type of its own: it is stored as {"data": "<base64>"}.
 constexpr const char* kDataMember = "data";
-// Temporary files of a save are named "<file>.saving-XXXXXX" beside the file they replace.
-constexpr const char* kTemporaryMarker = ".saving-";
-// Looks at the file a save takes before it gives up until the next try: another
-// program's change read again, our own second name for the file, and the write.
-constexpr int kLooksPerSave = 4;
 
 Json toJson(const PreferenceValue& value) {
     return std::visit(
@@ -78,7 +71,7 @@ std::optional<PreferenceValue> fromJson(const Json& json, std::string_view text)
 }  // namespace
 
 JsonFilePreferences::JsonFilePreferences(MainLoop& loop, fs::path file)
-    : Preferences(loop), loop_(loop), file_(std::move(file)) {
+    : Preferences(loop), loop_(loop), file_(std::move(file), LogCategory::settings) {
     load();
 }
 
@@ -88,52 +81,38 @@ JsonFilePreferences::~JsonFilePreferences() {
 }
 
 void JsonFilePreferences::load() {
-    locate();
-    std::string original;
-    bool missing = false;
-    const std::string error = readWholeFile(target_, original, missing, version_);
-    if (missing) return;
-    if (!error.empty()) {
-        refuseUnreadable(error);
-        return;
+    noteReadOnly(file_.isReadOnly());
+    SharedFile::Read read = file_.readAtStart();
+    switch (read.state) {
+        case SharedFile::Read::State::missing: return;
+        case SharedFile::Read::State::unreadable:
+            reportDataProblem("The settings file " + file().string() + " cannot be read (" + read.error +
+                                  "); started from defaults, and the settings changed here are saved once it can be "
+                                  "read",
+                              LogCategory::settings);
+            return;
+        case SharedFile::Read::State::read: break;
     }
-    known_ = original;
-    if (const auto problem = readSettings(std::move(original))) keepAside(*problem, "started from defaults");
-}
-
-void JsonFilePreferences::locate() {
-    target_ = finalTarget(file_);
-    // A missing file or folder is not read-only: it will be created.
-    readOnly_ = isMarkedReadOnly(target_) || isMarkedReadOnly(target_.parent_path());
-    if (readOnly_) {
-        reportDataProblem("The settings in " + file_.string() + " are read-only; changes will not be saved",
-                          LogCategory::settings);
-    } else {
-        // Only one process uses the file, so every temporary file beside it is left from a crash.
-        removeStaleTemporaries(target_, kTemporaryMarker);
+    const ReadSettings settings = readSettings(std::move(read.bytes));
+    if (settings.problem) {
+        keepAside(*settings.problem, "started from defaults");
+    } else if (settings.repaired) {
+        keepAside("holds bytes that are not UTF-8 text", "read it with those bytes replaced");
     }
 }
 
-void JsonFilePreferences::refuseUnreadable(const std::string& error) {
-    reportDataProblem(
-        "The settings file " + file_.string() + " cannot be read (" + error + "); changes will not be saved over it",
-        LogCategory::settings);
-    savesRefused_ = true;
-}
-
-std::optional<std::string> JsonFilePreferences::readSettings(std::string bytes) {
+JsonFilePreferences::ReadSettings JsonFilePreferences::readSettings(std::string bytes) {
     std::string text = repairedUtf8(bytes);
     const bool repaired = replaceLoneSurrogateEscapes(text) || !isValidUtf8(bytes);
     std::string problem;
     const auto parsed = parseJson(text, &problem);
-    if (!parsed) return "cannot be read as JSON (" + problem + ")";
-    if (!parsed->is_object()) return "is not a JSON object";
+    if (!parsed) return {"cannot be read as JSON (" + problem + ")"};
+    if (!parsed->is_object()) return {"is not a JSON object"};
     values_.clear();
     textsAsRead_.clear();
-    if (repaired) keepAside("holds bytes that are not UTF-8 text", "read it with those bytes replaced");
     readDocument(*parsed, text);
     asRead_ = std::move(bytes);
-    return std::nullopt;
+    return {std::nullopt, repaired};
 }
 
 void JsonFilePreferences::readDocument(const Json& document, std::string_view text) {
@@ -143,27 +122,41 @@ void JsonFilePreferences::readDocument(const Json& document, std::string_view te
     }
 }
 
-// Keeps the file aside under a second name, since the next save replaces it: a program
-// still writing into it goes on writing into what is kept. Where that cannot be done, the
-// file is never written over in this run.
-void JsonFilePreferences::keepAside(const std::string& problem, const std::string& outcome,
-                                    const std::string& outcomeIfNotKept) {
-    const std::string what = "The settings file " + file_.string() + " " + problem;
+// Keeps the file as read at start aside under a second name, since the next save replaces
+// it: a program still writing into it goes on writing into what is kept. Where that cannot
+// be done, nothing is saved over the file until it is.
+void JsonFilePreferences::keepAside(const std::string& problem, const std::string& outcome) {
+    const std::string what = "The settings file " + file().string() + " " + problem;
     if (readOnly_) {
         reportDataProblem(what + "; " + outcome, LogCategory::settings);
+        notKeptAside_ = problem;
         return;
     }
     std::string error;
-    if (const auto aside = linkAside(target_, error)) {
+    if (const auto aside = file_.keepAside(error)) {
         reportDataProblem(what + "; kept it as " + aside->string() + " and " + outcome, LogCategory::settings);
         copyAsRead_ = aside->string();
         return;
     }
-    reportDataProblem(
-        what + " and could not be kept aside (" + error + "); " +
-            (outcomeIfNotKept.empty() ? outcome + ", and changes will not be saved over it" : outcomeIfNotKept),
-        LogCategory::settings);
-    savesRefused_ = true;
+    reportDataProblem(what + " and could not be kept aside (" + error + "); " + outcome +
+                          ", and changes will not be saved over it until it can be kept",
+                      LogCategory::settings);
+    notKeptAside_ = problem;
+}
+
+std::optional<std::string> JsonFilePreferences::keepAsideBeforeSaving() {
+    if (!notKeptAside_ || file_.isReadOnly()) return std::nullopt;
+    std::string error;
+    if (const auto aside = file_.keepAside(error)) {
+        reportDataProblem("The settings file " + file().string() + " " + *notKeptAside_ + "; kept it as " +
+                              aside->string() + " before saving over it",
+                          LogCategory::settings);
+        copyAsRead_ = aside->string();
+    } else if (std::error_code unused; fs::exists(file(), unused)) {
+        return "it could not be kept aside: " + error;
+    }
+    notKeptAside_.reset();
+    return std::nullopt;
 }
 
 bool JsonFilePreferences::holdsUnreadable(const std::string& key) const {
@@ -176,7 +169,7 @@ std::optional<std::string> JsonFilePreferences::keepCopyAsRead(std::string& erro
         error = "there is no copy of the file as it was read";
         return std::nullopt;
     }
-    if (const auto aside = writeAsideCopy(file_, *asRead_, "unreadable", error)) copyAsRead_ = aside->string();
+    if (const auto aside = file_.keepCopy(*asRead_, "unreadable", error)) copyAsRead_ = aside->string();
     return copyAsRead_;
 }
 
@@ -203,7 +196,7 @@ void JsonFilePreferences::removeValue(const std::string& key) {
 void JsonFilePreferences::scheduleSave() {
     dirty_ = true;
     lastFlushFailed_ = false;
-    // While a failed save waits for its retry, later writes wait with it.
+    // While a save waits for its retry, later writes wait with it.
     if (savePosted_ || retry_.isActive()) return;
     savePosted_ = true;
     loop_.post(lifetime_.guard([this] {
@@ -213,61 +206,91 @@ void JsonFilePreferences::scheduleSave() {
 }
 
 void JsonFilePreferences::saveScheduled() {
-    if (!dirty_ || !savesAllowed()) return;
-    if (const auto error = save(false)) {
-        reportDataProblem("Could not save the settings to " + target_.string() + " (" + *error + "); trying again in " +
-                              std::to_string(retryDelay_.count() / 1000) + " s",
-                          LogCategory::settings);
-    } else if (!awaitingReadableFile_) {
-        dirty_ = false;
-        retryDelay_ = firstRetryDelay;
-        return;
+    if (!dirty_) return;
+    const FileSaveOutcome outcome = save(false);
+    switch (outcome.state) {
+        case FileSaveOutcome::State::written:
+        case FileSaveOutcome::State::merged:
+            dirty_ = false;
+            retryDelay_ = firstRetryDelay;
+            return;
+        // The changes stay in memory; the next one looks at the file again.
+        case FileSaveOutcome::State::readOnly: return;
+        case FileSaveOutcome::State::waitForWriter:
+        case FileSaveOutcome::State::superseded: break;
+        case FileSaveOutcome::State::refused:
+        case FileSaveOutcome::State::failed:
+            reportDataProblem("Could not save the settings to " + file().string() + " (" + outcome.reason +
+                                  "); trying again in " + std::to_string(retryDelay_.count() / 1000) + " s",
+                              LogCategory::settings);
+            break;
     }
     retry_ = loop_.postAfter(retryDelay_, lifetime_.guard([this] { saveScheduled(); }));
     retryDelay_ = std::min(retryDelay_ * 2, longestRetryDelay);
 }
 
 bool JsonFilePreferences::flush() {
-    if (!dirty_ || !savesAllowed()) return true;
-    if (const auto error = save(true)) {
-        reportDataProblem("Could not save the settings to " + target_.string() + " (" + *error + ")",
-                          LogCategory::settings);
-        lastFlushFailed_ = true;
-        return false;
+    if (!dirty_) return true;
+    const FileSaveOutcome outcome = save(true);
+    switch (outcome.state) {
+        case FileSaveOutcome::State::written:
+        case FileSaveOutcome::State::merged:
+            retry_.cancel();
+            dirty_ = false;
+            retryDelay_ = firstRetryDelay;
+            return true;
+        case FileSaveOutcome::State::readOnly: return true;
+        case FileSaveOutcome::State::superseded:
+        case FileSaveOutcome::State::waitForWriter:
+        case FileSaveOutcome::State::refused:
+        case FileSaveOutcome::State::failed: break;
     }
-    retry_.cancel();
-    dirty_ = false;
-    retryDelay_ = firstRetryDelay;
-    return true;
+    reportDataProblem("Could not save the settings to " + file().string() + " (" + outcome.reason + ")",
+                      LogCategory::settings);
+    lastFlushFailed_ = true;
+    return false;
 }
 
-// Writes everything to a temporary file beside the target and renames it over the
-// target; answers what failed, or none. A file another program changed since it was read
-// or saved here is read again first, and looked at again after that.
-std::optional<std::string> JsonFilePreferences::save(bool atQuit) {
-    for (int look = 0; look < kLooksPerSave; ++look) {
-        const std::string text = documentText();
-        if (currentVersion(file_) != version_) {
-            if (!readChangedFile(text, atQuit)) return std::nullopt;
-            continue;
-        }
-        if (known_ == text) {
-            unsaved_.clear();
-            return std::nullopt;
-        }
-        const Replacement replacement = replaceFile(target_, text, kTemporaryMarker, version_);
-        switch (replacement.outcome) {
-            case Replacement::Outcome::failed: return replacement.error;
-            case Replacement::Outcome::targetChanged: continue;
-            case Replacement::Outcome::replaced: break;
-        }
-        version_ = replacement.version;
-        known_ = text;
-        asRead_.reset();
-        unsaved_.clear();
-        return std::nullopt;
+// Saves every setting, merged with another program's version of the file where there is one.
+FileSaveOutcome JsonFilePreferences::save(bool atQuit) {
+    keptAsideBecause_.reset();
+    FileSaveOutcome outcome;
+    if (auto problem = keepAsideBeforeSaving()) {
+        outcome = {FileSaveOutcome::State::refused, std::move(*problem), {}, false};
+    } else {
+        outcome = file_.save([this] { return documentText(); },
+                             [this, atQuit](std::string theirs) { return mergeWith(theirs, atQuit); });
     }
-    return "another program changed it again while it was read";
+    noteReadOnly(outcome.state == FileSaveOutcome::State::readOnly);
+    if (outcome.keptAside && keptAsideBecause_) {
+        reportDataProblem("The settings file " + file().string() + " " + keptAsideBecause_->problem + "; kept it as " +
+                              *outcome.keptAside + " and " + keptAsideBecause_->outcome,
+                          LogCategory::settings);
+    }
+    if (outcome.state == FileSaveOutcome::State::written || outcome.state == FileSaveOutcome::State::merged) {
+        noteSaved(outcome);
+    }
+    return outcome;
+}
+
+void JsonFilePreferences::noteSaved(const FileSaveOutcome& outcome) {
+    unsaved_.clear();
+    asRead_.reset();
+    awaitingReadableFile_ = false;
+    if (outcome.removedElsewhere) {
+        reportDataProblem("Another program removed the settings file " + file().string() +
+                              "; saved every setting in memory there again",
+                          LogCategory::settings);
+    }
+}
+
+// Said once each time the file or its folder becomes read-only.
+void JsonFilePreferences::noteReadOnly(bool readOnly) {
+    if (readOnly && !readOnly_) {
+        reportDataProblem("The settings in " + file().string() + " are read-only; changes will not be saved",
+                          LogCategory::settings);
+    }
+    readOnly_ = readOnly;
 }
 
 std::string JsonFilePreferences::documentText() const {
@@ -276,59 +299,36 @@ std::string JsonFilePreferences::documentText() const {
     return jsonObjectText(members);
 }
 
-// Reads the file another program changed since it was read or saved here: answers false
-// when the save is to wait for it, or cannot be made. Only other bytes are a change:
-// after a touch, or a save of the same bytes, the save goes ahead as usual. Settings read
-// again take the ones changed here since the last save.
-bool JsonFilePreferences::readChangedFile(const std::string& ours, bool atQuit) {
-    locate();
-    if (readOnly_) return false;
-    std::string bytes;
-    bool missing = false;
-    FileVersion version;
-    if (const std::string error = readWholeFile(target_, bytes, missing, version); !error.empty() && !missing) {
-        refuseUnreadable(error);
-        return false;
-    }
-    std::optional<std::string> held;
-    if (!missing) held = std::move(bytes);
-    if (held != known_ && held != ours) {
-        const auto unsaved = unsavedValues();
-        if (!held) {
-            values_.clear();
-            textsAsRead_.clear();
-        } else if (const auto problem = readSettings(*held)) {
-            return waitForWriter(*problem, version, std::move(*held), atQuit);
-        }
-        applyOver(unsaved);
-    }
+// Another program's version of the file: its settings, with the ones changed here since
+// the last save applied over them.
+MergeDecision JsonFilePreferences::mergeWith(std::string_view theirs, bool atQuit) {
+    const auto unsaved = unsavedValues();
+    const ReadSettings settings = readSettings(std::string(theirs));
+    if (settings.problem) return waitForWriter(*settings.problem, atQuit);
     awaitingReadableFile_ = false;
-    version_ = version;
-    known_ = std::move(held);
-    return savesAllowed();
+    applyOver(unsaved);
+    if (!settings.repaired) return {MergeDecision::Action::write, documentText()};
+    keptAsideBecause_ = AsideReport{"holds bytes that are not UTF-8 text", "read it with those bytes replaced"};
+    return {MergeDecision::Action::keepAsideAndWrite, documentText()};
 }
 
 // The file another program changed cannot be parsed, as while it is still being written:
 // it is left as it is, and read again at the next try. At quit it is kept aside instead,
 // and this run's settings are saved in its place.
-bool JsonFilePreferences::waitForWriter(const std::string& problem, const FileVersion& version, std::string bytes,
-                                        bool atQuit) {
-    if (!atQuit) {
-        if (!awaitingReadableFile_) {
-            reportDataProblem("The settings file " + file_.string() + " " + problem +
-                                  " after another program changed it; left it as it is, and the settings changed here "
-                                  "are saved once it can be read",
-                              LogCategory::settings);
-        }
-        awaitingReadableFile_ = true;
-        return false;
+MergeDecision JsonFilePreferences::waitForWriter(const std::string& problem, bool atQuit) {
+    if (atQuit) {
+        keptAsideBecause_ = AsideReport{problem + " at quit, after another program changed it",
+                                        "saved the settings of this run in its place"};
+        return {MergeDecision::Action::keepAsideAndWrite, documentText()};
     }
-    awaitingReadableFile_ = false;
-    keepAside(problem + " at quit, after another program changed it", "saved the settings of this run in its place",
-              "the settings of this run are not saved over it");
-    version_ = version;
-    known_ = std::move(bytes);
-    return savesAllowed();
+    if (!awaitingReadableFile_) {
+        reportDataProblem("The settings file " + file().string() + " " + problem +
+                              " after another program changed it; left it as it is, and the settings changed here "
+                              "are saved once it can be read",
+                          LogCategory::settings);
+    }
+    awaitingReadableFile_ = true;
+    return {MergeDecision::Action::waitForWriter, {}};
 }
 
 std::map<std::string, std::optional<PreferenceValue>> JsonFilePreferences::unsavedValues() const {
@@ -339,7 +339,7 @@ std::map<std::string, std::optional<PreferenceValue>> JsonFilePreferences::unsav
 
 // Applies the settings changed here since the last save over those read again.
 void JsonFilePreferences::applyOver(std::map<std::string, std::optional<PreferenceValue>> unsaved) {
-    reportDataProblem("Another program changed the settings file " + file_.string() +
+    reportDataProblem("Another program changed the settings file " + file().string() +
                           " since Quorvel read or saved it; read it again and applied the " +
                           std::to_string(unsaved.size()) + " setting(s) changed here since over it",
                       LogCategory::settings);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <set>
 
-#include "AtomicFile.h"
+#include "SharedFile.h"
 #include "common/Json.h"
 #include "common/LifetimeGuard.h"
 #include "platform/Preferences.h"
@@ -14,7 +14,8 @@ namespace quorvel {
 
 // The settings database as one JSON object in a file of the user's own. Writes of one
 // loop turn are saved together, by atomic replacement of the file (through a symbolic
-// link to its target, which keeps its mode); flush() saves at once (at exit).
+// link to its target, which keeps its mode); flush() saves at once (at exit). The file
+// is shared with other programs by the rule of SharedFile.
 //
 // Nothing the user has is lost or silently replaced: a file that cannot be parsed at
 // start is kept aside and the program starts from defaults; invalid UTF-8 and lone
@@ -24,24 +25,22 @@ namespace quorvel {
 // whole numbers beyond 64 bits, numbers beyond double range). Arrays and
 // objects nested deeper than maxJsonNesting make a file unreadable. The file is written
 // one member a line, so a save never grows faster than what it holds. A read-only file
-// or folder is left alone and nothing is saved. A failed save stays pending and is
-// tried again, ever less often. Every such problem is reported (log and standard error).
+// or folder, as found at each save, is left alone and nothing is saved. A failed or
+// refused save stays pending and is tried again, ever less often. Every such problem is
+// reported (log and standard error).
 // Only a regular file is read, never waiting on it: anything else, at start or later,
-// cannot be read and is never replaced.
-//
+// cannot be read and is never replaced; the saves wait until it is a file again, or gone.
 // A file is kept aside under a second name, so a program still writing into it goes on
-// writing into what is kept. A save compares the file's device, inode, size and
-// modification and status-change times with those last read or saved here; where any
-// differs, the file is read again. The same bytes as then (a touch, our own second name)
-// are no change, and the bytes about to be saved are taken as saved. Other bytes are
-// another program's change: its settings are read, and the settings changed here since
-// the last save are applied over them. Such a file that cannot be parsed (a writer
-// still writing) is left as it is, with the settings in memory and the changes pending,
-// and read again on the retries; at flush() it is kept aside and this run's settings
-// are saved in its place. A save whose bytes the file holds already writes nothing.
+// writing into what is kept; one that cannot be parsed and could not be kept aside is
+// not saved over until it is.
 //
-// Only one process may use a file at a time (see InstanceLock): at start it removes
-// the temporary files that a save interrupted by a crash left behind.
+// Another program's version of the file (see SharedFile) has its settings read, and the
+// settings changed here since the last save are applied over them. Such a file that
+// cannot be parsed (a writer still writing) is left as it is, with the settings in memory
+// and the changes pending, and read again on the retries; at flush() it is kept aside and
+// this run's settings are saved in its place. A file another program removed is saved
+// again with every setting in memory. At start, the temporary files an interrupted save
+// left behind are removed: those no program is still writing.
 class JsonFilePreferences final : public Preferences {
 public:
     static constexpr Milliseconds firstRetryDelay{1000};
@@ -55,9 +54,9 @@ public:
 
     // Saves pending writes now, as at quit. False when they could not be written (the failure is reported).
     bool flush();
-    // True when the file or its folder is read-only: changes stay in memory.
+    // True when the file or its folder was read-only at the last look: changes stay in memory.
     bool isReadOnly() const { return readOnly_; }
-    const std::filesystem::path& file() const { return file_; }
+    const std::filesystem::path& file() const { return file_.path(); }
 
     bool holdsUnreadable(const std::string& key) const override;
     // Possible until the first save replaces the file; one copy serves the whole run.
@@ -69,49 +68,55 @@ protected:
     void removeValue(const std::string& key) override;
 
 private:
+    // A problem with the file that has it kept aside, and what follows.
+    struct AsideReport {
+        std::string problem;
+        std::string outcome;
+    };
+    // Settings read from a file's bytes.
+    struct ReadSettings {
+        std::optional<std::string> problem;  // what makes them unreadable, if anything
+        bool repaired = false;               // bytes that are not UTF-8 text were replaced
+    };
+
     void load();
-    // Finds the file's final target, whether it is read-only, and removes stale temporaries.
-    void locate();
-    // Reports a file that cannot be read at all, and refuses to save over it.
-    void refuseUnreadable(const std::string& error);
-    // Takes the settings from a file's bytes; answers what makes them unreadable, or none
-    // (and the settings are as they were).
-    std::optional<std::string> readSettings(std::string bytes);
+    // Takes the settings from a file's bytes; when they are unreadable, the settings are as they were.
+    ReadSettings readSettings(std::string bytes);
     void readDocument(const Json& document, std::string_view text);
-    // Reports a problem with the file and keeps it aside; `outcome` says what follows.
-    void keepAside(const std::string& problem, const std::string& outcome, const std::string& outcomeIfNotKept = {});
-    bool savesAllowed() const { return !readOnly_ && !savesRefused_; }
+    // Reports a problem with the file as read at start and keeps it aside; `outcome` says what follows.
+    void keepAside(const std::string& problem, const std::string& outcome);
+    // Keeps the file aside where that could not be done when it was read; answers why it still cannot be.
+    std::optional<std::string> keepAsideBeforeSaving();
     void scheduleSave();
     void saveScheduled();
-    std::optional<std::string> save(bool atQuit);
+    FileSaveOutcome save(bool atQuit);
+    void noteSaved(const FileSaveOutcome& outcome);
+    void noteReadOnly(bool readOnly);
     std::string documentText() const;
-    bool readChangedFile(const std::string& ours, bool atQuit);
-    bool waitForWriter(const std::string& problem, const FileVersion& version, std::string bytes, bool atQuit);
+    MergeDecision mergeWith(std::string_view theirs, bool atQuit);
+    MergeDecision waitForWriter(const std::string& problem, bool atQuit);
     // The settings changed here since the last save; none for a removed one.
     std::map<std::string, std::optional<PreferenceValue>> unsavedValues() const;
     void applyOver(std::map<std::string, std::optional<PreferenceValue>> unsaved);
 
     MainLoop& loop_;
-    std::filesystem::path file_;
-    // Where saves go: the file, or the final target of a symbolic link at its place.
-    std::filesystem::path target_;
+    SharedFile file_;
     std::map<std::string, PreferenceValue> values_;
     // Top-level values by the JSON text they were read as, written back unchanged until
     // they are changed; values_ lacks those of types not modelled here.
     std::map<std::string, std::string> textsAsRead_;
     // Keys written or removed since the last save.
     std::set<std::string> unsaved_;
-    // The file as last read or saved here: a save never replaces another version.
-    FileVersion version_;
-    // The file's bytes as last read or saved here; none when there was no file.
-    std::optional<std::string> known_;
     // The file's bytes as read, until a save replaces it.
     std::optional<std::string> asRead_;
     // Where a copy of the file as read was kept.
     std::optional<std::string> copyAsRead_;
     bool readOnly_ = false;
-    // Set when a file that could not be read could not be kept aside either: it is never written over.
-    bool savesRefused_ = false;
+    // What the file as read holds that cannot be read, while it could not be kept aside:
+    // nothing is saved over it until it is.
+    std::optional<std::string> notKeptAside_;
+    // Why the last merge has the file kept aside, to say where it was kept once it is.
+    std::optional<AsideReport> keptAsideBecause_;
     // Set while a file another program changed cannot be parsed yet: the save waits for it.
     bool awaitingReadableFile_ = false;
     bool dirty_ = false;

@@ -461,7 +461,7 @@ SaveOutcome PromptPersistenceService::waitForWrites() {
 }
 
 std::vector<Prompt> PromptPersistenceService::loadPrompts() {
-    if (libraryFile_.isReadOnly()) reportUnsaved({SaveOutcome::readOnly}, {});
+    if (libraryFile_.isReadOnly()) reportUnsaved(FileSaveOutcome::endedAs(SaveOutcome::readOnly), {});
     const LibraryFile::Contents contents = libraryFile_.read();
     std::optional<std::vector<Prompt>> loaded;
     switch (contents.state) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace quorvel {
 
@@ -32,6 +33,10 @@ struct FileSaveOutcome {
     std::string reason;                    // when refused or failed: why
     std::optional<std::string> keptAside;  // where the file was kept aside, if it was
     bool removedElsewhere = false;         // another program had removed the file: it was created again
+
+    static FileSaveOutcome endedAs(State state, std::string reason = {}) {
+        return {state, std::move(reason), std::nullopt, false};
+    }
 };
 
 }  // namespace quorvel

@@ -233,6 +233,7 @@ TEST_F(DiskLibraryFileTest, TemporaryFilesOfAnInterruptedWriteAreRemovedAtStartA
     std::ofstream(folder / "prompts.json") << "[]";
 
     DiskLibraryFile file(env.loop, folder / DiskLibraryFile::fileName);
+    file.read();
     std::string error;
     const auto first = file.keepCopy("one", "unreadable", error);
     const auto second = file.keepCopy("two", "unreadable", error);
@@ -263,7 +264,8 @@ TEST_F(DiskLibraryFileTest, AReadOnlyFileOrFolderIsToldAndItsTemporariesLeftAlon
         fs::permissions(folder / "prompts.json", c.fileMode);
         fs::permissions(folder, c.folderMode);
 
-        const DiskLibraryFile file(env.loop, folder / DiskLibraryFile::fileName);
+        DiskLibraryFile file(env.loop, folder / DiskLibraryFile::fileName);
+        file.read();
         EXPECT_EQ(file.isReadOnly(), c.readOnly);
         EXPECT_EQ(fs::exists(folder / "prompts.json.saving-Ab12Cd"), c.readOnly);
         EXPECT_EQ(fs::status(folder / "prompts.json").permissions(), c.fileMode);

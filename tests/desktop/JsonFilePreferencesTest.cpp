@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include "support/Fifo.h"
 #include "support/InPlaceWriter.h"
 #include "support/NestedJson.h"
+#include "support/OutsideWrites.h"
 #include "support/ScopedEnvironmentVariable.h"
 
 namespace quorvel {
@@ -693,11 +696,20 @@ TEST_F(JsonFilePreferencesTest, AFileWhoseBytesAreUnchangedIsNoChangeAndAnEqualS
     }
 }
 
-TEST_F(JsonFilePreferencesTest, AFifoInPlaceOfTheFileIsNeverWaitedOnNorReplaced) {
+TEST_F(JsonFilePreferencesTest, AFifoInPlaceOfTheFileIsNeverWaitedOnNorReplacedAndSavesGoOnOnceItIsGone) {
+    const Json theirs = {{"themeMode", "Light"}, {"syncedKey", "x"}};
     const struct {
         const char* name;
         bool atStart;
-    } cases[] = {{"there at start", true}, {"put there later", false}};
+        bool replacedByAnotherProgramsFile;  // or removed
+        Json saved;
+    } cases[] = {
+        {"there at start, then another program's file",
+         true,
+         true,
+         {{"themeMode", "Light"}, {"syncedKey", "x"}, {"launchCount", 3}}},
+        {"put there later, then removed", false, false, {{"themeMode", "Dark"}, {"launchCount", 3}}},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(file.parent_path());
@@ -716,18 +728,168 @@ TEST_F(JsonFilePreferencesTest, AFifoInPlaceOfTheFileIsNeverWaitedOnNorReplaced)
         preferences.set("launchCount", std::int64_t{3});
         env.loop.runUntilIdle();
         env.loop.advance(JsonFilePreferences::longestRetryDelay);
-        EXPECT_TRUE(preferences.flush());
+        EXPECT_FALSE(preferences.flush()) << "the settings were not saved";
 
         EXPECT_FALSE(fifo->releasedAReader()) << "waited for a writer";
         EXPECT_TRUE(fifo->isStillThere());
         EXPECT_EQ(preferences.integer("launchCount"), 3);
-        if (!c.atStart) {
-            EXPECT_EQ(preferences.string("themeMode"), "Dark") << "the settings in memory are kept";
+        EXPECT_EQ(preferences.string("themeMode"), c.atStart ? std::nullopt : std::optional<std::string>("Dark"))
+            << "the settings in memory are kept";
+        ASSERT_GE(reported.size(), 3u);
+        if (c.atStart) {
+            EXPECT_EQ(reported[0], "quorvel: The settings file " + file.string() +
+                                       " cannot be read (not a regular file); started from defaults, and the settings "
+                                       "changed here are saved once it can be read");
         }
-        ASSERT_EQ(reported.size(), 1u);
-        EXPECT_EQ(reported[0], "quorvel: The settings file " + file.string() +
-                                   " cannot be read (not a regular file); changes will not be saved over it");
+        EXPECT_EQ(reported[reported.size() - 2], "quorvel: Could not save the settings to " + file.string() +
+                                                     " (not a regular file); trying again in 32 s");
+        EXPECT_EQ(reported.back(),
+                  "quorvel: Could not save the settings to " + file.string() + " (not a regular file)");
+
+        fifo.reset();
+        fs::remove(file);
+        if (c.replacedByAnotherProgramsFile) writeFile(file, theirs.dump());
+        env.loop.advance(JsonFilePreferences::longestRetryDelay);
+        EXPECT_EQ(parseJson(contents(file)), c.saved) << "saved at the next retry";
+        EXPECT_TRUE(preferences.flush());
     }
+}
+
+TEST_F(JsonFilePreferencesTest, ASettingsFileRemovedWhileRunningIsSavedAgainWithEverySetting) {
+    const Json stored = {{"themeMode", "Dark"},
+                         {"hasCompletedOnboarding", true},
+                         {"keyboardShortcutsData", {{"data", "AAEC"}}},
+                         {"fromAnotherVersion", {{"nested", {1, 2}}}}};
+    writeFile(file, stored.dump());
+    JsonFilePreferences preferences(env.loop, file);
+
+    fs::remove(file);
+    preferences.set("launchCount", std::int64_t{2});
+    env.loop.runUntilIdle();
+
+    EXPECT_EQ(preferences.string("themeMode"), "Dark");
+    Json expected = stored;
+    expected["launchCount"] = 2;
+    EXPECT_EQ(parseJson(contents(file)), expected);
+    JsonFilePreferences reloaded(env.loop, file);
+    EXPECT_EQ(reloaded.boolean("hasCompletedOnboarding"), true);
+    EXPECT_EQ(reloaded.data("keyboardShortcutsData"), (Bytes{0, 1, 2}));
+    EXPECT_EQ(reported, std::vector<std::string>{"quorvel: Another program removed the settings file " + file.string() +
+                                                 "; saved every setting in memory there again"});
+}
+
+TEST_F(JsonFilePreferencesTest, AFileOrFolderMadeReadOnlyWhileRunningIsNotWrittenOverAndSavedOnceWritableAgain) {
+    const struct {
+        const char* name;
+        std::function<fs::path(const fs::path& file)> madeReadOnly;
+        fs::perms mode;
+    } cases[] = {{"file 0400", [](const fs::path& file) { return file; }, fs::perms(0400)},
+                 {"folder 0500", [](const fs::path& file) { return file.parent_path(); }, fs::perms(0500)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file.parent_path());
+        writeFile(file, R"({"themeMode": "Dark"})");
+        reported.clear();
+        JsonFilePreferences preferences(env.loop, file);
+        preferences.set("launchCount", std::int64_t{1});
+        env.loop.runUntilIdle();
+        const std::string saved = contents(file);
+        const fs::path readOnly = c.madeReadOnly(file);
+        const fs::perms writable = fs::status(readOnly).permissions();
+
+        fs::permissions(readOnly, c.mode);
+        preferences.set("launchCount", std::int64_t{2});
+        env.loop.runUntilIdle();
+        preferences.set("themeMode", std::string("Light"));
+        env.loop.advance(JsonFilePreferences::longestRetryDelay);
+        EXPECT_TRUE(preferences.isReadOnly());
+        EXPECT_TRUE(preferences.flush());
+        EXPECT_EQ(contents(file), saved);
+        EXPECT_EQ(preferences.string("themeMode"), "Light");
+        EXPECT_EQ(reported, std::vector<std::string>{"quorvel: The settings in " + file.string() +
+                                                     " are read-only; changes will not be saved"});
+
+        fs::permissions(readOnly, writable);
+        preferences.set("ratio", 0.5);
+        EXPECT_TRUE(preferences.flush());
+        EXPECT_FALSE(preferences.isReadOnly());
+        EXPECT_EQ(parseJson(contents(file)), (Json{{"themeMode", "Light"}, {"launchCount", 2}, {"ratio", 0.5}}));
+    }
+}
+
+TEST_F(JsonFilePreferencesTest, AnUnparsableFileInAReadOnlyFolderIsKeptAsideOnceTheFolderIsWritableAgain) {
+    const std::string damaged = "{\"themeMode\": \"Da";
+    writeFile(file, damaged);
+    fs::permissions(file.parent_path(), fs::perms(0500));
+    JsonFilePreferences preferences(env.loop, file);
+    preferences.set("launchCount", std::int64_t{1});
+    env.loop.runUntilIdle();
+    EXPECT_EQ(contents(file), damaged);
+    EXPECT_TRUE(filesBesideStartingWith("preferences.json.unreadable-").empty());
+
+    fs::permissions(file.parent_path(), fs::perms::owner_all);
+    preferences.set("launchCount", std::int64_t{2});
+    ASSERT_TRUE(preferences.flush());
+
+    const auto aside = filesBesideStartingWith("preferences.json.unreadable-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(contents(aside[0]), damaged);
+    EXPECT_EQ(parseJson(contents(file)), (Json{{"launchCount", 2}}));
+    EXPECT_NE(reported.back().find(" cannot be read as JSON ("), std::string::npos) << reported.back();
+    EXPECT_NE(reported.back().find("; kept it as " + aside[0].string() + " before saving over it"), std::string::npos)
+        << reported.back();
+}
+
+TEST_F(JsonFilePreferencesTest, AnotherInstancesTemporaryIsKeptWhenTheFileIsReadAgain) {
+    writeFile(file, R"({"themeMode": "Dark"})");
+    JsonFilePreferences preferences(env.loop, file);
+    // Another instance, sharing the file through a symbolic link, writing its temporary file.
+    const fs::path temporary = file.parent_path() / "preferences.json.saving-Ab12Cd";
+    writeFile(temporary, "{\"half\": ");
+    const int writer = ::open(temporary.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    renameOver(file, R"({"themeMode": "Light"})");
+
+    preferences.set("launchCount", std::int64_t{1});
+    ASSERT_TRUE(preferences.flush());
+    EXPECT_EQ(parseJson(contents(file)), (Json{{"themeMode", "Light"}, {"launchCount", 1}}));
+    EXPECT_TRUE(fs::exists(temporary)) << "read again";
+    JsonFilePreferences started(env.loop, file);
+    EXPECT_TRUE(fs::exists(temporary)) << "at start";
+    ::close(writer);
+}
+
+TEST_F(JsonFilePreferencesTest, AFolderInPlaceOfTheFileForAMomentIsRefusedThenSavedOnARetry) {
+    const Json stored = {{"themeMode", "Dark"}, {"hasCompletedOnboarding", true}};
+    writeFile(file, stored.dump());
+    JsonFilePreferences preferences(env.loop, file);
+
+    fs::remove(file);
+    fs::create_directory(file);
+    preferences.set("launchCount", std::int64_t{1});
+    env.loop.runUntilIdle();
+    EXPECT_FALSE(preferences.flush()) << "refused, with a change pending";
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_EQ(reported, (std::vector<std::string>{
+                            "quorvel: Could not save the settings to " + file.string() +
+                                " (not a regular file); trying again in 1 s",
+                            "quorvel: Could not save the settings to " + file.string() + " (not a regular file)"}));
+
+    // Back as another program saved it.
+    fs::remove(file);
+    Json theirs = stored;
+    theirs["syncedKey"] = "x";
+    writeFile(file, theirs.dump());
+    env.loop.advance(JsonFilePreferences::firstRetryDelay);
+
+    Json expected = theirs;
+    expected["launchCount"] = 1;
+    EXPECT_EQ(parseJson(contents(file)), expected);
+    EXPECT_TRUE(preferences.flush());
+    JsonFilePreferences reloaded(env.loop, file);
+    EXPECT_EQ(reloaded.integer("launchCount"), 1);
+    EXPECT_EQ(reloaded.boolean("hasCompletedOnboarding"), true);
 }
 
 }  // namespace

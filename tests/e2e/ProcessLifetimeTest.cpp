@@ -116,9 +116,11 @@ TEST(ProcessStartTest, AFifoInPlaceOfAStoredFileIsNeverWaitedOnAndTerminateIsAns
         // A library that cannot be saved: status 1.
         {"prompts.json", "preferences.json", "anonymousUserId", 1,
          "/prompts.json (not a regular file); left it as it is, and changes to prompts will not be saved"},
-        // No settings read: a first launch, which saves the built-in prompts; nothing is pending at quit.
-        {"preferences.json", "prompts.json", "\"title\"", 0,
-         "/preferences.json cannot be read (not a regular file); changes will not be saved over it"},
+        // No settings read: a first launch, which saves the built-in prompts; the settings it
+        // stores cannot be saved while the FIFO is there: status 1.
+        {"preferences.json", "prompts.json", "\"title\"", 1,
+         "/preferences.json cannot be read (not a regular file); started from defaults, and the settings changed "
+         "here are saved once it can be read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

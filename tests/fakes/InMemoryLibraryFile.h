@@ -129,9 +129,9 @@ private:
     };
 
     FileSaveOutcome carryOut(const Save& save) {
-        if (!save.current()) return {State::superseded};
-        if (readOnly) return {State::readOnly};
-        if (readFailure) return {State::refused, *readFailure};
+        if (!save.current()) return FileSaveOutcome::endedAs(State::superseded);
+        if (readOnly) return FileSaveOutcome::endedAs(State::readOnly);
+        if (readFailure) return FileSaveOutcome::endedAs(State::refused, *readFailure);
         std::string produced = save.produce();
         FileSaveOutcome outcome;
         if (version_ != known_.version) {
@@ -142,7 +142,7 @@ private:
                 std::string().swap(produced);
                 MergeDecision decision = save.merge(*bytes);
                 switch (decision.action) {
-                    case MergeDecision::Action::waitForWriter: return {State::waitForWriter};
+                    case MergeDecision::Action::waitForWriter: return FileSaveOutcome::endedAs(State::waitForWriter);
                     case MergeDecision::Action::keepAsideAndWrite: {
                         std::string error;
                         outcome.keptAside = keepAside(error);
@@ -153,7 +153,7 @@ private:
                 produced = std::move(decision.bytes);
             }
         }
-        if (writeFailure) return {State::failed, *writeFailure};
+        if (writeFailure) return FileSaveOutcome::endedAs(State::failed, *writeFailure);
         if (bytes != produced) {
             changeElsewhere(produced);
             ++writesCarriedOut;

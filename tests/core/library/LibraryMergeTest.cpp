@@ -199,7 +199,9 @@ TEST_F(LibraryMergeTest, EachFieldTakesTheSideThatChangedItAndOnlyTheSameFieldCh
         for (const MergeConflict& conflict : merged.conflicts) conflicts.push_back(conflict.title + ": " + conflict.overruled);
         EXPECT_EQ(conflicts, c.conflicts);
         for (const MergeConflict& conflict : merged.conflicts) {
-            if (conflict.theirs) EXPECT_TRUE(*conflict.theirs == titled(theirs, conflict.theirs->title));
+            if (conflict.theirs) {
+                EXPECT_TRUE(*conflict.theirs == titled(theirs, conflict.theirs->title));
+            }
         }
     }
 }
@@ -241,8 +243,8 @@ TEST_F(LibraryMergeTest, AppliedToALibraryChangedSinceTheSaveTheChangesMadeMeanw
 
     // Meanwhile, here: A renamed and its content edited, C used, B deleted, the new prompt's id taken.
     Library now = base;
-    titled(now, "A").title = "A renamed here";
     titled(now, "A").content = "Edited here meanwhile";
+    titled(now, "A").title = "A renamed here";
     titled(now, "C").usageCount = 6;
     std::erase_if(now, [](const Prompt& p) { return p.title == "B"; });
     const std::vector<MergeConflict> conflicts = applyMerge(now, merged);
