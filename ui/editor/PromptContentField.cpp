@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
@@ -50,6 +51,14 @@ QString contentAfterEdit(const QString& stored, const QString& raw) {
     return stored.left(storedStarts[same]) + edited + stored.mid(storedStarts[shown.size() - sameAtEnd]);
 }
 
+// The text of the UTF-8 `text`. QString::fromUtf8 drops a leading U+FEFF as a byte-order
+// mark; the field keeps it, so that its document holds every character of the stored text.
+QString decoded(std::string_view text) {
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+}
+
 // The lines an insertion of `inserted` over the cursor's selection touches, as they would
 // then read: what precedes the selection on its first line, the inserted text, and what
 // follows the selection on its last line.
@@ -89,7 +98,7 @@ std::size_t storedOffset(std::string_view stored, std::size_t from, qsizetype un
 }  // namespace
 
 PromptContentField::PromptContentField(PromptEditorViewModel& model, QWidget* parent)
-    : QPlainTextEdit(QString::fromUtf8(model.shownContent()), parent), model_(model) {
+    : QPlainTextEdit(decoded(model.shownContent()), parent), model_(model) {
     setReadOnly(!model_.isContentEditable());
     connect(document(), &QTextDocument::contentsChange, this, &PromptContentField::handOverEdit);
 }
@@ -106,10 +115,7 @@ void PromptContentField::handOverEdit(int position, int removed, int added) {
     changed.setPosition(position);
     changed.setPosition(std::min(position + added, document()->characterCount() - 1), QTextCursor::KeepAnchor);
     const std::string_view storedPart = std::string_view(content).substr(start, end - start);
-    const std::string editedPart =
-        contentAfterEdit(QString::fromUtf8(storedPart.data(), static_cast<qsizetype>(storedPart.size())),
-                         changed.selectedText())
-            .toStdString();
+    const std::string editedPart = contentAfterEdit(decoded(storedPart), changed.selectedText()).toStdString();
     if (editedPart == storedPart) return;
     model_.editContent(start, end - start, editedPart);
     lastEditEnd_ = {changed.selectionEnd(), start + editedPart.size()};
