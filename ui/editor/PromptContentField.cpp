@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
@@ -20,13 +21,25 @@ bool breaksParagraph(QChar unit) {
            unit == QChar(0xFDD1);
 }
 
+// `middle`, to stand between `before` and `after`, with an LF put after a lone CR that an LF
+// would otherwise follow across either join: the two would read as one line break where
+// the field shows two.
+std::string keptApart(std::string middle, std::string_view before, std::string_view after) {
+    const auto pair = [](std::string_view first, std::string_view second) {
+        return first.ends_with('\r') && second.starts_with('\n');
+    };
+    if (pair(before, middle.empty() ? after : middle)) middle.insert(0, 1, '\n');
+    if (pair(middle, after)) middle += '\n';
+    return middle;
+}
+
 // The content after an edit in the content field, keeping every character the edit did
 // not touch as it was stored. The field's document holds each paragraph break of the
 // stored text (CR LF, CR, LF, U+2029, U+FDD0, U+FDD1) as one paragraph separator and keeps
 // every other unit, so the stored text maps unit by unit onto its raw text: what the edit
 // left equal at both ends keeps its stored form, and only the part between comes from the
 // field, its line breaks (Return, Shift+Return) as LF.
-QString contentAfterEdit(const QString& stored, const QString& raw) {
+std::string contentAfterEdit(const QString& stored, const QString& raw) {
     QString shown;
     std::vector<qsizetype> storedStarts;  // where each unit of `shown` begins in `stored`
     for (qsizetype position = 0; position < stored.size();) {
@@ -45,9 +58,22 @@ QString contentAfterEdit(const QString& stored, const QString& raw) {
            shown[shown.size() - 1 - sameAtEnd] == raw[raw.size() - 1 - sameAtEnd]) {
         ++sameAtEnd;
     }
+    // A character beyond U+FFFF is kept or replaced whole.
+    if (same < shown.size() && shown[same].isLowSurrogate()) --same;
+    if (sameAtEnd > 0 && shown[shown.size() - sameAtEnd].isLowSurrogate()) --sameAtEnd;
     QString edited = raw.mid(same, raw.size() - same - sameAtEnd);
     edited.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
-    return stored.left(storedStarts[same]) + edited + stored.mid(storedStarts[shown.size() - sameAtEnd]);
+    const std::string before = stored.left(storedStarts[same]).toStdString();
+    const std::string after = stored.mid(storedStarts[shown.size() - sameAtEnd]).toStdString();
+    return before + keptApart(edited.toStdString(), before, after) + after;
+}
+
+// The text of the UTF-8 `text`. QString::fromUtf8 drops a leading U+FEFF as a byte-order
+// mark; the field keeps it, so that its document holds every character of the stored text.
+QString decoded(std::string_view text) {
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 // The lines an insertion of `inserted` over the cursor's selection touches, as they would
@@ -89,7 +115,7 @@ std::size_t storedOffset(std::string_view stored, std::size_t from, qsizetype un
 }  // namespace
 
 PromptContentField::PromptContentField(PromptEditorViewModel& model, QWidget* parent)
-    : QPlainTextEdit(QString::fromUtf8(model.shownContent()), parent), model_(model) {
+    : QPlainTextEdit(decoded(model.shownContent()), parent), model_(model) {
     setReadOnly(!model_.isContentEditable());
     connect(document(), &QTextDocument::contentsChange, this, &PromptContentField::handOverEdit);
 }
@@ -105,11 +131,10 @@ void PromptContentField::handOverEdit(int position, int removed, int added) {
     QTextCursor changed(document());
     changed.setPosition(position);
     changed.setPosition(std::min(position + added, document()->characterCount() - 1), QTextCursor::KeepAnchor);
-    const std::string_view storedPart = std::string_view(content).substr(start, end - start);
-    const std::string editedPart =
-        contentAfterEdit(QString::fromUtf8(storedPart.data(), static_cast<qsizetype>(storedPart.size())),
-                         changed.selectedText())
-            .toStdString();
+    const std::string_view whole = content;
+    const std::string_view storedPart = whole.substr(start, end - start);
+    const std::string editedPart = keptApart(contentAfterEdit(decoded(storedPart), changed.selectedText()),
+                                             whole.substr(0, start), whole.substr(end));
     if (editedPart == storedPart) return;
     model_.editContent(start, end - start, editedPart);
     lastEditEnd_ = {changed.selectionEnd(), start + editedPart.size()};

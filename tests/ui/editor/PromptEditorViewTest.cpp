@@ -138,6 +138,8 @@ TEST_F(PromptEditorViewTest, TypingKeepsTheLineBreaksAndSpacesItDidNotTouchAsSto
         {"U+FDD0", "one\uFDD0two\r\nthree"},
         {"U+FDD1", "one\uFDD1two\r\nthree"},
         {"a character beyond U+FFFF", "one\U0001F600two\r\nthree"},
+        // A byte-order mark, which decoding UTF-8 drops unless told to keep it.
+        {"a leading U+FEFF", "\uFEFFone\rtwo"},
         {"all of them", "a\r\nb\rc\u00A0d\u2028e\nf\u2029g\U0001F600h"},
     };
     for (const auto& testCase : cases) {
