@@ -162,7 +162,6 @@ void BM_PasteAfterAnOutsideEdit(benchmark::State& state) {
         const auto taken = Clock::now();
 
         longest = std::max({longest, queued - pasted, taken - written});
-        fprintf(stderr, "queue %.1f take %.1f\n", std::chrono::duration<double, std::milli>(queued - pasted).count(), std::chrono::duration<double, std::milli>(taken - written).count());
         peak = std::max(peak, peakMemoryMegabytes());
     }
     state.counters["main_loop_longest_ms"] = std::chrono::duration<double, std::milli>(longest).count();

@@ -39,13 +39,13 @@ PromptStore::PromptStore(MainLoop& loop, const Clock& clock, UuidSource& uuids, 
     loadPreferences();
 
     const std::optional<std::int64_t> storedVersion = persistenceService_.defaultsVersion();
-    if (!storedVersion && persistenceService_.loadedFromFile()) {
+    if (prompts.get().empty()) {
+        logInfo("No prompts found, loading defaults v" + versionText() + "...", kLogCategory);
+        installBuiltInPrompts();
+    } else if (!storedVersion && persistenceService_.loadedFromFile()) {
         // The library file is this version's own: its built-in prompts are as current as
         // it is, and those the user deleted stay deleted.
         persistenceService_.saveDefaultsVersion(kDefaultsVersion);
-    } else if (prompts.get().empty()) {
-        logInfo("No prompts found, loading defaults v" + versionText() + "...", kLogCategory);
-        installBuiltInPrompts();
     } else if (storedVersion.value_or(0) < kDefaultsVersion) {
         const std::int64_t from = storedVersion.value_or(0);
         logInfo("Auto-upgrading prompts from v" + std::to_string(from) + " to v" + versionText(), kLogCategory);

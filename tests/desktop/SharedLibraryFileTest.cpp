@@ -18,6 +18,7 @@
 #include "library/PromptStore.h"
 #include "organization/ManualReorder.h"
 #include "support/InPlaceWriter.h"
+#include "support/OutsideWrites.h"
 
 namespace quorvel {
 namespace {
@@ -37,25 +38,6 @@ struct stat statusOf(const fs::path& file) {
     struct stat info {};
     EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
     return info;
-}
-
-void writeInPlace(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
-
-// A sync tool's way: a new file written beside the library and renamed over it.
-void renameOver(const fs::path& file, const std::string& text) {
-    const fs::path incoming = file.string() + ".incoming";
-    writeInPlace(incoming, text);
-    fs::rename(incoming, file);
-}
-
-// `touch -r`, `cp -p` and `rsync --inplace -t`: the modification time put back.
-void writeKeepingTheModificationTime(const fs::path& file, const std::string& text) {
-    const struct stat before = statusOf(file);
-    writeInPlace(file, text);
-    const timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
 }
 
 // Each prompt as "title: content", in any order.
