@@ -77,7 +77,7 @@ FileSaveOutcome SharedFile::save(const Producer& produce, const Merger& merge) {
     Content ours = contentOf(produce());
     std::optional<std::string> keptAside;
     for (int look = 0; look < kLooksPerSave; ++look) {
-        if (auto outcome = saveOnce(target, ours, merge, keptAside)) {
+        if (auto outcome = saveOnce(target, produce, ours, merge, keptAside)) {
             outcome->keptAside = std::move(keptAside);
             return *outcome;
         }
@@ -132,8 +132,8 @@ std::optional<std::string> SharedFile::whyNotSaved(const fs::path& target) const
     return problem;
 }
 
-std::optional<FileSaveOutcome> SharedFile::saveOnce(const fs::path& target, Content& ours, const Merger& merge,
-                                                    std::optional<std::string>& keptAside) {
+std::optional<FileSaveOutcome> SharedFile::saveOnce(const fs::path& target, const Producer& produce, Content& ours,
+                                                    const Merger& merge, std::optional<std::string>& keptAside) {
     const Look look = lookAt(target);
     if (!look.problem.empty()) return refused(look.problem);
     FileVersion expected = look.version;
@@ -143,6 +143,8 @@ std::optional<FileSaveOutcome> SharedFile::saveOnce(const fs::path& target, Cont
     } else if (!expected.exists) {
         outcome.removedElsewhere = known_.version.exists;
     } else {
+        // One version of the file is held at a time: ours is made again where it is still needed.
+        ours.letGo();
         std::string theirs;
         bool missing = false;
         if (const std::string error = readWholeFile(target, theirs, missing, expected); !error.empty()) {
@@ -155,10 +157,10 @@ std::optional<FileSaveOutcome> SharedFile::saveOnce(const fs::path& target, Cont
             return outcome;
         }
         if (digest != known_.digest) {
-            // Only one of the two versions is held while the other program's is merged.
-            std::string().swap(ours.bytes);
             MergeDecision decision = merge(std::move(theirs));
-            if (decision.action == MergeDecision::Action::waitForWriter) return FileSaveOutcome::endedAs(State::waitForWriter);
+            if (decision.action == MergeDecision::Action::waitForWriter) {
+                return FileSaveOutcome::endedAs(State::waitForWriter);
+            }
             ours = contentOf(std::move(decision.bytes));
             if (decision.action == MergeDecision::Action::write) outcome.state = State::merged;
             if (decision.action == MergeDecision::Action::keepAsideAndWrite) {
@@ -172,6 +174,7 @@ std::optional<FileSaveOutcome> SharedFile::saveOnce(const fs::path& target, Cont
             }
         }
     }
+    if (!ours.held) ours = contentOf(produce());
     return write(target, ours, look, expected, outcome);
 }
 

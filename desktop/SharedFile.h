@@ -76,10 +76,16 @@ private:
         FileVersion version;
         std::optional<Digest> digest;  // none when there was no file
     };
-    // What a save is to write, and its digest.
+    // What a save is to write, and its digest; the bytes are let go while another
+    // version of the file is read.
     struct Content {
         std::string bytes;
         Digest digest;
+        bool held = true;
+        void letGo() {
+            std::string().swap(bytes);
+            held = false;
+        }
     };
     // What is at the final target at one look.
     struct Look {
@@ -94,8 +100,8 @@ private:
     std::optional<std::string> whyNotSaved(const std::filesystem::path& target) const;
     // Looks at the file once and saves `ours` over what it finds; none when the file
     // changed meanwhile and is to be looked at again.
-    std::optional<FileSaveOutcome> saveOnce(const std::filesystem::path& target, Content& ours, const Merger& merge,
-                                            std::optional<std::string>& keptAside);
+    std::optional<FileSaveOutcome> saveOnce(const std::filesystem::path& target, const Producer& produce,
+                                            Content& ours, const Merger& merge, std::optional<std::string>& keptAside);
     std::optional<FileSaveOutcome> write(const std::filesystem::path& target, const Content& ours, const Look& look,
                                          const FileVersion& expected, FileSaveOutcome outcome);
     void sayOnceWhenHardLinked(const std::filesystem::path& target, const Look& look);

@@ -161,10 +161,8 @@ struct PromptPersistenceService::SaveJob {
     std::uint64_t tag = 0;
     bool atQuit = false;
     std::uint64_t mergesTaken = 0;
-    // Set on the writing thread: why another program's version was left or kept aside;
-    // the library a merge wrote, as the next merge starts from it.
+    // Set on the writing thread: why another program's version was left or kept aside.
     std::string problem;
-    LibraryBase mergedBase;
     // Set on the main loop once its outcome has been reported.
     bool handled = false;
 };
@@ -347,13 +345,12 @@ MergeDecision PromptPersistenceService::mergeOnWritingThread(WritingState& state
     giveDuplicatesNewIds(decoded.prompts, state.uuids);
     theirs.changed = std::move(decoded.prompts);
     MergedLibrary merged = mergeLibraries(state.fileBase, theirs, *job.snapshot);
-    reportConflicts(state.file, merged.conflicts);
-    const std::vector<const Prompt*> view = mergedView(*job.snapshot, merged);
-    std::string text = encodedReporting(view, location);
-    job.mergedBase = LibraryBase(view);
     logInfo(changedElsewhereAt(location) + "; merged its " + std::to_string(theirs.ids.size()) +
                 " prompts with the changes made here",
             LogCategory::prompt);
+    theirs = {};
+    reportConflicts(state.file, merged.conflicts);
+    std::string text = encodedReporting(mergedView(*job.snapshot, merged), location);
     auto result = std::make_shared<MergedSave>(MergedSave{std::move(merged), job.tag});
     std::lock_guard lock(state.mutex);
     state.unpublished = std::move(result);
@@ -366,7 +363,8 @@ void PromptPersistenceService::writtenOnWritingThread(WritingState& state, SaveJ
         return;
     }
     std::lock_guard lock(state.mutex);
-    state.fileBase = std::move(job.mergedBase);
+    // Made now, once the merged library's text is gone.
+    state.fileBase = LibraryBase(mergedView(*job.snapshot, state.unpublished->merged));
     ++state.mergesWritten;
 }
 
