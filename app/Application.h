@@ -16,6 +16,7 @@
 #include "QtMainLoop.h"
 #include "QtCrashReporter.h"
 #include "QtPasteboard.h"
+#include "ReturnOnFocusedButton.h"
 #include "SettingsRequestChannel.h"
 #include "UnixSignalWatcher.h"
 #include "X11AccessibilityTrust.h"
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<X11Workspace> workspace_;
     std::unique_ptr<X11AccessibilityTrust> accessibilityTrust_;
     std::unique_ptr<QtAlerts> alerts_;
+    ReturnOnFocusedButton returnOnFocusedButton_;
     IcuDateText dateText_;
     std::unique_ptr<KeystrokeSynthesisFlag> keystrokeSynthesisFlag_;
     QtCrashReporter crashReporter_;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <algorithm>
 
+#include "ReturnOnFocusedButton.h"
+
 namespace quorvel {
 
 namespace {
@@ -58,6 +60,7 @@ void keepKeysOffDestructiveButton(QMessageBox& box, QPushButton& destructive, QP
     box.setEscapeButton(&cancel);
     // An auto-default button becomes the default while it has the focus, and Return would press it.
     destructive.setAutoDefault(false);
+    ReturnOnFocusedButton::keepReturnOff(destructive);
 }
 
 void fitAlertToText(QMessageBox& box) {

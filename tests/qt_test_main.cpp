@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "ReturnOnFocusedButton.h"
 #include "support/QtWarningCheck.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     quorvel::failTestsOnQtWarnings();
     QApplication application(argc, argv);
+    // The widgets take their keys as they do in the program.
+    const quorvel::ReturnOnFocusedButton returnOnFocusedButton;
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,9 @@
 #include "organization/OrganizationTabModel.h"
 
+#include <algorithm>
+#include <iterator>
+#include <unordered_set>
+
 #include "common/UnicodeText.h"
 #include "editor/PromptEditorViewModel.h"
 #include "library/Enhancement.h"
@@ -18,10 +22,38 @@ OrganizationTabModel::OrganizationTabModel(PromptStore& store, MainLoop& loop, c
     });
 }
 
+std::vector<std::string> OrganizationTabModel::shownPromptIds() const {
+    const auto& library = store_.prompts.get();
+    std::vector<std::string> ids;
+    for (const std::size_t position : shownPrompts()) ids.push_back(library[position].id());
+    return ids;
+}
+
+template <typename Action>
+void OrganizationTabModel::keepingACurrentRow(Action action) {
+    if (!currentPromptId_) return action();
+    const std::vector<std::string> before = shownPromptIds();
+    action();
+    const std::vector<std::string> after = shownPromptIds();
+    const std::unordered_set<std::string> shown(after.begin(), after.end());
+    if (shown.contains(*currentPromptId_)) return;
+    const auto isShown = [&](const std::string& id) { return shown.contains(id); };
+    const auto current = std::ranges::find(before, *currentPromptId_);
+    const auto next = std::find_if(current, before.end(), isShown);
+    const auto previous = std::find_if(std::make_reverse_iterator(current), before.rend(), isShown);
+    currentPromptId_.reset();
+    if (next != before.end()) {
+        currentPromptId_ = *next;
+    } else if (previous != before.rend()) {
+        currentPromptId_ = *previous;
+    }
+}
+
 const std::vector<std::string>& OrganizationTabModel::categories() { return store_.categoryManager().categories.get(); }
 
 void OrganizationTabModel::selectCategory(std::optional<std::string> entry) {
     filter_.selectedCategory = std::move(entry);
+    currentPromptId_.reset();
     scheduleChanged();
 }
 
@@ -31,11 +63,13 @@ bool OrganizationTabModel::isRealCategorySelected() const {
 
 void OrganizationTabModel::setShowArchived(bool showArchived) {
     filter_.showArchived = showArchived;
+    currentPromptId_.reset();
     scheduleChanged();
 }
 
 void OrganizationTabModel::setSortOrder(OrganizationSortOrder order) {
     filter_.sortOrder = order;
+    currentPromptId_.reset();
     scheduleChanged();
 }
 
@@ -62,19 +96,23 @@ std::string OrganizationTabModel::archiveButtonTitle() const { return filter_.sh
 
 void OrganizationTabModel::archiveOrUnarchiveSelected() {
     const std::set<std::string> ids = existingSelectedIds();
-    if (filter_.showArchived) {
-        store_.unarchivePrompts(ids);
-    } else {
-        store_.archivePrompts(ids);
-    }
+    keepingACurrentRow([&] {
+        if (filter_.showArchived) {
+            store_.unarchivePrompts(ids);
+        } else {
+            store_.archivePrompts(ids);
+        }
+    });
     selectedPromptIds_.clear();
     scheduleChanged();
 }
 
 void OrganizationTabModel::deleteSelected() {
-    for (const std::string& id : existingSelectedIds()) {
-        if (const Prompt* prompt = findPrompt(id)) store_.deletePrompt(Prompt(*prompt));
-    }
+    keepingACurrentRow([&] {
+        for (const std::string& id : existingSelectedIds()) {
+            if (const Prompt* prompt = findPrompt(id)) store_.deletePrompt(Prompt(*prompt));
+        }
+    });
     selectedPromptIds_.clear();
     scheduleChanged();
 }
@@ -203,7 +241,7 @@ void OrganizationTabModel::updateCopy(const std::string& promptId, Change change
     if (!prompt) return;
     Prompt copy = *prompt;
     change(copy);
-    store_.updatePrompt(copy);
+    keepingACurrentRow([&] { store_.updatePrompt(copy); });
 }
 
 void OrganizationTabModel::setCategory(const std::string& promptId, std::optional<std::string> category) {
@@ -219,11 +257,16 @@ void OrganizationTabModel::toggleArchived(const std::string& promptId) {
 }
 
 void OrganizationTabModel::duplicatePrompt(const std::string& promptId) {
-    if (const Prompt* prompt = findPrompt(promptId)) store_.duplicatePrompt(Prompt(*prompt));
+    const Prompt* prompt = findPrompt(promptId);
+    if (!prompt || !store_.duplicatePrompt(Prompt(*prompt)).accepted()) return;
+    // The store appends the copy.
+    if (currentPromptId_ == promptId) currentPromptId_ = store_.prompts.get().back().id();
 }
 
 void OrganizationTabModel::deletePrompt(const std::string& promptId) {
-    if (const Prompt* prompt = findPrompt(promptId)) store_.deletePrompt(Prompt(*prompt));
+    const Prompt* prompt = findPrompt(promptId);
+    if (!prompt) return;
+    keepingACurrentRow([&] { store_.deletePrompt(Prompt(*prompt)); });
 }
 
 void OrganizationTabModel::beginDrag(const std::string& promptId) {
@@ -249,9 +292,7 @@ void OrganizationTabModel::dropExited() {
 
 bool OrganizationTabModel::performDrop(const std::string& targetPromptId, const std::string& text) {
     if (!validateDrop(text)) return false;
-    const auto& library = store_.prompts.get();
-    std::vector<std::string> order;
-    for (const std::size_t position : shownPrompts()) order.push_back(library[position].id());
+    std::vector<std::string> order = shownPromptIds();
 
     switch (moveBefore(order, *draggedPromptId_, targetPromptId)) {
         case DropPlacement::notFound: return false;

@@ -49,6 +49,13 @@ public:
     // Positions in the library of the prompts the table lists, in order.
     std::vector<std::size_t> shownPrompts() const { return quorvel::shownPrompts(store_.prompts.get(), filter_); }
 
+    // The table's current row, the one the arrow keys move from, by prompt. A new category,
+    // filter or order starts the table afresh without one. A row action keeps one: the copy
+    // after duplicating the current prompt, and where the current prompt leaves the table,
+    // the row that followed it (the one before it when it was the last).
+    const std::optional<std::string>& currentPromptId() const { return currentPromptId_; }
+    void setCurrentPromptId(std::optional<std::string> promptId) { currentPromptId_ = std::move(promptId); }
+
     // Ticked prompts. Ticks stay when the table's filter changes; only prompts still in the
     // library are counted and acted on.
     bool isSelected(const std::string& promptId) const { return selectedPromptIds_.contains(promptId); }
@@ -137,6 +144,11 @@ private:
     // Hands the store a copy of the prompt with one change; nothing for a prompt that is gone.
     template <typename Change>
     void updateCopy(const std::string& promptId, Change change);
+    std::vector<std::string> shownPromptIds() const;
+    // Runs an action that may take the current prompt out of the table; a row near it
+    // becomes current then.
+    template <typename Action>
+    void keepingACurrentRow(Action action);
     void clearDrag();
     void scheduleChanged();
 
@@ -156,6 +168,7 @@ private:
     bool isCreatingNew_ = false;
     std::optional<std::string> draggedPromptId_;
     std::optional<std::string> dropTargetPromptId_;
+    std::optional<std::string> currentPromptId_;
 
     PaletteSortMode lastSortMode_;
     TimerHandle pendingChange_;

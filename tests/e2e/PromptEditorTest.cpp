@@ -80,6 +80,15 @@ TEST_F(PromptEditorTest, ThirtyThousandCharactersInLinesFromTheClipboardAreEdite
 
 // A megabyte on one line, taken by New Prompt, then pasted into a megabyte of lines that
 // the field edits: it is shown in part, and refused, without holding the program.
+// Return presses the button the keyboard is on: Shift+Tab from the title goes round to Save.
+TEST_F(PromptEditorTest, ReturnOnTheFocusedSaveButtonSaves) {
+    newPromptFromClipboard("saved by Return");
+    xdotool({"type", "--delay", "20", "Return saves"});
+    xdotool({"key", "--delay", "40", "shift+Tab", "Return"});
+    EXPECT_TRUE(waitUntil([&] { return storedContent("Return saves") == "saved by Return"; }, kSavedWithin))
+        << storedContent("Return saves").toStdString();
+}
+
 TEST_F(PromptEditorTest, AMegabyteOnOneLineLeavesTheProgramAnsweringSigtermWithinASecond) {
     const QString line(1'000'000, u'x');
     newPromptFromClipboard(line);

@@ -74,14 +74,15 @@ protected:
         xdotool({"type", "--delay", "20", "Tray draft"});
     }
 
+    static qsizetype shownWindows() {
+        return runCommand("xdotool", {"search", "--onlyvisible", "--class", "quorvel"}).output.count('\n');
+    }
+
     // Clicks the tray icon and waits for its menu: one more window of ours is shown.
     void openTrayMenu() {
         unsigned long icon = 0;
         ASSERT_TRUE(
             waitUntil([&] { return (icon = embeddedIcon(display_, DefaultRootWindow(display_.get()))) != 0; }, 10s));
-        const auto shownWindows = [] {
-            return runCommand("xdotool", {"search", "--onlyvisible", "--class", "quorvel"}).output.count('\n');
-        };
         const auto before = shownWindows();
         xdotool({"mousemove", "--window", QString::number(icon), "4", "4", "click", "1"});
         ASSERT_TRUE(waitUntil([&] { return shownWindows() > before; }, 5s));
@@ -112,6 +113,28 @@ TEST_F(TrayIconTest, TheKeysShownInTheMenuChooseTheirItems) {
     openTrayMenu();
     xdotool({"key", "ctrl+q"});
     EXPECT_EQ(quorvel.waitForExit(), 0);
+}
+
+// Escape closes the Recent Prompts submenu, then the menu: with another application in
+// front, and with a window of ours in front, through which Qt passes the keys on.
+TEST_F(TrayIconTest, EscapeClosesTheSubmenuThenTheMenu) {
+    const auto escapeClosesSubmenuThenMenu = [&] {
+        const auto closed = shownWindows();
+        openTrayMenu();
+        // Past the quick slot's item to "Recent Prompts", and into it.
+        xdotool({"key", "--delay", "40", "Down", "Down", "Right"});
+        ASSERT_TRUE(waitUntil([&] { return shownWindows() == closed + 2; }, 5s)) << "the submenu did not open";
+        xdotool({"key", "Escape"});
+        EXPECT_TRUE(waitUntil([&] { return shownWindows() == closed + 1; }, 5s)) << "the submenu stayed open";
+        xdotool({"key", "Escape"});
+        EXPECT_TRUE(waitUntil([&] { return shownWindows() == closed; }, 5s)) << "the menu stayed open";
+    };
+    escapeClosesSubmenuThenMenu();
+
+    openTrayMenu();
+    xdotool({"key", "ctrl+comma"});
+    ASSERT_TRUE(waitUntil([] { return settingsWindow() != 0 && activeWindow() == settingsWindow(); }, 5s));
+    escapeClosesSubmenuThenMenu();
 }
 
 TEST_F(TrayIconTest, QuitWithATypedDraftInTheEditorAsksFirstAndSaveKeepsIt) {

@@ -93,6 +93,8 @@ RealLogViewer::RealLogViewer(LogService& log, QWidget* parent)
     search_->setObjectName(QStringLiteral("log-search-field"));
     search_->setPlaceholderText(QStringLiteral("Search logs..."));
     search_->setClearButtonEnabled(true);
+    // Typed letters search the log; on the level menu they would choose a level.
+    search_->setFocus();
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(kMargin, 0, kMargin, kMargin / 2);
     searchRow->setSpacing(kSpacing);

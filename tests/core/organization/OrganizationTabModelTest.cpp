@@ -298,6 +298,38 @@ TEST_F(OrganizationTabModelTest, EachRowActionChangesOneFieldAndKeepsTheId) {
     EXPECT_EQ(bed.store.prompts.get().back().displayOrder, 4);
 }
 
+// The tab's own actions leave the table a current row near the one the user was on; a new
+// category, filter or order starts without one.
+TEST_F(OrganizationTabModelTest, TheCurrentRowStaysOnOrNextToTheCurrentPrompt) {
+    const auto current = [&] {
+        for (const Prompt& prompt : bed.store.prompts.get()) {
+            if (prompt.id() == tab.currentPromptId()) return prompt.title;
+        }
+        return std::string("none");
+    };
+    tab.setCurrentPromptId(bed.id("Draft"));
+    tab.toggleFavorite(bed.id("Draft"));
+    tab.duplicatePrompt(bed.id("Note"));
+    EXPECT_EQ(current(), "Draft");
+    tab.duplicatePrompt(bed.id("Draft"));
+    EXPECT_EQ(current(), "Draft Copy");
+
+    tab.selectCategory("Work");
+    EXPECT_EQ(current(), "none");
+    ASSERT_EQ(shownTitles(), (std::vector<std::string>{"Draft", "Report", "Draft Copy"}));
+    tab.setCurrentPromptId(bed.id("Draft"));
+    tick({"Draft", "Report"});
+    tab.archiveOrUnarchiveSelected();
+    EXPECT_EQ(current(), "Draft Copy");  // the next row still listed
+    tab.setCategory(bed.id("Draft Copy"), std::nullopt);
+    EXPECT_EQ(current(), "none");  // the table is empty
+
+    tab.selectCategory(std::nullopt);
+    tab.setCurrentPromptId(bed.id("Draft Copy"));
+    tab.deletePrompt(bed.id("Draft Copy"));
+    EXPECT_EQ(current(), "Note Copy");  // the last row went: the one before it
+}
+
 class OrganizationDragTest : public OrganizationTabModelTest {
 protected:
     std::vector<Prompt> storedPrompts() { return bed.store.persistenceService().loadPrompts(); }

@@ -419,6 +419,38 @@ TEST_F(PromptEditorViewTest, EscapeAndCancelCallTheHostsCancel) {
     EXPECT_TRUE(saves.empty());
 }
 
+// The keyboard's ring on a button: Return or Enter presses it. In the content, Return
+// still breaks the line.
+TEST_F(PromptEditorViewTest, ReturnOrEnterPressesTheButtonWithTheFocus) {
+    const struct {
+        const char* button;
+        QKeyCombination keys;
+        std::size_t saved;
+        int cancelled;
+    } cases[] = {
+        {"save-button", QKeyCombination(Qt::Key_Return), 1, 0},
+        {"save-button", QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter), 1, 0},
+        {"cancel-button", QKeyCombination(Qt::Key_Return), 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + QKeySequence(c.keys).toString().toStdString());
+        saves.clear();
+        cancels = 0;
+        open(makePrompt(env, "Title", "Body"));
+        QTest::keyClick(&contentEditor(), Qt::Key_Return);
+        EXPECT_EQ(contentEditor().toPlainText(), "\nBody");
+        // Backwards from the title, round to the buttons at the end.
+        titleField().setFocus();
+        for (int presses = 0; presses < 3 && !find<QPushButton>(c.button).hasFocus(); ++presses) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        }
+        ASSERT_TRUE(find<QPushButton>(c.button).hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), c.keys.key(), c.keys.keyboardModifiers());
+        EXPECT_EQ(saves.size(), c.saved);
+        EXPECT_EQ(cancels, c.cancelled);
+    }
+}
+
 TEST_F(PromptEditorViewTest, TheFontSizeScalesTheFormAndItsText) {
     const struct {
         FontSize size;

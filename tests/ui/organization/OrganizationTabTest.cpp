@@ -570,6 +570,66 @@ TEST_F(OrganizationKeyboardTest, TheKeyboardFocusIsRingedOnTheControlsTheTabDraw
     EXPECT_FALSE(ringAt(1));
 }
 
+// A row's own action, chosen from the row menu that the Menu key opens on the current row,
+// leaves the table a current row for the next arrow key to move from.
+struct RowMenuCase {
+    const char* name;
+    int downs;  // from the first row to the row acted on
+    bool showArchived;
+    const char* item;
+    const char* current;
+    Qt::Key next;
+    const char* afterNext;
+};
+
+void PrintTo(const RowMenuCase& c, std::ostream* out) { *out << c.name; }
+
+class OrganizationRowMenuTest : public OrganizationKeyboardTest, public testing::WithParamInterface<RowMenuCase> {
+protected:
+    std::string currentTitle() {
+        return table().currentIndex().siblingAtColumn(PromptTableModel::titleColumn).data().toString().toStdString();
+    }
+
+    // The Menu key opens the menu on the current row, where QWidgetWindow places it.
+    void chooseInRowMenu(const QString& item) {
+        const QPoint at = table().inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, table().mapToGlobal(at));
+        QApplication::sendEvent(&table(), &event);
+        auto* menu = find<QMenu>("prompt-row-menu");
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            if (action->text() == item) action->trigger();
+        }
+        menu->close();
+        settle();
+        // The offscreen platform leaves no window active after a popup; a window manager
+        // leaves the keyboard with the tab's window.
+        QApplication::setActiveWindow(&tab);
+        settle();
+    }
+};
+
+TEST_P(OrganizationRowMenuTest, TheActionLeavesACurrentRowForTheArrowKeys) {
+    const RowMenuCase& c = GetParam();
+    tab.model().setShowArchived(c.showArchived);
+    settle();
+    ASSERT_TRUE(tabTo("prompt-table"));
+    for (int down = 0; down < c.downs; ++down) press(Qt::Key_Down);
+    chooseInRowMenu(c.item);
+    EXPECT_EQ(currentTitle(), c.current);
+    press(c.next);
+    EXPECT_EQ(currentTitle(), c.afterNext);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RowActions, OrganizationRowMenuTest,
+    testing::Values(RowMenuCase{"Duplicate", 2, false, "Duplicate", "Prompt 2 Copy", Qt::Key_Up, "Prompt 5"},
+                    RowMenuCase{"ArchiveShown", 2, true, "Archive", "Prompt 2", Qt::Key_Down, "Prompt 3"},
+                    RowMenuCase{"ArchiveHidden", 2, false, "Archive", "Prompt 3", Qt::Key_Down, "Prompt 4"},
+                    RowMenuCase{"Delete", 2, false, "Delete", "Prompt 3", Qt::Key_Down, "Prompt 4"},
+                    RowMenuCase{"DeleteTheLastRow", 5, false, "Delete", "Prompt 4", Qt::Key_Up, "Prompt 3"}),
+    [](const testing::TestParamInfo<RowMenuCase>& info) { return std::string(info.param.name); });
+
 TEST(OrganizationInSettingsTest, TheSettingsWindowBuildsTheTabAfreshAtEachVisit) {
     SettingsUiTestbed bed;
     SettingsView view(bed.environment());

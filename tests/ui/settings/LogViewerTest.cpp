@@ -131,6 +131,16 @@ TEST_F(LogViewerTest, CopiesTheSelectedEntriesOldestFirst) {
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), log.exportLogs());
 }
 
+// Letters typed as the viewer opens search the log: they do not choose a level.
+TEST_F(LogViewerTest, OpensWithTheKeyboardInTheSearchField) {
+    QApplication::setActiveWindow(&viewer);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClicks(focus, "error");
+    EXPECT_EQ(find<QLineEdit>("log-search-field").text().toStdString(), "error");
+    EXPECT_EQ(find<QComboBox>("log-level-picker").currentIndex(), 0);
+}
+
 TEST_F(LogViewerTest, DoneCloses) {
     find<QPushButton>("log-done-button").click();
     EXPECT_FALSE(viewer.isVisible());

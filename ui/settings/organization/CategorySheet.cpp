@@ -17,7 +17,7 @@ namespace {
 QPushButton* sheetButton(const QString& title, const QString& objectName, QWidget* parent) {
     auto* button = new QPushButton(title, parent);
     button->setObjectName(objectName);
-    // No button answers Return alone.
+    // Return typed in the field presses no button.
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;

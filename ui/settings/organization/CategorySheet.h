@@ -9,7 +9,7 @@ class QPushButton;
 namespace quorvel {
 
 // The small window-modal sheet that asks for a category name: a title, one field and
-// Cancel beside the confirming button. Ctrl+Return confirms (Return alone does nothing);
+// Cancel beside the confirming button. Ctrl+Return confirms (Return in the field does nothing);
 // Ctrl+Escape, Escape and closing the window cancel. The confirming button stays disabled
 // while the name is only blanks. The sheet itself stores nothing: its handlers do.
 class CategorySheet final : public QDialog {

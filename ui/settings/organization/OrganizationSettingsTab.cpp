@@ -398,6 +398,7 @@ void OrganizationSettingsTab::refreshToolbar() {
 
 void OrganizationSettingsTab::refreshTable() {
     table_->keepingScrollPosition([this] { tableModel_->refresh(); });
+    table_->showCurrentPrompt();
 }
 
 void OrganizationSettingsTab::syncSheets() {

@@ -20,7 +20,8 @@ PromptEditorSheet::PromptEditorSheet(Prompt prompt, std::vector<std::string> cat
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(editor_);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    // A dialog's buttons would press themselves on Return; the editor's keys are Ctrl+Return and Escape.
+    // A dialog's default button would take Return typed in a field; the editor's keys are
+    // Ctrl+Return and Escape.
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->setAutoDefault(false);
         button->setDefault(false);

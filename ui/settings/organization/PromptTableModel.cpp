@@ -1,5 +1,7 @@
 #include "PromptTableModel.h"
 
+#include <algorithm>
+
 #include "editor/PromptEditorViewModel.h"
 #include "organization/OrganizationTabModel.h"
 
@@ -76,6 +78,11 @@ void PromptTableModel::refresh() {
 std::string PromptTableModel::promptId(int row) const {
     if (row < 0 || row >= rowCount()) return {};
     return rows_[static_cast<std::size_t>(row)].id;
+}
+
+int PromptTableModel::rowOf(const std::string& promptId) const {
+    const auto found = std::ranges::find(rows_, promptId, &Row::id);
+    return found == rows_.end() ? -1 : static_cast<int>(found - rows_.begin());
 }
 
 bool PromptTableModel::isDraggable() const { return tab_.filter().sortOrder == OrganizationSortOrder::manual; }

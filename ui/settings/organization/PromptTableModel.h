@@ -41,6 +41,8 @@ public:
 
     void refresh();
     std::string promptId(int row) const;
+    // The row of the prompt, -1 when it is not listed.
+    int rowOf(const std::string& promptId) const;
     bool isDraggable() const;
 
 private:

@@ -204,6 +204,13 @@ void PromptTableView::keepingScrollPosition(const std::function<void()>& change)
     verticalScrollBar()->setValue(position);
 }
 
+void PromptTableView::showCurrentPrompt() {
+    const std::optional<std::string>& promptId = tab_.currentPromptId();
+    const int row = promptId ? model_.rowOf(*promptId) : -1;
+    if (row == currentIndex().row()) return;
+    setCurrentIndex(row < 0 ? QModelIndex() : model_.index(row, PromptTableModel::titleColumn));
+}
+
 QRect PromptTableView::cellRect(int row, int column) const { return visualRect(model_.index(row, column)); }
 
 bool PromptTableView::isOnHandle(const QModelIndex& index) const {
@@ -230,6 +237,7 @@ void PromptTableView::focusInEvent(QFocusEvent* event) {
 
 void PromptTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    if (current.isValid()) tab_.setCurrentPromptId(model_.promptId(current.row()));
     // The ring goes around the whole row, not only the current cell.
     viewport()->update();
 }

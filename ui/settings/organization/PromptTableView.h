@@ -31,6 +31,8 @@ public:
 
     // Runs `change` (a refresh of the model) and scrolls back to where the table was.
     void keepingScrollPosition(const std::function<void()>& change);
+    // Makes the tab's current prompt the current row; rows replaced by a refresh lose it.
+    void showCurrentPrompt();
     // The row's rectangle of one column, in viewport coordinates (for tests and menus).
     QRect cellRect(int row, int column) const;
     int hoveredHandleRow() const { return hoveredHandleRow_; }
