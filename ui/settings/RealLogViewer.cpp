@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -137,6 +138,15 @@ RealLogViewer::RealLogViewer(LogService& log, QWidget* parent)
     connect(model_, &QAbstractItemModel::rowsInserted, this, &RealLogViewer::updateEmptyState);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &RealLogViewer::updateEmptyState);
     updateEmptyState();
+}
+
+void RealLogViewer::keyPressEvent(QKeyEvent* event) {
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn && search_->hasFocus()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void RealLogViewer::applyFilter() {

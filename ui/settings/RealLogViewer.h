@@ -43,6 +43,10 @@ public:
 
     LogListModel& model() const { return *model_; }
 
+protected:
+    // Return typed in the search field does nothing more: the default button stays unpressed.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void applyFilter();
     void copySelection();

@@ -139,6 +139,9 @@ TEST_F(LogViewerTest, OpensWithTheKeyboardInTheSearchField) {
     QTest::keyClicks(focus, "error");
     EXPECT_EQ(find<QLineEdit>("log-search-field").text().toStdString(), "error");
     EXPECT_EQ(find<QComboBox>("log-level-picker").currentIndex(), 0);
+    // Return there does nothing more: the viewer stays open.
+    QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_TRUE(viewer.isVisible());
 }
 
 TEST_F(LogViewerTest, DoneCloses) {
