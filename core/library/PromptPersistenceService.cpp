@@ -157,7 +157,9 @@ struct PromptPersistenceService::WritingState {
 
 // One save, shared by the main loop and the writing thread.
 struct PromptPersistenceService::SaveJob {
+    // The library to save, let go once the save has ended.
     std::shared_ptr<const std::vector<Prompt>> snapshot;
+    std::size_t count = 0;
     std::uint64_t tag = 0;
     bool atQuit = false;
     std::uint64_t mergesTaken = 0;
@@ -309,6 +311,7 @@ void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts, s
     // The writing thread encodes a copy of its own, so the list may change meanwhile.
     auto job = std::make_shared<SaveJob>();
     job->snapshot = std::make_shared<const std::vector<Prompt>>(prompts);
+    job->count = prompts.size();
     job->tag = tag;
     job->atQuit = atQuit;
     job->mergesTaken = mergesTaken_;
@@ -385,6 +388,7 @@ void PromptPersistenceService::reportMergeConflicts(const std::vector<MergeConfl
 
 void PromptPersistenceService::saveEnded(SaveJob& job, const FileSaveOutcome& outcome) {
     job.handled = true;
+    job.snapshot.reset();
     const std::string location = libraryFile_.location();
     if (outcome.removedElsewhere) {
         reportDataProblem("Another program removed the prompt library at " + location +
@@ -404,7 +408,7 @@ void PromptPersistenceService::saveEnded(SaveJob& job, const FileSaveOutcome& ou
             [[fallthrough]];
         case SaveOutcome::written:
             readOnlySaid_ = awaitingReadableFileSaid_ = refusalSaid_ = false;
-            logDebug("Saved " + std::to_string(job.snapshot->size()) + " prompts to storage", LogCategory::prompt);
+            logDebug("Saved " + std::to_string(job.count) + " prompts to storage", LogCategory::prompt);
             finishMoveFromPreferences();
             return;
         case SaveOutcome::superseded: return;
