@@ -176,7 +176,7 @@ BENCHMARK(BM_SaveLibraryToDisk) DISK_SIZES;
 BENCHMARK(BM_PasteAfterAnOutsideEdit)
     ->Args({50000, 0})
     ->Args({50000, 1})
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
