@@ -97,16 +97,16 @@ PromptEditorView::PromptEditorView(Prompt prompt, std::vector<std::string> categ
 
 PromptEditorView::~PromptEditorView() = default;
 
-std::vector<PromptEditorViewModel*> PromptEditorView::shownEditors() {
-    std::vector<PromptEditorViewModel*> editors;
+std::vector<PromptEditorView*> PromptEditorView::shownEditors() {
+    std::vector<PromptEditorView*> editors;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         QList<QWidget*> widgets = window->findChildren<QWidget*>(kIdentifier);
         widgets.prepend(window);
         for (QWidget* widget : widgets) {
             // A window inside another window (the Organization tab's sheet) is among that
             // window's children too: each editor is taken with its own window only.
-            const auto* view = dynamic_cast<PromptEditorView*>(widget);
-            if (view && view->window() == window && view->isVisible()) editors.push_back(view->model_.get());
+            auto* view = dynamic_cast<PromptEditorView*>(widget);
+            if (view && view->window() == window && view->isVisible()) editors.push_back(view);
         }
     }
     return editors;

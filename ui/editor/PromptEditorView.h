@@ -33,9 +33,8 @@ public:
     ~PromptEditorView() override;
 
     PromptEditorViewModel& model() const { return *model_; }
-    // The models of the editors shown now, in any window (the editor panel, the
-    // Organization tab's sheet).
-    static std::vector<PromptEditorViewModel*> shownEditors();
+    // The editors shown now, in any window (the editor panel, the Organization tab's sheet).
+    static std::vector<PromptEditorView*> shownEditors();
 
 protected:
     void showEvent(QShowEvent* event) override;
