@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <algorithm>
 
 #include "Design.h"
+#include "ElidedLabel.h"
 #include "OnboardingMotion.h"
 #include "OnboardingStyle.h"
 #include "foundation/AppSettings.h"
@@ -66,15 +66,6 @@ protected:
 QWidget* plusMark() {
     return new onboarding::SymbolBadge("plus", 24, 12, 12, design::withAlpha(QColor(Qt::gray), 0.2),
                                        color(DesignTokens::secondaryTextColor));
-}
-
-// Shows `text` in one line of `label`, cut with "…" where it is too long. Glyphs may reach
-// past their advance (the first letter of right-to-left text at the right edge): the
-// text leaves room for the widest such reach on both sides.
-void showElided(QLabel& label, const QString& text) {
-    const QFontMetrics metrics = label.fontMetrics();
-    const int reach = -std::min(metrics.minLeftBearing(), 0) - std::min(metrics.minRightBearing(), 0);
-    label.setText(metrics.elidedText(text, Qt::ElideRight, label.contentsRect().width() - reach));
 }
 
 void styleField(QWidget& field) {
