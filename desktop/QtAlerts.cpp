@@ -8,6 +8,7 @@
 #include <QSpacerItem>
 #include <QString>
 #include <algorithm>
+#include <utility>
 
 #include "ReturnOnFocusedButton.h"
 
@@ -40,9 +41,14 @@ bool isShownWindow(const QWidget* window) {
            !window->windowFlags().testFlag(Qt::BypassWindowManagerHint);
 }
 
-// The window an alert belongs to: the one with the keyboard, else one shown above the
-// others, else any shown; none when no window of ours is shown (an alert from the tray).
+// The window an AlertsBelongTo names; main thread only.
+QPointer<QWidget> namedOwner;
+
+// The window an alert belongs to: the one named, else the one with the keyboard, else one
+// shown above the others, else any shown; none when no window of ours is shown (an alert
+// from the tray).
 QWidget* ownerWindow() {
+    if (isShownWindow(namedOwner)) return namedOwner;
     if (QWidget* active = QApplication::activeWindow(); isShownWindow(active)) return active;
     QWidget* shown = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -53,7 +59,25 @@ QWidget* ownerWindow() {
     return shown;
 }
 
+// The window an alert is made the child of, and so stacked above: its owner; but one that
+// belongs to another window than the active one is stacked above the active one when that
+// one stays above the others and could cover it.
+QWidget* stackingParent(QWidget* owner) {
+    QWidget* active = QApplication::activeWindow();
+    const bool coveredByActive = owner && !staysOnTop(*owner) && isShownWindow(active) && staysOnTop(*active);
+    return coveredByActive ? active : owner;
+}
+
+void centreOn(QWidget& box, const QWidget& window) {
+    box.adjustSize();
+    box.move(window.frameGeometry().center() - QPoint(box.width() / 2, box.height() / 2));
+}
+
 }  // namespace
+
+AlertsBelongTo::AlertsBelongTo(QWidget& window) : previous_(std::exchange(namedOwner, &window)) {}
+
+AlertsBelongTo::~AlertsBelongTo() { namedOwner = previous_; }
 
 void keepKeysOffDestructiveButton(QMessageBox& box, QPushButton& destructive, QPushButton& cancel) {
     box.setDefaultButton(&cancel);
@@ -105,12 +129,15 @@ std::unique_ptr<QMessageBox> QtAlerts::makeBox(const Alert& alert) {
 }
 
 std::optional<std::size_t> QtAlerts::runModal(const Alert& alert) {
-    // Made the child of its owner, the box is stacked above it and centred on it; above
-    // a window that stays above the others, or on its own, it stays above too.
+    // Made the child of a window, the box is stacked above it and centred on it, or on its
+    // owner when that is another; above a window that stays above the others, or on its
+    // own, it stays above too.
     QWidget* owner = ownerWindow();
+    QWidget* parent = stackingParent(owner);
     const QPointer<QMessageBox> box = makeBox(alert).release();
-    box->setParent(owner, box->windowFlags());
-    box->setWindowFlag(Qt::WindowStaysOnTopHint, !owner || staysOnTop(*owner));
+    box->setParent(parent, box->windowFlags());
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, !parent || staysOnTop(*parent));
+    if (parent != owner) centreOn(*box, *owner);
     box->exec();
     // Its owner may have been closed meanwhile, and taken the box along.
     if (!box) return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QPointer>
 #include <memory>
 
 #include "platform/Alerts.h"
@@ -10,14 +11,29 @@ namespace quorvel {
 // Alerts as Qt message boxes. The first button is the default (Return); with several
 // buttons, Escape and closing the window choose the last one, as a "Later" or
 // "Cancel" button would be. An alert with a destructive button defaults to the last one.
-// Each alert opens above the window it belongs to: the active window of ours, else the
-// one shown above the others, else no window (then the alert itself stays above).
+// Each alert opens above the window it belongs to: the one an AlertsBelongTo names, else
+// the active window of ours, else the one shown above the others, else no window (then
+// the alert itself stays above). Over a window that is not the active one, it is also
+// kept above the active one when that stays above the others.
 class QtAlerts final : public Alerts {
 public:
     std::optional<std::size_t> runModal(const Alert& alert) override;
 
     // The message box that shows the alert, sized to its texts.
     static std::unique_ptr<QMessageBox> makeBox(const Alert& alert);
+};
+
+// While one lives, the alerts opened belong to its window, whichever window has the
+// keyboard: questions about that window open over it.
+class AlertsBelongTo final {
+public:
+    explicit AlertsBelongTo(QWidget& window);
+    ~AlertsBelongTo();
+    AlertsBelongTo(const AlertsBelongTo&) = delete;
+    AlertsBelongTo& operator=(const AlertsBelongTo&) = delete;
+
+private:
+    QPointer<QWidget> previous_;
 };
 
 // Keeps a destructive answer off the keys: Return and Escape choose `cancel`, and

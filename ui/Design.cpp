@@ -1,10 +1,13 @@
 #include "Design.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFrame>
+#include <QPointer>
 #include <cmath>
 
 #include "QtAppearance.h"
+#include "common/Signal.h"
 
 namespace quorvel::design {
 
@@ -21,6 +24,74 @@ QColor toQColor(const DesignTokens::Rgba& rgba) {
 QColor color(const DesignTokens::DynamicColor& color) { return toQColor(color.resolved(isDarkAppearance())); }
 
 QColor controlBorder() { return controlBorderColor(QApplication::palette()); }
+
+QColor Tone::now() const {
+    const QColor resolved = fixed_.isValid() ? fixed_ : color(color_);
+    return withAlpha(resolved, resolved.alphaF() * opacity_);
+}
+
+Tone Tone::faded(double opacity) const {
+    Tone result = *this;
+    result.opacity_ *= opacity;
+    return result;
+}
+
+namespace {
+
+// Tells when the application's palette changed: the appearance switched between light and
+// dark. The application hears of it at once; widgets that have a style sheet never do, the
+// others only once the change has reached their window.
+class AppearanceWatcher final : public QObject {
+public:
+    static AppearanceWatcher& shared() {
+        static const QPointer<AppearanceWatcher> watcher = new AppearanceWatcher;
+        return *watcher;
+    }
+
+    Signal<> changed;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) changed.emit();
+        return false;
+    }
+
+private:
+    AppearanceWatcher() : QObject(qApp) { qApp->installEventFilter(this); }
+};
+
+// Runs its widget's style again whenever the appearance changes, while the widget lives.
+class AppearanceFollower final : public QObject {
+public:
+    static constexpr const char* kName = "quorvel-appearance-follower";
+
+    explicit AppearanceFollower(QWidget& widget)
+        : QObject(&widget), changes_(AppearanceWatcher::shared().changed.connect([this] { style_(); })) {
+        setObjectName(kName);
+    }
+
+    static AppearanceFollower& of(QWidget& widget) {
+        auto* found = widget.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly);
+        return found ? *static_cast<AppearanceFollower*>(found) : *new AppearanceFollower(widget);
+    }
+
+    void setStyle(std::function<void()> style) { style_ = std::move(style); }
+
+private:
+    std::function<void()> style_;
+    Connection changes_;
+};
+
+}  // namespace
+
+void followAppearance(QWidget& widget, std::function<void()> style) {
+    style();
+    AppearanceFollower::of(widget).setStyle(std::move(style));
+}
+
+void setStyleSheetFollowingAppearance(QWidget& widget, std::function<QString()> sheet) {
+    followAppearance(widget, [&widget, sheet = std::move(sheet)] { widget.setStyleSheet(sheet()); });
+}
 
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(static_cast<float>(alpha));

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <functional>
 
 #include "design/DesignTokens.h"
 
@@ -27,6 +28,31 @@ QColor withAlpha(QColor color, double alpha);
 QString styleSheetColor(const QColor& color);
 // The border of a field, menu or other control that has to stand out as one (3:1).
 QColor controlBorder();
+
+// A colour that follows the appearance: a design colour at an opacity, or a fixed colour.
+class Tone {
+public:
+    Tone(const DesignTokens::DynamicColor& color, double opacity = 1) : color_(color), opacity_(opacity) {}
+    Tone(const QColor& fixed) : fixed_(fixed) {}
+    Tone(Qt::GlobalColor fixed) : fixed_(fixed) {}
+
+    // The colour in the appearance in use now.
+    QColor now() const;
+    // The same at `opacity` times its own.
+    Tone faded(double opacity) const;
+
+private:
+    DesignTokens::DynamicColor color_{};
+    QColor fixed_;
+    double opacity_ = 1;
+};
+
+// Styles `widget` with `style` now and again whenever the appearance changes, for as long
+// as the widget lives: what a style sheet, a palette or a pixmap holds was resolved when it
+// was set. Each widget keeps the latest style given to it.
+void followAppearance(QWidget& widget, std::function<void()> style);
+// Gives `widget` the style sheet `sheet` makes, now and whenever the appearance changes.
+void setStyleSheetFollowingAppearance(QWidget& widget, std::function<QString()> sheet);
 
 // The application's font at a size in points and a weight.
 QFont font(double points, DesignTokens::FontWeight weight = DesignTokens::FontWeight::regular);

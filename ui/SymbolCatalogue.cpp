@@ -53,7 +53,7 @@ void tint(QImage& image, const QColor& color) {
 
 class SymbolIconEngine final : public QIconEngine {
 public:
-    SymbolIconEngine(QString name, std::optional<QColor> color) : name_(std::move(name)), color_(color) {}
+    SymbolIconEngine(QString name, std::optional<design::Tone> color) : name_(std::move(name)), color_(color) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         symbols::paint(*painter, rect, name_, colorFor(mode));
@@ -71,11 +71,11 @@ private:
         const QPalette palette = QApplication::palette();
         if (mode == QIcon::Disabled) return palette.color(QPalette::Disabled, QPalette::WindowText);
         if (mode == QIcon::Selected) return palette.color(QPalette::HighlightedText);
-        return color_.value_or(palette.color(QPalette::WindowText));
+        return color_ ? color_->now() : palette.color(QPalette::WindowText);
     }
 
     QString name_;
-    std::optional<QColor> color_;
+    std::optional<design::Tone> color_;
 };
 
 }  // namespace
@@ -124,7 +124,7 @@ void paint(QPainter& painter, const QRectF& rect, const QString& name, const QCo
     painter.restore();
 }
 
-QIcon icon(const QString& name, std::optional<QColor> color) {
+QIcon icon(const QString& name, std::optional<design::Tone> color) {
     renderer(name);  // an unknown name is reported when the icon is made, not at every paint
     return QIcon(new SymbolIconEngine(name, color));
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+#include "Design.h"
+
 class QPainter;
 
 // Our own set of monochrome symbols (ui/symbols/*.svg, drawn in black with white for
@@ -22,9 +24,10 @@ QStringList names();
 QImage image(const QString& name, QSize size, const QColor& color);
 // Paints the symbol fitted into `rect` (logical pixels), in `color`.
 void paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color);
-// An icon for buttons and menus, tinted at paint time: in `color` when given, else in the
-// palette's text colour of the state it is drawn in (normal, disabled, selected).
-QIcon icon(const QString& name, std::optional<QColor> color = std::nullopt);
+// An icon for buttons and menus, tinted at paint time: in `color` (as the appearance then
+// has it) when given, else in the palette's text colour of the state it is drawn in
+// (normal, disabled, selected).
+QIcon icon(const QString& name, std::optional<design::Tone> color = std::nullopt);
 
 // The side of the square a symbol takes beside text of `points` points.
 int sizeForText(double points);

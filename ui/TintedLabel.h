@@ -14,9 +14,6 @@ public:
 
     void setColor(DesignTokens::DynamicColor color);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void applyColor();
 

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "Design.h"
 #include "QtAppearance.h"
 
 namespace quorvel {
@@ -15,7 +16,37 @@ namespace {
 
 constexpr int kBackdropMargin = 24;
 
-QImage render(QWidget& widget, bool dark) {
+Appearance::Style styleOf(bool dark) { return dark ? Appearance::Style::dark : Appearance::Style::light; }
+
+// Each widget is made (and shown, when `switched`) in the other appearance first.
+QStringList save(const QString& name, const WidgetFactory& make, bool switched) {
+    QStringList written;
+    QtAppearance appearance;
+    for (const bool dark : {false, true}) {
+        appearance.setStyle(styleOf(switched ? !dark : dark));
+        const std::unique_ptr<QWidget> widget = make();
+        if (switched) {
+            rendered(*widget);
+            appearance.setStyle(styleOf(dark));
+        }
+        const QString path = screenshotPath(name + (dark ? "-dark" : "-light"));
+        EXPECT_TRUE(rendered(*widget).save(path)) << path.toStdString();
+        written << path;
+    }
+    appearance.setStyle(Appearance::Style::system);
+    return written;
+}
+
+}  // namespace
+
+QString screenshotPath(const QString& name) {
+    const QDir directory(QStringLiteral(QUORVEL_SCREENSHOT_DIR));
+    directory.mkpath(QStringLiteral("."));
+    return directory.filePath(name + ".png");
+}
+
+QImage rendered(QWidget& widget) {
+    const bool dark = design::isDarkAppearance();
     widget.setAttribute(Qt::WA_DontShowOnScreen);
     widget.show();
     widget.adjustSize();
@@ -29,22 +60,10 @@ QImage render(QWidget& widget, bool dark) {
     return image;
 }
 
-}  // namespace
+QStringList saveScreenshots(const QString& name, const WidgetFactory& make) { return save(name, make, false); }
 
-QStringList saveScreenshots(const QString& name, const WidgetFactory& make) {
-    const QDir directory(QStringLiteral(QUORVEL_SCREENSHOT_DIR));
-    directory.mkpath(QStringLiteral("."));
-    QStringList written;
-    QtAppearance appearance;
-    for (const bool dark : {false, true}) {
-        appearance.setStyle(dark ? Appearance::Style::dark : Appearance::Style::light);
-        const std::unique_ptr<QWidget> widget = make();
-        const QString path = directory.filePath(name + (dark ? "-dark.png" : "-light.png"));
-        EXPECT_TRUE(render(*widget, dark).save(path)) << path.toStdString();
-        written << path;
-    }
-    appearance.setStyle(Appearance::Style::system);
-    return written;
+QStringList saveScreenshotsAfterSwitch(const QString& name, const WidgetFactory& make) {
+    return save(name, make, true);
 }
 
 }  // namespace quorvel

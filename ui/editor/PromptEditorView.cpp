@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "Design.h"
+#include "Divider.h"
 #include "LiteralLabel.h"
 #include "PromptContentField.h"
-#include "SymbolCatalogue.h"
+#include "SymbolView.h"
+#include "TintedLabel.h"
 #include "TranslucentBackground.h"
 
 namespace quorvel {
@@ -51,19 +53,14 @@ constexpr PlacementChoice kPlacementChoices[] = {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-void setTextColor(QWidget& widget, const QColor& color) {
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget.setPalette(palette);
-}
-
 // The outline of the content editor and the category menu.
 QString fieldOutline() {
     return QStringLiteral("border: 1px solid %1; border-radius: %2px;")
         .arg(design::styleSheetColor(design::controlBorder()))
         .arg(kFieldCornerRadius);
 }
+
+QString fieldBackground() { return design::styleSheetColor(QApplication::palette().color(QPalette::Base)); }
 
 }  // namespace
 
@@ -80,7 +77,7 @@ PromptEditorView::PromptEditorView(Prompt prompt, std::vector<std::string> categ
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildFields(), 1);
-    layout->addWidget(design::divider(Qt::Horizontal, design::color(DesignTokens::separatorColor)));
+    layout->addWidget(new Divider);
     layout->addWidget(buildButtonRow());
     // The desktop's controls can be taller than the design allows for: the form then grows
     // rather than squeezing the content editor below its minimum.
@@ -100,16 +97,16 @@ PromptEditorView::PromptEditorView(Prompt prompt, std::vector<std::string> categ
 
 PromptEditorView::~PromptEditorView() = default;
 
-std::vector<PromptEditorViewModel*> PromptEditorView::shownEditors() {
-    std::vector<PromptEditorViewModel*> editors;
+std::vector<PromptEditorView*> PromptEditorView::shownEditors() {
+    std::vector<PromptEditorView*> editors;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         QList<QWidget*> widgets = window->findChildren<QWidget*>(kIdentifier);
         widgets.prepend(window);
         for (QWidget* widget : widgets) {
             // A window inside another window (the Organization tab's sheet) is among that
             // window's children too: each editor is taken with its own window only.
-            const auto* view = dynamic_cast<PromptEditorView*>(widget);
-            if (view && view->window() == window && view->isVisible()) editors.push_back(view->model_.get());
+            auto* view = dynamic_cast<PromptEditorView*>(widget);
+            if (view && view->window() == window && view->isVisible()) editors.push_back(view);
         }
     }
     return editors;
@@ -124,10 +121,9 @@ QWidget* PromptEditorView::buildFields() {
     fields->setSpacing(kFieldsSpacing);
     const FontSize fontSize = model_->fontSize();
 
-    auto* header = new QLabel("Edit Prompt");
+    auto* header = new TintedLabel("Edit Prompt", DesignTokens::primaryTextColor);
     header->setObjectName("prompt-editor-header");
     header->setFont(design::scaledFont(Model::kHeaderPoints, fontSize, DesignTokens::FontWeight::semibold));
-    setTextColor(*header, design::color(DesignTokens::primaryTextColor));
     fields->addWidget(header);
 
     titleField_ = lineField(model_->title(), "prompt-title-field", "Title", "Prompt title",
@@ -144,8 +140,10 @@ QWidget* PromptEditorView::buildFields() {
     contentEditor_->setMinimumHeight(kContentMinimumHeight);
     contentEditor_->setMaximumHeight(kContentMaximumHeight);
     // The padding is the field's too, so that only the outline frames it.
-    contentEditor_->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 padding: 2px; background: %2; }")
-                                      .arg(fieldOutline(), design::styleSheetColor(palette().color(QPalette::Base))));
+    design::setStyleSheetFollowingAppearance(*contentEditor_, [] {
+        return QStringLiteral("QPlainTextEdit { %1 padding: 2px; background: %2; }")
+            .arg(fieldOutline(), fieldBackground());
+    });
     QVBoxLayout* contentGroup = fieldGroup(*fields, "Content", kGroupSpacing);
     contentGroup->addWidget(contentEditor_, 1);
     if (!model_->isContentEditable()) contentGroup->addWidget(contentNotice());
@@ -162,11 +160,10 @@ QWidget* PromptEditorView::buildFields() {
 
 // Why the content field is read-only, below it: one line, which never widens the form.
 QLabel* PromptEditorView::contentNotice() const {
-    auto* notice = new QLabel(Model::kLineTooLongText);
+    auto* notice = new TintedLabel(Model::kLineTooLongText, DesignTokens::secondaryTextColor);
     notice->setObjectName("prompt-content-notice");
     notice->setFont(design::scaledFont(Model::kLabelPoints, model_->fontSize()));
     notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setTextColor(*notice, design::color(DesignTokens::secondaryTextColor));
     return notice;
 }
 
@@ -178,8 +175,10 @@ QLineEdit* PromptEditorView::lineField(const std::string& text, const char* iden
     field->setAccessibleName(accessibleName);
     field->setPlaceholderText(placeholder);
     field->setFont(controlFont());
-    field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 5px; padding: 3px 5px; }")
-                             .arg(design::styleSheetColor(design::controlBorder())));
+    design::setStyleSheetFollowingAppearance(*field, [] {
+        return QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 5px; padding: 3px 5px; }")
+            .arg(design::styleSheetColor(design::controlBorder()));
+    });
     connect(field, &QLineEdit::textEdited, this,
             [edited = std::move(edited)](const QString& value) { edited(value.toStdString()); });
     return field;
@@ -189,9 +188,8 @@ QLineEdit* PromptEditorView::lineField(const std::string& text, const char* iden
 QVBoxLayout* PromptEditorView::fieldGroup(QVBoxLayout& fields, const QString& label, int spacing) {
     auto* group = new QVBoxLayout;
     group->setSpacing(spacing);
-    auto* text = new QLabel(label);
+    auto* text = new TintedLabel(label, DesignTokens::secondaryTextColor);
     text->setFont(design::scaledFont(Model::kLabelPoints, model_->fontSize()));
-    setTextColor(*text, design::color(DesignTokens::secondaryTextColor));
     group->addWidget(text);
     fields.addLayout(group);
     return group;
@@ -201,24 +199,26 @@ QPushButton* PromptEditorView::buildCategoryMenu() {
     categoryButton_ = new QPushButton;
     categoryButton_->setObjectName("prompt-category-menu");
     categoryButton_->setAccessibleName("Category");
-    categoryButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; %2 text-align: left; }"
-                                                  "QPushButton::menu-indicator { image: none; width: 0; }")
-                                       .arg(design::styleSheetColor(palette().color(QPalette::Base)), fieldOutline()));
+    design::setStyleSheetFollowingAppearance(*categoryButton_, [] {
+        return QStringLiteral(
+                   "QPushButton { background: %1; %2 text-align: left; }"
+                   "QPushButton::menu-indicator { image: none; width: 0; }")
+            .arg(fieldBackground(), fieldOutline());
+    });
     auto* row = new QHBoxLayout(categoryButton_);
     row->setContentsMargins(8, 6, 8, 6);
-    categoryLabel_ = new QLabel;
+    categoryLabel_ = new TintedLabel(QString(), DesignTokens::secondaryTextColor);
     categoryLabel_->setObjectName("prompt-category-label");
     categoryLabel_->setFont(design::scaledFont(Model::kControlPoints, model_->fontSize()));
     row->addWidget(categoryLabel_);
     row->addStretch(1);
-    auto* chevron = new QLabel;
-    const int side = symbols::sizeForText(DesignTokens::scaledTextSize(Model::kChevronPoints, model_->fontSize()));
-    QPixmap pixmap = QPixmap::fromImage(symbols::image("chevron.down", QSize(side, side) * devicePixelRatioF(),
-                                                       design::color(DesignTokens::secondaryTextColor)));
-    pixmap.setDevicePixelRatio(devicePixelRatioF());
-    chevron->setPixmap(pixmap);
+    auto* chevron =
+        new SymbolView("chevron.down", DesignTokens::scaledTextSize(Model::kChevronPoints, model_->fontSize()),
+                       DesignTokens::secondaryTextColor);
     row->addWidget(chevron);
-    for (QLabel* label : {categoryLabel_, chevron}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (QWidget* part : std::initializer_list<QWidget*>{categoryLabel_, chevron}) {
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     categoryButton_->setMinimumHeight(row->sizeHint().height());
 
     auto* menu = new QMenu(categoryButton_);
@@ -276,7 +276,7 @@ QWidget* PromptEditorView::buildButtonRow() {
     // A refused save or paste: the reason, beside Save, in all the room between the buttons.
     // The row keeps room for two lines of it, shown or not, and takes no more: the fields
     // above have none to give.
-    errorLabel_ = new QLabel;
+    errorLabel_ = new TintedLabel(QString(), DesignTokens::redTextColor);
     errorLabel_->setObjectName("prompt-editor-error");
     errorLabel_->setFont(design::scaledFont(Model::kLabelPoints + 1, model_->fontSize()));
     errorLabel_->setWordWrap(true);
@@ -285,22 +285,23 @@ QWidget* PromptEditorView::buildButtonRow() {
     QSizePolicy keptWhenHidden = errorLabel_->sizePolicy();
     keptWhenHidden.setRetainSizeWhenHidden(true);
     errorLabel_->setSizePolicy(keptWhenHidden);
-    setTextColor(*errorLabel_, design::color(DesignTokens::redTextColor));
     row->addWidget(errorLabel_, 1);
 
     saveButton_ = new QPushButton("Save");
     saveButton_->setObjectName("save-button");
     saveButton_->setFont(controlFont());
     saveButton_->setAutoDefault(false);
-    const QColor accent = design::color(DesignTokens::accentFillColor);
-    saveButton_->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
-                       " padding: 5px 18px; }"
-                       "QPushButton:pressed { background: %2; }"
-                       "QPushButton:disabled { color: %3; background: %4; }")
+    design::setStyleSheetFollowingAppearance(*saveButton_, [] {
+        const QColor accent = design::color(DesignTokens::accentFillColor);
+        return QStringLiteral(
+                   "QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
+                   " padding: 5px 18px; }"
+                   "QPushButton:pressed { background: %2; }"
+                   "QPushButton:disabled { color: %3; background: %4; }")
             .arg(design::styleSheetColor(accent), design::styleSheetColor(accent.darker(115)),
                  design::styleSheetColor(design::color(DesignTokens::tertiaryTextColor)),
-                 design::styleSheetColor(design::withAlpha(Qt::gray, 0.2))));
+                 design::styleSheetColor(design::withAlpha(Qt::gray, 0.2)));
+    });
     connect(saveButton_, &QPushButton::clicked, this, [this] { model_->save(); });
     row->addWidget(saveButton_);
     return buttons;
@@ -309,8 +310,7 @@ QWidget* PromptEditorView::buildButtonRow() {
 void PromptEditorView::refresh() {
     saveButton_->setEnabled(model_->canSave());
     categoryLabel_->setText(qt(model_->categoryLabel()));
-    setTextColor(*categoryLabel_,
-                 design::color(model_->category() ? DesignTokens::primaryTextColor : DesignTokens::secondaryTextColor));
+    categoryLabel_->setColor(model_->category() ? DesignTokens::primaryTextColor : DesignTokens::secondaryTextColor);
     errorLabel_->setText(qt(model_->error().value_or("")));
     errorLabel_->setVisible(model_->error().has_value());
 }

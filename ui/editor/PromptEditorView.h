@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace quorvel {
 
+class TintedLabel;
 class TranslucentBackground;
 
 // The prompt editor's form: title, content, tags, category menu and placement choices over
@@ -32,9 +33,8 @@ public:
     ~PromptEditorView() override;
 
     PromptEditorViewModel& model() const { return *model_; }
-    // The models of the editors shown now, in any window (the editor panel, the
-    // Organization tab's sheet).
-    static std::vector<PromptEditorViewModel*> shownEditors();
+    // The editors shown now, in any window (the editor panel, the Organization tab's sheet).
+    static std::vector<PromptEditorView*> shownEditors();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -59,9 +59,9 @@ private:
     QPlainTextEdit* contentEditor_ = nullptr;
     QLineEdit* tagsField_ = nullptr;
     QPushButton* categoryButton_ = nullptr;
-    QLabel* categoryLabel_ = nullptr;
+    TintedLabel* categoryLabel_ = nullptr;
     QButtonGroup* placementChoices_ = nullptr;
-    QLabel* errorLabel_ = nullptr;
+    TintedLabel* errorLabel_ = nullptr;
     QPushButton* saveButton_ = nullptr;
     bool focusedOnce_ = false;
     Connection modelChanges_;

@@ -137,10 +137,11 @@ void GlowView::paintEvent(QPaintEvent*) {
     const qreal radius = look_.diameter / 2.0 * scale_;
     // The innermost 10 pixels of the resting glow are evenly strong.
     QRadialGradient glow(centre, radius);
-    glow.setColorAt(0, design::withAlpha(look_.color, look_.innerAlpha));
-    glow.setColorAt(20.0 / look_.diameter, design::withAlpha(look_.color, look_.innerAlpha));
-    glow.setColorAt(0.5, design::withAlpha(look_.color, look_.middleAlpha));
-    glow.setColorAt(1, design::withAlpha(look_.color, 0));
+    const QColor color = look_.color.now();
+    glow.setColorAt(0, design::withAlpha(color, look_.innerAlpha));
+    glow.setColorAt(20.0 / look_.diameter, design::withAlpha(color, look_.innerAlpha));
+    glow.setColorAt(0.5, design::withAlpha(color, look_.middleAlpha));
+    glow.setColorAt(1, design::withAlpha(color, 0));
     painter.setOpacity(opacity_);
     painter.setPen(Qt::NoPen);
     painter.setBrush(glow);

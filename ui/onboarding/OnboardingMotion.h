@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "Design.h"
+
 // How the onboarding's pages move: entrances that settle like a spring, and icons and
 // glows that breathe while the page is shown. Every animation is a child of the widget it
 // moves, so it ends when its page is destroyed. With animations off the widgets are drawn
@@ -60,7 +62,7 @@ void pulseForever(QObject& owner, bool animated, double period, double delay, st
 class GlowView final : public QWidget {
 public:
     struct Look {
-        QColor color;
+        design::Tone color;
         int diameter;
         qreal innerAlpha;
         qreal middleAlpha;

@@ -13,12 +13,9 @@
 
 namespace quorvel::onboarding {
 
-QColor color(const DesignTokens::DynamicColor& color, double alpha) {
-    QColor resolved = design::color(color);
-    return design::withAlpha(resolved, resolved.alphaF() * alpha);
-}
+Tone color(const DesignTokens::DynamicColor& color, double alpha) { return Tone(color, alpha); }
 
-QLabel* text(const QString& content, double points, QColor color, DesignTokens::FontWeight weight,
+QLabel* text(const QString& content, double points, const Tone& color, DesignTokens::FontWeight weight,
              bool centredAndWrapped) {
     auto* label = new QLabel(content);
     label->setFont(design::font(points, weight));
@@ -30,21 +27,37 @@ QLabel* text(const QString& content, double points, QColor color, DesignTokens::
     return label;
 }
 
-void setTextColor(QLabel& label, QColor color, const QString& moreStyle) {
-    label.setStyleSheet(QStringLiteral("color: %1; %2").arg(design::styleSheetColor(color), moreStyle));
+void setTextColor(QLabel& label, const Tone& color) {
+    design::setStyleSheetFollowingAppearance(
+        label, [color] { return QStringLiteral("color: %1;").arg(design::styleSheetColor(color.now())); });
 }
 
-QLabel* symbol(const QString& name, int side, QColor color) {
+void styleKeyCap(QLabel& label, const Tone& fill, int radius, const QString& padding) {
+    design::setStyleSheetFollowingAppearance(label, [fill, radius, padding] {
+        return QStringLiteral("color: white; background: %1; border-radius: %2px; padding: %3;")
+            .arg(design::styleSheetColor(fill.now()))
+            .arg(radius)
+            .arg(padding);
+    });
+}
+
+QLabel* symbol(const QString& name, int side, const Tone& color) {
     auto* label = new QLabel;
-    const qreal ratio = label->devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(symbols::image(name, QSize(side, side) * ratio, color));
-    pixmap.setDevicePixelRatio(ratio);
-    label->setPixmap(pixmap);
     label->setFixedSize(side, side);
+    showSymbol(*label, name, side, color);
     return label;
 }
 
-SymbolBadge::SymbolBadge(QString name, int side, int symbolSide, qreal radius, QColor fill, QColor tint, qreal reach)
+void showSymbol(QLabel& label, const QString& name, int side, const Tone& color) {
+    design::followAppearance(label, [&label, name, side, color] {
+        const qreal ratio = label.devicePixelRatioF();
+        QPixmap pixmap = QPixmap::fromImage(symbols::image(name, QSize(side, side) * ratio, color.now()));
+        pixmap.setDevicePixelRatio(ratio);
+        label.setPixmap(pixmap);
+    });
+}
+
+SymbolBadge::SymbolBadge(QString name, int side, int symbolSide, qreal radius, Tone fill, Tone tint, qreal reach)
     : name_(std::move(name)),
       side_(side),
       symbolSide_(symbolSide),
@@ -57,7 +70,7 @@ SymbolBadge::SymbolBadge(QString name, int side, int symbolSide, qreal radius, Q
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void SymbolBadge::setColors(QColor fill, QColor tint) {
+void SymbolBadge::setColors(Tone fill, Tone tint) {
     fill_ = fill;
     tint_ = tint;
     update();
@@ -81,33 +94,36 @@ void SymbolBadge::paintEvent(QPaintEvent*) {
     painter.translate(centre);
     painter.scale(scale_, scale_);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(fill_);
+    painter.setBrush(fill_.now());
     painter.drawRoundedRect(QRectF(-side_ / 2.0, -side_ / 2.0, side_, side_), radius_, radius_);
     if (text_.isEmpty()) {
-        symbols::paint(painter, QRectF(-symbolSide_ / 2.0, -symbolSide_ / 2.0, symbolSide_, symbolSide_), name_, tint_);
+        symbols::paint(painter, QRectF(-symbolSide_ / 2.0, -symbolSide_ / 2.0, symbolSide_, symbolSide_), name_,
+                       tint_.now());
         return;
     }
-    painter.setPen(tint_);
+    painter.setPen(tint_.now());
     painter.setFont(design::font(symbolSide_ * 0.65, DesignTokens::FontWeight::semibold));
     painter.drawText(QRectF(-side_ / 2.0, -side_ / 2.0, side_, side_), Qt::AlignCenter, text_);
 }
 
-QWidget* styledBox(const char* objectName, const QString& background, int radius) {
+QWidget* styledBox(const char* objectName, const Tone& background, int radius) {
     auto* box = new QFrame;
     box->setObjectName(objectName);
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
-                           .arg(QString::fromLatin1(objectName), background)
-                           .arg(radius));
+    design::setStyleSheetFollowingAppearance(*box, [name = QString::fromLatin1(objectName), background, radius] {
+        return QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
+            .arg(name, design::styleSheetColor(background.now()))
+            .arg(radius);
+    });
     return box;
 }
 
-FlowButton::FlowButton(const QString& title) : QPushButton(title), focusRing_(color(DesignTokens::accentColor)) {
+FlowButton::FlowButton(const QString& title) : QPushButton(title), focusRing_(DesignTokens::accentColor) {
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }
 
-void FlowButton::setFocusRingColor(QColor color) {
+void FlowButton::setFocusRingColor(Tone color) {
     focusRing_ = color;
     update();
 }
@@ -128,7 +144,7 @@ void FlowButton::paintEvent(QPaintEvent* event) {
     if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(focusRing_, 2));
+    painter.setPen(QPen(focusRing_.now(), 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
 }
@@ -139,22 +155,27 @@ FlowButton* button(const QString& title, const char* objectName) {
     return result;
 }
 
-void styleFilled(QPushButton& button, QColor fill, double points) {
+void styleFilled(QPushButton& button, const Tone& fill, double points) {
     if (auto* flowButton = dynamic_cast<FlowButton*>(&button)) flowButton->setFocusRingColor(Qt::white);
     button.setFont(design::font(points, DesignTokens::FontWeight::medium));
-    button.setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
-                                        " padding: 7px 18px; }"
-                                        "QPushButton:pressed { background: %2; }"
-                                        "QPushButton:disabled { color: rgba(255, 255, 255, 0.7); background: %3; }")
-                             .arg(design::styleSheetColor(fill), design::styleSheetColor(fill.darker(115)),
-                                  design::styleSheetColor(design::withAlpha(fill, 0.4))));
+    design::setStyleSheetFollowingAppearance(button, [fill] {
+        const QColor now = fill.now();
+        return QStringLiteral(
+                   "QPushButton { color: white; background: %1; border: none; border-radius: 6px;"
+                   " padding: 7px 18px; }"
+                   "QPushButton:pressed { background: %2; }"
+                   "QPushButton:disabled { color: rgba(255, 255, 255, 0.7); background: %3; }")
+            .arg(design::styleSheetColor(now), design::styleSheetColor(now.darker(115)),
+                 design::styleSheetColor(design::withAlpha(now, 0.4)));
+    });
 }
 
-void stylePlain(QPushButton& button, QColor color, double points) {
+void stylePlain(QPushButton& button, const Tone& color, double points) {
     button.setFont(design::font(points));
-    button.setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px; }")
-            .arg(design::styleSheetColor(color)));
+    design::setStyleSheetFollowingAppearance(button, [color] {
+        return QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px; }")
+            .arg(design::styleSheetColor(color.now()));
+    });
 }
 
 }  // namespace quorvel::onboarding

@@ -135,7 +135,7 @@ void OnboardingView::paintEvent(QPaintEvent*) {
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
     painter.fillPath(card, palette().color(QPalette::Window));
-    painter.setPen(QPen(onboarding::color(DesignTokens::separatorColor), 1));
+    painter.setPen(QPen(design::color(DesignTokens::separatorColor), 1));
     painter.drawPath(card);
 }
 

@@ -9,7 +9,6 @@
 #include "Design.h"
 #include "OnboardingMotion.h"
 #include "OnboardingStyle.h"
-#include "SymbolCatalogue.h"
 #include "foundation/AppSettings.h"
 #include "onboarding/OnboardingFlow.h"
 #include "shell/PermissionManager.h"
@@ -31,9 +30,9 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const bool granted = page_.isGranted();
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        painter.setBrush(color(DesignTokens::controlBackgroundColor, 0.5));
-        painter.setPen(granted ? QPen(color(DesignTokens::successColor, 0.3), 1.5)
-                               : QPen(color(DesignTokens::separatorColor), 1));
+        painter.setBrush(color(DesignTokens::controlBackgroundColor, 0.5).now());
+        painter.setPen(granted ? QPen(color(DesignTokens::successColor, 0.3).now(), 1.5)
+                               : QPen(design::color(DesignTokens::separatorColor), 1));
         painter.drawRoundedRect(box, 12, 12);
     }
 
@@ -41,7 +40,9 @@ private:
     const PermissionsPage& page_;
 };
 
-QColor stateColor(bool granted) { return color(granted ? DesignTokens::successColor : DesignTokens::accentColor); }
+onboarding::Tone stateColor(bool granted) {
+    return color(granted ? DesignTokens::successColor : DesignTokens::accentColor);
+}
 
 }  // namespace
 
@@ -133,8 +134,7 @@ QWidget* PermissionsPageView::buildCard(bool animated) {
     connect(grantButton_, &QPushButton::clicked, this, [this] { model_.grantAccess(); });
     column->addWidget(grantButton_);
 
-    grantedBadge_ =
-        onboarding::styledBox("granted-badge", design::styleSheetColor(color(DesignTokens::successColor, 0.1)), 6);
+    grantedBadge_ = onboarding::styledBox("granted-badge", color(DesignTokens::successColor, 0.1), 6);
     grantedBadge_->setFixedHeight(28);
     auto* badge = new QHBoxLayout(grantedBadge_);
     badge->setContentsMargins(0, 0, 0, 0);
@@ -161,8 +161,7 @@ QWidget* PermissionsPageView::buildFooter() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
 
-    QWidget* privacy =
-        onboarding::styledBox("privacy-note", design::styleSheetColor(color(DesignTokens::successColor, 0.1)), 14);
+    QWidget* privacy = onboarding::styledBox("privacy-note", color(DesignTokens::successColor, 0.1), 14);
     auto* privacyRow = new QHBoxLayout(privacy);
     privacyRow->setContentsMargins(16, 6, 16, 6);
     privacyRow->setSpacing(8);
@@ -193,12 +192,9 @@ QWidget* PermissionsPageView::buildFooter() {
 
 void PermissionsPageView::refresh() {
     const bool granted = model_.isGranted();
-    const QColor tint = stateColor(granted);
-    const qreal ratio = devicePixelRatioF();
-    QPixmap shield = QPixmap::fromImage(symbols::image("shield.lefthalf.filled", QSize(44, 44) * ratio, tint));
-    shield.setDevicePixelRatio(ratio);
-    shield_->setPixmap(shield);
-    cardIcon_->setColors(design::withAlpha(tint, 0.12), tint);
+    const onboarding::Tone tint = stateColor(granted);
+    onboarding::showSymbol(*shield_, "shield.lefthalf.filled", 44, tint);
+    cardIcon_->setColors(tint.faded(0.12), tint);
     title_->setText(QString::fromStdString(model_.title()));
     subtitle_->setText(QString::fromStdString(model_.subtitle()));
     const PermissionsPage::CardState state = model_.cardState();

@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <algorithm>
 
 #include "Design.h"
+#include "ElidedLabel.h"
 #include "OnboardingMotion.h"
 #include "OnboardingStyle.h"
 #include "foundation/AppSettings.h"
@@ -58,7 +58,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(color(DesignTokens::tertiaryTextColor), 2));
+        painter.setPen(QPen(design::color(DesignTokens::tertiaryTextColor), 2));
         painter.drawEllipse(QRectF(rect()).adjusted(3, 3, -3, -3));
     }
 };
@@ -68,20 +68,13 @@ QWidget* plusMark() {
                                        color(DesignTokens::secondaryTextColor));
 }
 
-// Shows `text` in one line of `label`, cut with "…" where it is too long. Glyphs may reach
-// past their advance (the first letter of right-to-left text at the right edge): the
-// text leaves room for the widest such reach on both sides.
-void showElided(QLabel& label, const QString& text) {
-    const QFontMetrics metrics = label.fontMetrics();
-    const int reach = -std::min(metrics.minLeftBearing(), 0) - std::min(metrics.minRightBearing(), 0);
-    label.setText(metrics.elidedText(text, Qt::ElideRight, label.contentsRect().width() - reach));
-}
-
 void styleField(QWidget& field) {
     field.setFont(design::font(13));
-    field.setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 6px; padding: 4px 6px; background: %2;")
-                            .arg(design::styleSheetColor(design::controlBorder()),
-                                 design::styleSheetColor(color(DesignTokens::controlBackgroundColor))));
+    design::setStyleSheetFollowingAppearance(field, [] {
+        return QStringLiteral("border: 1px solid %1; border-radius: 6px; padding: 4px 6px; background: %2;")
+            .arg(design::styleSheetColor(design::controlBorder()),
+                 design::styleSheetColor(design::color(DesignTokens::controlBackgroundColor)));
+    });
 }
 
 }  // namespace
@@ -179,8 +172,7 @@ QWidget* QuickSlotPageView::buildChoices() {
 }
 
 QWidget* QuickSlotPageView::buildCreateForm() {
-    createForm_ = onboarding::styledBox("create-prompt-form",
-                                        design::styleSheetColor(color(DesignTokens::controlBackgroundColor, 0.3)), 8);
+    createForm_ = onboarding::styledBox("create-prompt-form", color(DesignTokens::controlBackgroundColor, 0.3), 8);
     createForm_->setFixedWidth(kRowWidth);
     auto* column = new QVBoxLayout(createForm_);
     column->setContentsMargins(16, 16, 16, 16);
@@ -236,10 +228,8 @@ void QuickSlotPageView::refresh() {
     subtitle_->setText(qt(model_.subtitle()));
     const std::optional<Prompt>& chosen = model_.selectedPrompt();
     keyCap_->setText(qt(model_.slotShortcutLabel()));
-    onboarding::setTextColor(*keyCap_, Qt::white,
-                             QStringLiteral("background: %1; border-radius: 6px; padding: 6px 12px;")
-                                 .arg(design::styleSheetColor(chosen ? color(DesignTokens::accentFillColor)
-                                                                     : color(DesignTokens::neutralBadgeColor))));
+    onboarding::styleKeyCap(*keyCap_, color(chosen ? DesignTokens::accentFillColor : DesignTokens::neutralBadgeColor),
+                            6, QStringLiteral("6px 12px"));
     const QString title = chosen ? qt(chosen->title) : QStringLiteral("Empty");
     showElided(*previewTitle_, title);
     const QString line = chosen ? qt(chosen->firstLine()) : QStringLiteral("Not assigned");

@@ -27,8 +27,8 @@ constexpr onboarding::Spring kCardsSpring{.response = 0.6, .damping = 0.8};
 // It grows in after `delay` seconds past the other cards, and its symbol breathes.
 class ShortcutCard final : public QWidget {
 public:
-    ShortcutCard(const char* objectName, const QString& symbolName, const QString& title, QColor tint, QColor keyFill,
-                 bool animated, double delay)
+    ShortcutCard(const char* objectName, const QString& symbolName, const QString& title, onboarding::Tone tint,
+                 onboarding::Tone keyFill, bool animated, double delay)
         : tint_(tint) {
         setObjectName(objectName);
         onboarding::enter(*this, animated, {.scale = 0.9}, {.response = 0.5, .damping = 0.8}, kCardsDelay + delay);
@@ -36,7 +36,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(12, 18, 12, 18);
         column->setSpacing(12);
-        icon = new onboarding::SymbolBadge(symbolName, 50, 22, 25, design::withAlpha(tint, 0.12), tint, 1.1);
+        icon = new onboarding::SymbolBadge(symbolName, 50, 22, 25, tint.faded(0.12), tint, 1.1);
         icon->setObjectName(QByteArray(objectName) + "-icon");
         onboarding::breathe(*icon, animated, 1.5, delay);
         column->addWidget(icon, 0, Qt::AlignHCenter);
@@ -47,9 +47,7 @@ public:
         monospaced.setStyleHint(QFont::Monospace);
         monospaced.setFamily("monospace");
         keys->setFont(monospaced);
-        onboarding::setTextColor(*keys, Qt::white,
-                                 QStringLiteral("background: %1; border-radius: 8px; padding: 8px 16px;")
-                                     .arg(design::styleSheetColor(keyFill)));
+        onboarding::styleKeyCap(*keys, keyFill, 8, QStringLiteral("8px 16px"));
         column->addWidget(keys, 0, Qt::AlignHCenter);
         description =
             onboarding::text(QString(), 10, color(DesignTokens::secondaryTextColor), FontWeight::regular, true);
@@ -65,13 +63,13 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(color(DesignTokens::controlBackgroundColor, 0.4));
-        painter.setPen(QPen(design::withAlpha(tint_, 0.2), 1));
+        painter.setBrush(color(DesignTokens::controlBackgroundColor, 0.4).now());
+        painter.setPen(QPen(tint_.faded(0.2).now(), 1));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     }
 
 private:
-    QColor tint_;
+    onboarding::Tone tint_;
 };
 
 }  // namespace
@@ -98,8 +96,7 @@ QWidget* ReadyPageView::buildHeading(bool animated) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     constexpr onboarding::Spring kSpring{.response = 0.6, .damping = 0.6};
-    QWidget* disc =
-        onboarding::styledBox("ready-check-disc", design::styleSheetColor(color(DesignTokens::successColor, 0.12)), 35);
+    QWidget* disc = onboarding::styledBox("ready-check-disc", color(DesignTokens::successColor, 0.12), 35);
     disc->setFixedSize(70, 70);
     auto* centre = new QVBoxLayout(disc);
     centre->setContentsMargins(0, 0, 0, 0);

@@ -31,7 +31,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor accent = onboarding::color(DesignTokens::accentColor);
+        const QColor accent = design::color(DesignTokens::accentColor);
         QLinearGradient fill(rect().topLeft(), rect().bottomRight());
         fill.setColorAt(0, accent.lighter(120));
         fill.setColorAt(1, accent.darker(110));
@@ -44,15 +44,17 @@ protected:
 };
 
 void stylePreset(onboarding::FlowButton& button, bool selected) {
-    const QColor fill = onboarding::color(DesignTokens::accentFillColor);
-    const QColor textColor = selected ? QColor(Qt::white) : onboarding::color(DesignTokens::primaryTextColor);
-    const QColor outline = selected ? QColor(Qt::transparent) : design::controlBorder();
-    button.setFocusRingColor(selected ? QColor(Qt::white) : onboarding::color(DesignTokens::accentColor));
-    button.setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
-                                        " border-radius: 6px; padding: 8px 16px; }")
-                             .arg(design::styleSheetColor(textColor),
-                                  design::styleSheetColor(selected ? fill : QColor(Qt::transparent)),
-                                  design::styleSheetColor(outline)));
+    button.setFocusRingColor(selected ? onboarding::Tone(Qt::white) : onboarding::color(DesignTokens::accentColor));
+    design::setStyleSheetFollowingAppearance(button, [selected] {
+        const QColor fill = design::color(DesignTokens::accentFillColor);
+        const QColor textColor = selected ? QColor(Qt::white) : design::color(DesignTokens::primaryTextColor);
+        const QColor outline = selected ? QColor(Qt::transparent) : design::controlBorder();
+        return QStringLiteral(
+                   "QPushButton { color: %1; background: %2; border: 1px solid %3;"
+                   " border-radius: 6px; padding: 8px 16px; }")
+            .arg(design::styleSheetColor(textColor), design::styleSheetColor(selected ? fill : QColor(Qt::transparent)),
+                 design::styleSheetColor(outline));
+    });
 }
 
 }  // namespace

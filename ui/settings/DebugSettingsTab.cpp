@@ -28,11 +28,15 @@ using namespace DesignTokens;
 
 constexpr int kInspectorMaxHeight = 200;
 
+QString textColorStyle(const DynamicColor& color) {
+    return "color: " + design::styleSheetColor(design::color(color)) + ";";
+}
+
 QPushButton* button(const QString& title, const char* identifier, std::optional<DynamicColor> tint = std::nullopt) {
     auto* result = new QPushButton(title);
     result->setObjectName(identifier);
     result->setFont(design::font(TextStyle::body));
-    if (tint) result->setStyleSheet("color: " + design::styleSheetColor(design::color(*tint)) + ";");
+    if (tint) design::setStyleSheetFollowingAppearance(*result, [tint] { return textColorStyle(*tint); });
     return result;
 }
 
@@ -202,9 +206,10 @@ void DebugSettingsTab::buildPromptManagementSection() {
     inspectorList_->setFrameShape(QFrame::NoFrame);
     inspectorList_->setSelectionMode(QAbstractItemView::NoSelection);
     inspectorList_->setFont(design::font(TextStyle::caption));
-    inspectorList_->setStyleSheet("QListWidget { border-radius: 6px; padding: 8px; background: " +
-                                  design::styleSheetColor(design::withAlpha(design::color(secondaryTextColor), 0.10)) +
-                                  "; }");
+    design::setStyleSheetFollowingAppearance(*inspectorList_, [] {
+        return "QListWidget { border-radius: 6px; padding: 8px; background: " +
+               design::styleSheetColor(design::withAlpha(design::color(secondaryTextColor), 0.10)) + "; }";
+    });
     inspectorColumn->addWidget(inspectorList_);
     section->addWidget(inspector_);
 }
@@ -292,8 +297,9 @@ void DebugSettingsTab::refresh() {
     versionStatus_->setColor(textTint);
 
     resetPrompts_->setText(QString::fromStdString(model_->resetPromptsButtonTitle()));
-    resetPrompts_->setStyleSheet(
-        model_->offersPromptsUpdate() ? "color: " + design::styleSheetColor(design::color(orangeTextColor)) + ";" : "");
+    design::setStyleSheetFollowingAppearance(*resetPrompts_, [offersUpdate = model_->offersPromptsUpdate()] {
+        return offersUpdate ? textColorStyle(orangeTextColor) : QString();
+    });
     libraryCount_->setText(QString::fromStdString(model_->libraryCountText()));
 
     const bool technical = settings_.showTechnicalInfo.get();

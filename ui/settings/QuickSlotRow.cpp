@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Design.h"
+#include "ElidedLabel.h"
 #include "LiteralLabel.h"
 #include "SymbolView.h"
 #include "TintedLabel.h"
@@ -91,9 +92,10 @@ QuickSlotRow::QuickSlotRow(int slot, QuickSlotsViewModel& model, ShortcutRecorde
     menuButton_->setToolTip(QuickSlotsViewModel::kMenuHelp);
     menuButton_->setCursor(Qt::PointingHandCursor);
     menuButton_->setStyleSheet("QPushButton { border: none; background: transparent; text-align: left; }");
-    title_ = new QLabel(menuButton_);
+    // One line each, cut with "…" before the chevron.
+    title_ = new ElidedLabel(menuButton_);
     title_->setFont(design::font(13, FontWeight::medium));
-    subtitle_ = new QLabel(menuButton_);
+    subtitle_ = new ElidedLabel(menuButton_);
     subtitle_->setFont(design::font(TextStyle::caption));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(design::pixels(2));
@@ -168,16 +170,16 @@ void QuickSlotRow::refresh() {
     const std::optional<Prompt> assigned = model_.assignedPrompt(slot_);
     badge_->setAssigned(assigned.has_value());
     if (assigned) {
-        title_->setText(QString::fromStdString(assigned->title));
+        title_->setFullText(QString::fromStdString(assigned->title));
         title_->setFont(design::font(13, FontWeight::medium));
         title_->setStyleSheet({});
-        subtitle_->setText(QString::fromStdString(assigned->firstLine()));
+        subtitle_->setFullText(QString::fromStdString(assigned->firstLine()));
         subtitle_->setStyleSheet(textColor(design::color(secondaryTextColor)));
     } else {
-        title_->setText(QuickSlotsViewModel::kChoosePrompt);
+        title_->setFullText(QuickSlotsViewModel::kChoosePrompt);
         title_->setFont(design::font(13));
         title_->setStyleSheet(textColor(design::color(secondaryTextColor)));
-        subtitle_->setText(QuickSlotsViewModel::kClickToAssign);
+        subtitle_->setFullText(QuickSlotsViewModel::kClickToAssign);
         subtitle_->setStyleSheet(textColor(design::withAlpha(design::color(secondaryTextColor), 0.7)));
     }
 

@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace quorvel {
 
+class ElidedLabel;
 class QuickSlotsViewModel;
 class ShortcutFieldView;
 class TintedLabel;
@@ -41,8 +42,8 @@ private:
     bool hovering_ = false;
     Badge* badge_;
     QPushButton* menuButton_;
-    QLabel* title_;
-    QLabel* subtitle_;
+    ElidedLabel* title_;
+    ElidedLabel* subtitle_;
     QMenu* menu_;
     QPushButton* shortcutBadge_;
     QPushButton* setKey_;

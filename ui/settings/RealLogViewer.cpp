@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 
 #include "Design.h"
+#include "Divider.h"
 #include "SymbolView.h"
+#include "TintedLabel.h"
 #include "settings/LogEntryDelegate.h"
 #include "settings/LogListModel.h"
 
@@ -115,17 +117,16 @@ RealLogViewer::RealLogViewer(LogService& log, QWidget* parent)
     list_->addAction(copy);
     list_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    empty_ = new QLabel(QStringLiteral("No logs found"), this);
+    empty_ = new TintedLabel(QStringLiteral("No logs found"), secondaryTextColor, this);
     empty_->setObjectName(QStringLiteral("no-logs-label"));
     empty_->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    empty_->setStyleSheet(QStringLiteral("color: %1;").arg(design::styleSheetColor(design::color(secondaryTextColor))));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addLayout(header);
     column->addLayout(searchRow);
-    column->addWidget(design::divider(Qt::Horizontal, design::color(separatorColor)));
+    column->addWidget(new Divider);
     column->addWidget(empty_, 1, Qt::AlignTop);
     column->addWidget(list_, 1);
 

@@ -1,7 +1,8 @@
 // Renders the prompt editor offscreen to PNG files under the build tree's screenshots/, light
 // and dark: a new prompt, an existing one being edited (also at Extra Large), a title the
 // library refused, with its error, a content with a line too long to edit, and the refusal
-// of a paste that would make such a line (also at Extra Large).
+// of a paste that would make such a line (also at Extra Large); and a refused title at Extra
+// Large in an editor left open while the appearance switches.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -34,8 +35,8 @@ protected:
     // With a refusal, Save is pressed and refused; with a pasted text, Ctrl+V pastes it
     // into the content field.
     QStringList shoot(const QString& name, const Prompt& prompt, FontSize size, const char* refusal = nullptr,
-                      const QString& pasted = {}) {
-        return saveScreenshots(name, [&]() -> std::unique_ptr<QWidget> {
+                      const QString& pasted = {}, bool switched = false) {
+        return (switched ? saveScreenshotsAfterSwitch : saveScreenshots)(name, [&]() -> std::unique_ptr<QWidget> {
             auto view = std::make_unique<PromptEditorView>(
                 prompt, std::vector<std::string>{"Development", "Writing"}, size, env.uuids,
                 [refusal](const Prompt&) { return refusal ? std::optional<std::string>(refusal) : std::nullopt; },
@@ -68,7 +69,9 @@ TEST_F(PromptEditorScreenshotTest, WritesTheNewTheEditedTheRefusedAndTheLongProm
         shoot("editor-long-content", makePrompt(env, "Log", std::string(100'000, 'x')), FontSize::medium) +
         shoot("editor-long-line-pasted", existingPrompt(), FontSize::medium, nullptr, QString(100'000, u'x')) +
         shoot("editor-long-line-pasted-extra-large", existingPrompt(), FontSize::extraLarge, nullptr,
-              QString(100'000, u'x'));
+              QString(100'000, u'x')) +
+        shoot("editor-refused-extra-large-after-switch", refused, FontSize::extraLarge,
+              "Prompt title contains invalid characters", {}, true);
     for (const QString& file : files) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
 }
 

@@ -19,7 +19,7 @@
 #include "ShownLabel.h"
 #include "editor/PromptEditorView.h"
 #include "fakes/FakeAlerts.h"
-#include "shell/QuitConfirmation.h"
+#include "shell/QuitFromMenu.h"
 #include "support/QtPolling.h"
 
 namespace quorvel {
@@ -352,17 +352,17 @@ TEST_F(PromptEditorViewTest, QuittingFromTheMenuAsksAboutTheShownEditorsThatHold
 
     FakeAlerts alerts;
     alerts.answer = 2;  // Cancel
-    EXPECT_TRUE(QuitConfirmation::mayQuit(PromptEditorView::shownEditors(), alerts));
+    EXPECT_TRUE(mayQuitFromMenu(alerts));
     EXPECT_TRUE(alerts.shown.empty()) << "nothing typed yet";
 
     contentEditor().setFocus();
     QTest::keyClick(&contentEditor(), Qt::Key_A);
-    EXPECT_FALSE(QuitConfirmation::mayQuit(PromptEditorView::shownEditors(), alerts));
+    EXPECT_FALSE(mayQuitFromMenu(alerts));
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].messageText, "Save changes to \u201CPanel\u201D before quitting?");
 
     alerts.answer = 0;  // Save
-    EXPECT_TRUE(QuitConfirmation::mayQuit(PromptEditorView::shownEditors(), alerts));
+    EXPECT_TRUE(mayQuitFromMenu(alerts));
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].content, "atext");
 }

@@ -1,10 +1,8 @@
 // Renders the onboarding window offscreen to PNG files under the build tree's screenshots/,
 // light and dark, with window animations off and on: the four pages, and the permission page
-// without an X11 session.
+// without an X11 session; and the pages left open while the appearance switches.
 #include <gtest/gtest.h>
 
-#include <QAbstractAnimation>
-#include <QAnimationGroup>
 #include <QFile>
 
 #include "OnboardingWidgetTestbed.h"
@@ -16,17 +14,6 @@
 
 namespace quorvel {
 namespace {
-
-// Brings every entrance of `window` to its end and holds what breathes at rest, without
-// waiting: the page as it stands once it has come in.
-void settleAnimations(QWidget& window) {
-    for (QAbstractAnimation* animation : window.findChildren<QAbstractAnimation*>()) {
-        if (animation->group()) continue;
-        const int end = animation->totalDuration();
-        animation->setCurrentTime(end < 0 ? 0 : end);
-        if (end < 0) animation->pause();
-    }
-}
 
 TEST(OnboardingScreenshotTest, WritesEveryPage) {
     OnboardingWidgetTestbed bed;
@@ -41,12 +28,19 @@ TEST(OnboardingScreenshotTest, WritesEveryPage) {
         {"onboarding-quick-slot", OnboardingFlow::quickSlot, true},
         {"onboarding-ready", OnboardingFlow::ready, true},
     };
-    for (const bool animated : {false, true}) {
-        bed.settings.enableAnimations.set(animated);
+    const struct {
+        const char* suffix;
+        bool animated;
+        decltype(&saveScreenshots) save;
+    } runs[] = {{"", false, saveScreenshots},
+                {"-animated", true, saveScreenshots},
+                {"-after-switch", false, saveScreenshotsAfterSwitch}};
+    for (const auto& run : runs) {
+        bed.settings.enableAnimations.set(run.animated);
         for (const auto& shot : shots) {
             bed.setTrusted(shot.trusted);
-            const QString name = QString::fromLatin1(shot.name) + (animated ? "-animated" : "");
-            const QStringList files = saveScreenshots(name, [&]() -> std::unique_ptr<QWidget> {
+            const QString name = QString::fromLatin1(shot.name) + run.suffix;
+            const QStringList files = run.save(name, [&]() -> std::unique_ptr<QWidget> {
                 auto window = std::make_unique<OnboardingWindowWidget>(bed.environment(), true);
                 window->showFlow(bed.flowAt(shot.step));
                 settleAnimations(*window);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAbstractAnimation>
+#include <QAnimationGroup>
 #include <QPushButton>
 #include <memory>
 
@@ -29,5 +31,16 @@ struct OnboardingWidgetTestbed : OnboardingTestbed {
         return flow;
     }
 };
+
+// Brings every entrance of `window` to its end and holds what breathes at rest, without
+// waiting: the page as it stands once it has come in.
+inline void settleAnimations(QWidget& window) {
+    for (QAbstractAnimation* animation : window.findChildren<QAbstractAnimation*>()) {
+        if (animation->group()) continue;
+        const int end = animation->totalDuration();
+        animation->setCurrentTime(end < 0 ? 0 : end);
+        if (end < 0) animation->pause();
+    }
+}
 
 }  // namespace quorvel

@@ -54,6 +54,7 @@ protected:
 
 TEST_F(TabsTest, ChoosingAPromptInASlotMenuAssignsIt) {
     QuickSlotsSettingsTab tab(environment());
+    tab.resize(900, 650);  // as the settings window holds it
     tab.show();
     QMenu& menu = find<QMenu>(tab, "quick-slot-menu-3");
     Q_EMIT menu.aboutToShow();
@@ -210,6 +211,39 @@ TEST_F(TabsTest, AnEditedSlotsShortcutLeavesRoomForTheClearMark) {
     }
 }
 
+// A long prompt's title and first line are cut with "…" before the chevron, in the room
+// the settings window gives the row.
+TEST_F(TabsTest, ALongPromptInASlotIsCutWithAnEllipsisBeforeTheChevron) {
+    store.updatePrompt([&] {
+        Prompt slotted = named("Explain");
+        // As long as a title may be, in wide letters.
+        slotted.title = "SUMMARIZE THE MEETING TRANSCRIPT INTO DECISIONS, OWNERS, DEADLINES, RISKS AND NEXT STEPS";
+        slotted.content =
+            "Read the whole transcript first, then list every decision with the person who owns it, "
+            "the date it is due and what it depends on, and finish with the questions left open.\nMore";
+        slotted.quickSlot = 2;
+        return slotted;
+    }());
+    QuickSlotsSettingsTab tab(environment());
+    tab.resize(900, 650);  // as the settings window holds it
+    tab.show();
+    QApplication::processEvents();
+    auto& button = find<QPushButton>(tab, "quick-slot-menu-button-2");
+    const QWidget* chevron = nullptr;
+    for (const QWidget* part : button.findChildren<QWidget*>()) {
+        if (part->accessibleName() == "chevron.up.chevron.down") chevron = part;
+    }
+    ASSERT_NE(chevron, nullptr);
+    const QList<QLabel*> lines = button.findChildren<QLabel*>();
+    ASSERT_EQ(lines.size(), 2);
+    for (const QLabel* line : lines) {
+        SCOPED_TRACE(line->text().toStdString());
+        EXPECT_TRUE(line->text().endsWith(u'\u2026'));
+        EXPECT_LT(line->geometry().right(), chevron->geometry().left());
+        EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->contentsRect().width());
+    }
+}
+
 TEST_F(TabsTest, MenuBarControlsFollowTheTrayIcon) {
     QuickSlotsSettingsTab tab(environment());
     QCheckBox& toggle = find<QCheckBox>(tab, "show-quick-slots-in-menu-bar-toggle");
@@ -285,6 +319,14 @@ TEST_F(TabsTest, Screenshots) {
     store.updatePrompt([&] {
         Prompt slotted = named("Code Review");
         slotted.quickSlot = 1;
+        return slotted;
+    }());
+    store.updatePrompt([&] {
+        Prompt slotted = named("Explain");
+        slotted.content =
+            "Explain the text below step by step, for a reader who is new to the subject, with an "
+            "example for every idea and a short summary at the end.";
+        slotted.quickSlot = 2;
         return slotted;
     }());
     settings.showTechnicalInfo.set(true);
