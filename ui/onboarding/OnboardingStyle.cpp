@@ -131,8 +131,6 @@ void FlowButton::setFocusRingColor(Tone color) {
 void FlowButton::keyPressEvent(QKeyEvent* event) {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     switch (plain ? event->key() : 0) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: click(); return;
         case Qt::Key_Left:
         case Qt::Key_Right: event->ignore(); return;
         default: QPushButton::keyPressEvent(event);

@@ -59,7 +59,8 @@ private:
 // A plain widget that draws its background in `background`, with rounded corners.
 QWidget* styledBox(const char* objectName, const Tone& background, int radius);
 // A button of the flow: Tab reaches it (a click leaves the focus where it was), Space or
-// Return presses it, ↑ and ↓ move the focus on, ← and → go to the window (the steps).
+// Return presses it (Return through the application's own filter), ↑ and ↓ move the
+// focus on, ← and → go to the window (the steps).
 // A ring shows that it has the focus after Tab.
 class FlowButton final : public QPushButton {
 public:
