@@ -107,6 +107,29 @@ void BM_Render10000VariablesOverOneLongName(benchmark::State& state) {
     render(state, "{{v0}}{{" + std::string(kMaxRenderedSize - 16, 'x') + "}}", chain(10000, numbered));
 }
 
+// "{{0}}", "{{1}}", ... after `content` until `names` placeholders or the size limit.
+std::string withDistinctPlaceholders(std::string content, std::size_t names) {
+    for (std::size_t index = 0; index < names && content.size() + 16 <= kMaxRenderedSize; ++index) {
+        content += "{{" + std::to_string(index) + "}}";
+    }
+    return content;
+}
+
+// A prompt of 430,000 distinct placeholders and "{{date}}": far more names than the index takes.
+void BM_RenderDateAmongManyDistinctPlaceholders(benchmark::State& state) {
+    render(state, withDistinctPlaceholders("{{date}}", kMaxRenderedSize), {});
+}
+
+// Every step replaces one placeholder, so the index of as many names as it takes is built again.
+void BM_Render10000VariablesOverAFullIndex(benchmark::State& state) {
+    render(state, withDistinctPlaceholders("{{v0}}", kMaxIndexedNames - 1), chain(10000, numbered));
+}
+
+// Every step scans a text of far more names than the index takes.
+void BM_Render10000VariablesAmongManyDistinctPlaceholders(benchmark::State& state) {
+    render(state, withDistinctPlaceholders("{{v0}}", kMaxRenderedSize), chain(10000, numbered));
+}
+
 BENCHMARK(BM_RenderFortySelfDoublingVariables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderChainOf10000Variables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render10000VariablesOverProse)->Unit(benchmark::kMillisecond);
@@ -116,6 +139,9 @@ BENCHMARK(BM_RenderDatesNearTheSizeLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderOneMegabyteWithDateAndFifteenValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render10000VariablesOverSingleBraces)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render10000VariablesOverOneLongName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderDateAmongManyDistinctPlaceholders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render10000VariablesOverAFullIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render10000VariablesAmongManyDistinctPlaceholders)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvel

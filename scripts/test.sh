@@ -48,9 +48,8 @@ run_tests() {
 # Without debug information (-g0), which costs a quarter of the build and serves only a
 # debugger: a failing test names its file and line itself.
 # The benchmarks are built here too (they are not run), so that they keep compiling.
-debug_flags=-DCMAKE_CXX_FLAGS_DEBUG=-g0
-cmake -S . -B "$tests_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$debug_flags" -DQUORVEL_BUILD_TESTS=ON \
-  -DQUORVEL_BUILD_BENCH=ON -DQUORVEL_SANITIZE=OFF -DQUORVEL_CORE_ONLY=OFF
+cmake -S . -B "$tests_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 \
+  -DQUORVEL_BUILD_TESTS=ON -DQUORVEL_BUILD_BENCH=ON -DQUORVEL_SANITIZE=OFF -DQUORVEL_CORE_ONLY=OFF
 cmake --build "$tests_dir" -j "$jobs"
 require_test_programs "$tests_dir" core_tests desktop_tests ui_tests desktop_x11_tests e2e_tests
 
@@ -99,9 +98,10 @@ fi
 
 run_tests "$tests_dir"
 
-# Only the two suites that run under the sanitizers are built there.
-cmake -S . -B "$sanitize_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$debug_flags" -DQUORVEL_BUILD_TESTS=ON \
-  -DQUORVEL_SANITIZE=ON -DQUORVEL_CORE_ONLY=OFF
+# Only the two suites that run under the sanitizers are built there. With line tables
+# (-g1), so that the sanitizers' reports name file and line.
+cmake -S . -B "$sanitize_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DQUORVEL_BUILD_TESTS=ON -DQUORVEL_SANITIZE=ON -DQUORVEL_CORE_ONLY=OFF
 cmake --build "$sanitize_dir" -j "$jobs" --target core_tests ui_tests
 require_test_programs "$sanitize_dir" core_tests ui_tests
 run_tests "$sanitize_dir" -L 'core|ui'

@@ -50,10 +50,12 @@ public:
 private:
     // Where each `target`, the placeholder of `name`, begins, left to right and without
     // overlaps; none when finding them passes the work bound. A name without braces is
-    // looked up in the index, so a step whose placeholder is not there costs nothing more.
+    // looked up in the index, so a step whose placeholder is not there costs nothing more;
+    // in a text with more names than the index takes, it is searched for by a scan.
     std::optional<std::vector<std::size_t>> occurrences(std::string_view name, std::string_view target) {
         if (name.find_first_of("{}") == std::string_view::npos) {
-            if (!index_ && !buildIndex()) return std::nullopt;
+            if (!index_ && !tooManyNames_ && !buildIndex()) return std::nullopt;
+            if (tooManyNames_) return placeholdersNamed(name);
             const auto found = index_->find(name);
             return found == index_->end() ? std::vector<std::size_t>{} : found->second;
         }
@@ -66,12 +68,45 @@ private:
         return found;
     }
 
-    // A placeholder whose name holds no brace is a run of the text without braces that
-    // has "{{" before it and "}}" after it: one pass finds them all, and none overlap.
-    // As only "{{" opens one, the pass leaps from each "}" to the next "{".
+    // Indexes the text's placeholders whose names hold no brace; gives up at the first name
+    // beyond kMaxIndexedNames, as a table entry costs far more than the bytes it indexes.
     bool buildIndex() {
-        if (!spend(text_.size())) return false;
         index_.emplace();
+        const bool scanned = scan([&](std::string_view name, std::size_t at) {
+            const auto [entry, added] = index_->try_emplace(name);
+            if (added && index_->size() > kMaxIndexedNames) {
+                tooManyNames_ = true;
+                return false;
+            }
+            if (added && !spend(kRenderIndexNameCost)) return false;
+            entry->second.push_back(at);
+            return spend(kRenderReplacementCost);
+        });
+        if (tooManyNames_) index_.reset();
+        return scanned;
+    }
+
+    // Where each placeholder of `name`, which holds no brace, begins; none when the scan
+    // passes the work bound.
+    std::optional<std::vector<std::size_t>> placeholdersNamed(std::string_view name) {
+        std::vector<std::size_t> found;
+        const bool scanned = scan([&](std::string_view each, std::size_t at) {
+            if (each != name) return true;
+            found.push_back(at);
+            return spend(kRenderReplacementCost);
+        });
+        if (!scanned) return std::nullopt;
+        return found;
+    }
+
+    // Calls `visit(name, at)` for each placeholder whose name holds no brace, left to right,
+    // `at` where its "{{" begins, until `visit` returns false. Such a placeholder is a run of
+    // the text without braces that has "{{" before it and "}}" after it: one pass finds them
+    // all, and none overlap. As only "{{" opens one, the pass leaps from each "}" to the
+    // next "{". False when the scan or `visit` passes the work bound.
+    template <typename Visit>
+    bool scan(Visit visit) {
+        if (!spend(text_.size())) return false;
         const std::string_view text = text_;
         std::size_t at = text.find('{');
         while (at != std::string_view::npos) {
@@ -80,13 +115,12 @@ private:
             const std::size_t name = at;
             while (at < text.size() && text[at] != '{' && text[at] != '}') ++at;
             if (!spend((name - opening + 1) * kRenderSearchCost)) return false;
-            if (name - opening >= 2 && text.substr(at, 2) == "}}") {
-                if (!spend(kRenderReplacementCost)) return false;
-                (*index_)[text.substr(name, at - name)].push_back(name - 2);
+            if (name - opening >= 2 && text.substr(at, 2) == "}}" && !visit(text.substr(name, at - name), name - 2)) {
+                break;
             }
             if (at == text.size() || text[at] == '}') at = text.find('{', at);
         }
-        return true;
+        return withinBound();
     }
 
     // glibc's memmem runs in linear time however `target` repeats itself, where
@@ -99,10 +133,12 @@ private:
 
     bool spend(std::size_t bytes) {
         work_ += bytes;
-        if (work_ <= kMaxRenderWork) return true;
+        if (withinBound()) return true;
         failure_ = "filling them would read and write more than " + std::to_string(kMaxRenderWork) + " bytes";
         return false;
     }
+
+    bool withinBound() const { return work_ <= kMaxRenderWork; }
 
     bool tooLarge() {
         failure_ = "filled, its text would be larger than " + std::to_string(kMaxRenderedSize) + " bytes";
@@ -112,6 +148,9 @@ private:
     std::string text_;
     // The placeholders of `text_` whose names hold no brace, by name; made when first needed.
     std::optional<std::unordered_map<std::string_view, std::vector<std::size_t>>> index_;
+    // Set once a text held more names than the index takes; every later step scans for its
+    // name, as a step takes one name away at most.
+    bool tooManyNames_ = false;
     std::size_t work_ = 0;
     std::string failure_;
 };

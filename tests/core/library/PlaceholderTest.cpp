@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/library/LibraryTestSupport.h"
 #include "fakes/FakeDateText.h"
 #include "library/PlaceholderRenderer.h"
@@ -294,6 +296,84 @@ TEST_F(PlaceholderTest, ManyPlaceholdersRenderUpToTheSizeLimitAndBeyondItStayAsW
         "Left the placeholders of a prompt unfilled: filled, its text would be larger than 4194304 bytes");
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].level, LogLevel::warning);
+}
+
+// "{{0}}", "{{1}}", ... up to `names` placeholders, the whole no larger than `size`.
+std::string distinctPlaceholders(std::size_t names, std::size_t size) {
+    std::string text;
+    for (std::size_t index = 0; index < names; ++index) {
+        const std::string placeholder = "{{" + std::to_string(index) + "}}";
+        if (text.size() + placeholder.size() > size) break;
+        text += placeholder;
+    }
+    return text;
+}
+
+TEST_F(PlaceholderTest, ATextOfFarMoreNamesThanTheIndexTakesIsFilled) {
+    const std::string date = "medium/none" + FakeDateText::at(env.clock.now());
+    const std::string time = "none/short" + FakeDateText::at(env.clock.now());
+    // About 430,000 names: nearly 4 MiB with the date and time filled.
+    const std::string names = distinctPlaceholders(kMaxRenderedSize, kMaxRenderedSize - 64);
+    const struct {
+        std::string content;
+        std::string expected;
+    } cases[] = {
+        {"{{date}}" + names, date + names},
+        {names + "{{date}}{{time}}", names + date + time},
+    };
+    for (const auto& testCase : cases) {
+        LogService::shared().clearLogs();
+        // Compared without printing megabytes on failure.
+        EXPECT_TRUE(renderPlaceholders(testCase.content, {}, {}, dateText, env.clock) == testCase.expected)
+            << testCase.expected.substr(0, 32);
+        EXPECT_TRUE(env.logEntriesContaining("Left the placeholders").empty());
+    }
+}
+
+// Each step the plain way: every "{{name}}" of the text, left to right.
+std::string replacedEverywhere(std::string text, const std::string& name, const std::string& value) {
+    const std::string target = "{{" + name + "}}";
+    for (std::size_t at = text.find(target); at != std::string::npos; at = text.find(target, at + value.size())) {
+        text.replace(at, target.size(), value);
+    }
+    return text;
+}
+
+TEST_F(PlaceholderTest, IndexedAndScannedNamesFillAsAPlainSearchDoes) {
+    const std::vector<std::string> pieces = {"{{a}}", "{{b}}",    "{{date}}", "{{time}}", "{{clipboard}}",
+                                             "{{1}}", "{{5000}}", "{{{a}}}",  "{{a}}}",   "{{x|y}}",
+                                             "{{",    "}}",       "{",        "}",        "a",
+                                             "{a",    "b}",       " ",        "\n"};
+    const std::vector<std::string> names = {"a", "b", "1", "5000", "date", "{a", "b}"};
+    // Around the index's capacity, so that both roads are taken.
+    const std::vector<std::size_t> crowds = {0, 3, kMaxIndexedNames - 2, kMaxIndexedNames, 3 * kMaxIndexedNames};
+    std::mt19937 generator(20240611);
+    const auto pick = [&](const auto& from) { return from[generator() % from.size()]; };
+    const auto text = [&](std::size_t most) {
+        std::string made;
+        for (std::size_t count = generator() % (most + 1); count > 0; --count) made += pick(pieces);
+        return made;
+    };
+    const std::string date = "medium/none" + FakeDateText::at(env.clock.now());
+    const std::string time = "none/short" + FakeDateText::at(env.clock.now());
+    for (int round = 0; round < 100; ++round) {
+        const std::string content = text(12) + distinctPlaceholders(pick(crowds), kMaxRenderedSize) + text(12);
+        std::vector<Variable> variables;
+        std::string expected = content;
+        for (std::size_t count = generator() % 6; count > 0; --count) {
+            const std::string name = pick(names);
+            const std::string value = text(3);
+            variables.emplace_back(env.uuids.newUuid(), name, VariableType::text, std::nullopt, value, std::nullopt,
+                                   true);
+            expected = replacedEverywhere(expected, name, value);
+        }
+        const std::map<std::string, std::string> values = {{"clipboard", text(2)}};
+        expected = replacedEverywhere(expected, "clipboard", values.at("clipboard"));
+        expected = replacedEverywhere(replacedEverywhere(expected, "date", date), "time", time);
+        // Compared without printing the crowd on failure.
+        EXPECT_TRUE(renderPlaceholders(content, variables, values, dateText, env.clock) == expected)
+            << "round " << round;
+    }
 }
 
 TEST_F(PlaceholderTest, RenderingLogsEachReplacement) {
