@@ -249,8 +249,14 @@ std::vector<const Prompt*> mergedView(const std::vector<Prompt>& ours, const Mer
 }
 
 std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, const MergedLibrary& merged) {
+    // Keyed by the changes' own ids, which stay put while the library's prompts are replaced.
+    std::unordered_set<std::string_view> ids;
+    for (const MergeChange& change : merged.changes) ids.insert(change.id);
     std::unordered_map<std::string_view, std::size_t> positions;
-    for (std::size_t index = 0; index < library.size(); ++index) positions.try_emplace(library[index].id(), index);
+    for (std::size_t index = 0; index < library.size(); ++index) {
+        const auto id = ids.find(library[index].id());
+        if (id != ids.end()) positions.try_emplace(*id, index);
+    }
     std::vector<MergeConflict> conflicts;
     std::unordered_set<std::string> deleted;
     std::vector<Prompt> added;
