@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -255,6 +257,95 @@ TEST_F(LibraryMergeTest, AppliedToALibraryChangedSinceTheSaveTheChangesMadeMeanw
     ASSERT_EQ(conflicts.size(), 1u);
     EXPECT_EQ(conflicts[0].title, "A renamed here");
     EXPECT_EQ(conflicts[0].overruled, "content");
+}
+
+// The plain road: every prompt of each side compared with the base's in full, field by field.
+Library mergedThePlainWay(const Library& base, const Library& theirs, const Library& ours) {
+    const auto find = [](const Library& library, const std::string& id) -> const Prompt* {
+        for (const Prompt& prompt : library) {
+            if (prompt.id() == id) return &prompt;
+        }
+        return nullptr;
+    };
+    const auto edited = [](const Prompt& prompt, const Prompt& original) {
+        return std::any_of(kPromptFields.begin(), kPromptFields.end(), [&](PromptField field) {
+            return field != PromptField::uses && !fieldEqual(field, prompt, original);
+        });
+    };
+    Library merged;
+    for (const Prompt& our : ours) {
+        const Prompt* original = find(base, our.id());
+        const Prompt* their = find(theirs, our.id());
+        if (their == nullptr) {
+            if (original == nullptr || edited(our, *original)) merged.push_back(our);
+            continue;
+        }
+        Prompt result = *their;
+        for (const PromptField field : kPromptFields) {
+            const bool changedHere = original == nullptr || !fieldEqual(field, our, *original);
+            if (field != PromptField::uses && changedHere) copyField(field, result, our);
+        }
+        const std::int64_t baseCount = original != nullptr ? original->usageCount : std::min(our.usageCount, their->usageCount);
+        result.usageCount = their->usageCount + std::max<std::int64_t>(0, our.usageCount - baseCount);
+        result.lastUsedDate = std::max(their->lastUsedDate.secondsSinceReferenceDate,
+                                       our.lastUsedDate.secondsSinceReferenceDate) == our.lastUsedDate.secondsSinceReferenceDate
+                                  ? our.lastUsedDate
+                                  : their->lastUsedDate;
+        merged.push_back(result);
+    }
+    for (const Prompt& their : theirs) {
+        if (find(ours, their.id()) == nullptr && find(base, their.id()) == nullptr) merged.push_back(their);
+    }
+    return merged;
+}
+
+TEST_F(LibraryMergeTest, RandomChangesOnBothSidesMergeAsThePlainWayDoes) {
+    std::mt19937 random(20261215);
+    const auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
+    const std::vector<std::string> words = {"alpha", "beta", "Beta", "gamma", "e\u0301", "\u00e9", ""};
+    const auto word = [&] { return words[random() % words.size()]; };
+    // One side's changes: edits of any field but the quick slot, uses, deletions, additions.
+    const auto change = [&](Library library) {
+        for (Prompt& prompt : library) {
+            if (chance(15)) prompt.title = word();
+            if (chance(15)) prompt.content = word() + " {{" + word() + "}}";
+            if (chance(10)) prompt.tags = {word()};
+            if (chance(10)) prompt.category = word();
+            if (chance(10)) prompt.isFavorite = !prompt.isFavorite;
+            if (chance(10)) prompt.isArchived = !prompt.isArchived;
+            if (chance(15)) prompt.displayOrder = static_cast<std::int64_t>(random() % 20);
+            if (chance(25)) {
+                // Used since the base: later than any use it knew.
+                prompt.usageCount += 1 + static_cast<std::int64_t>(random() % 3);
+                prompt.lastUsedDate = Date{prompt.lastUsedDate.secondsSinceReferenceDate + 1 + random() % 50};
+            }
+        }
+        std::erase_if(library, [&](const Prompt&) { return chance(8); });
+        if (chance(50)) library.push_back(makePrompt(env, word(), word()));
+        return library;
+    };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        Library original;
+        for (int index = 0; index < 12; ++index) {
+            Prompt prompt = makePrompt(env, word(), word());
+            prompt.displayOrder = index;
+            prompt.usageCount = static_cast<std::int64_t>(random() % 4);
+            original.push_back(prompt);
+        }
+        const Library theirs = change(original);
+        const Library ours = change(original);
+
+        const auto stored = [](const Library& library) {
+            std::string text;
+            for (const Prompt& prompt : library) text += prompt.jsonText() + "\n";
+            return text;
+        };
+        // Equal as prompts are: texts canonically, whatever form either side wrote them in.
+        const Library merged = merge(original, theirs, ours);
+        const Library plain = mergedThePlainWay(original, theirs, ours);
+        EXPECT_TRUE(merged == plain) << stored(merged) << "\n" << stored(plain);
+    }
 }
 
 }  // namespace
