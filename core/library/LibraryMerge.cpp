@@ -92,12 +92,12 @@ private:
         const auto their = theirChanges_.find(our.id());
         if (their != theirChanges_.end()) return mergeBoth(our, *their->second, base);
         // Theirs is the base's version: ours stands, unless they deleted it.
-        if (theirs_.ids.contains(our.id())) return holdSlot(our, true);
-        if (base == nullptr) return holdSlot(our, true);
+        if (theirs_.ids.contains(our.id())) return holdSlot(our);
+        if (base == nullptr) return holdSlot(our);
         const std::vector<std::string> edited = editedFields(changedSince(base, our));
         if (edited.empty()) return change(our, std::nullopt);
         conflict(our.title, "its deletion, against this run's changes (" + joined(edited) + ")", std::nullopt);
-        holdSlot(our, true);
+        holdSlot(our);
     }
 
     void mergeBoth(const Prompt& our, const Prompt& their, const LibraryBase::Entry* base) {
@@ -108,7 +108,7 @@ private:
             mergeFields(merged, our, baseUsageCount, changedSince(base, our), changedSince(base, their));
         if (!overruled.empty()) conflict(our.title, joined(overruled), their);
         const bool slotIsOurs = merged.quickSlot == our.quickSlot;
-        if (merged == our) return holdSlot(our, true);
+        if (merged == our) return holdSlot(our);
         change(our, std::move(merged), &their, slotIsOurs);
     }
 
@@ -132,8 +132,8 @@ private:
     }
 
     // A prompt of ours the merge leaves as it is.
-    void holdSlot(const Prompt& our, bool slotIsOurs) {
-        if (our.quickSlot) unchangedHolders_.push_back({&our, slotIsOurs});
+    void holdSlot(const Prompt& our) {
+        if (our.quickSlot) unchangedHolders_.push_back(&our);
     }
 
     void conflict(std::string title, std::string overruled, std::optional<Prompt> theirs) {
@@ -149,8 +149,8 @@ private:
             bool slotIsOurs;
         };
         std::map<std::int64_t, std::vector<Holder>> bySlot;
-        for (const auto& [prompt, slotIsOurs] : unchangedHolders_) {
-            bySlot[*prompt->quickSlot].push_back({prompt, nullptr, nullptr, slotIsOurs});
+        for (const Prompt* prompt : unchangedHolders_) {
+            bySlot[*prompt->quickSlot].push_back({prompt, nullptr, nullptr, true});
         }
         for (const ChangedHolder& holder : holders_) {
             Prompt& merged = *merged_.changes[holder.change].merged;
@@ -183,7 +183,8 @@ private:
     MergedLibrary merged_;
     // Prompts of the merged library that may hold a quick slot.
     std::vector<ChangedHolder> holders_;
-    std::vector<std::pair<const Prompt*, bool>> unchangedHolders_;
+    // Prompts of ours the merge leaves as they are: their quick slots are this run's.
+    std::vector<const Prompt*> unchangedHolders_;
 };
 
 }  // namespace
