@@ -6,8 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "SharedFile.h"
-#include "platform/LibraryFile.h"
+#include "files/SharedLibraryFile.h"
 #include "platform/MainLoop.h"
 
 namespace quorvel {
@@ -17,7 +16,7 @@ namespace quorvel {
 // on a thread of their own, in order; destruction waits for the last.
 // Reading copies the file into memory: what another process does to the file afterwards
 // never reaches the bytes read, and a file cut short while it is read reads as damaged.
-class DiskLibraryFile final : public LibraryFile {
+class DiskLibraryFile final : public SharedLibraryFile {
 public:
     static constexpr const char* fileName = "prompts.json";
 
@@ -26,13 +25,8 @@ public:
     DiskLibraryFile(const DiskLibraryFile&) = delete;
     DiskLibraryFile& operator=(const DiskLibraryFile&) = delete;
 
-    std::string location() const override { return file_.path().string(); }
-    Contents read() override;
-    bool isReadOnly() const override { return file_.isReadOnly(); }
     void save(Save save, Completion done) override;
     FileSaveOutcome waitForSaves() override;
-    std::optional<std::string> keepCopy(std::string_view bytes, std::string_view purpose, std::string& error) override;
-    std::optional<std::string> keepAside(std::string& error) override;
 
 private:
     struct QueuedSave {
@@ -41,11 +35,8 @@ private:
     };
 
     void saveQueued();
-    FileSaveOutcome carryOut(const Save& save);
 
     MainLoop& loop_;
-    // Read on the main thread at start, then used by the writing thread alone.
-    SharedFile file_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<QueuedSave> queue_;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "PosixFileSystem.h"
 #include "common/Utf8.h"
 #include "foundation/LogService.h"
 
@@ -71,7 +72,7 @@ std::optional<PreferenceValue> fromJson(const Json& json, std::string_view text)
 }  // namespace
 
 JsonFilePreferences::JsonFilePreferences(MainLoop& loop, fs::path file)
-    : Preferences(loop), loop_(loop), file_(std::move(file), LogCategory::settings) {
+    : Preferences(loop), loop_(loop), file_(PosixFileSystem::shared(), std::move(file), LogCategory::settings) {
     load();
 }
 
@@ -212,21 +213,23 @@ void JsonFilePreferences::saveScheduled() {
         case FileSaveOutcome::State::written:
         case FileSaveOutcome::State::merged:
             dirty_ = false;
-            retryDelay_ = firstRetryDelay;
+            retryDelay_.reset();
             return;
         // The changes stay in memory; the next one looks at the file again.
         case FileSaveOutcome::State::readOnly: return;
         case FileSaveOutcome::State::waitForWriter:
-        case FileSaveOutcome::State::superseded: break;
+        case FileSaveOutcome::State::superseded:
         case FileSaveOutcome::State::refused:
-        case FileSaveOutcome::State::failed:
-            reportDataProblem("Could not save the settings to " + file().string() + " (" + outcome.reason +
-                                  "); trying again in " + std::to_string(retryDelay_.count() / 1000) + " s",
-                              LogCategory::settings);
-            break;
+        case FileSaveOutcome::State::failed: break;
     }
-    retry_ = loop_.postAfter(retryDelay_, lifetime_.guard([this] { saveScheduled(); }));
-    retryDelay_ = std::min(retryDelay_ * 2, longestRetryDelay);
+    const Milliseconds delay = retryDelay_.next();
+    // A refusal or failure says why; waiting for another program's writer was said already.
+    if (!outcome.reason.empty()) {
+        reportDataProblem("Could not save the settings to " + file().string() + " (" + outcome.reason +
+                              "); trying again in " + std::to_string(delay.count() / 1000) + " s",
+                          LogCategory::settings);
+    }
+    retry_ = loop_.postAfter(delay, lifetime_.guard([this] { saveScheduled(); }));
 }
 
 bool JsonFilePreferences::flush() {
@@ -237,7 +240,7 @@ bool JsonFilePreferences::flush() {
         case FileSaveOutcome::State::merged:
             retry_.cancel();
             dirty_ = false;
-            retryDelay_ = firstRetryDelay;
+            retryDelay_.reset();
             return true;
         case FileSaveOutcome::State::readOnly: return true;
         case FileSaveOutcome::State::superseded:
@@ -276,7 +279,7 @@ FileSaveOutcome JsonFilePreferences::save(bool atQuit) {
 void JsonFilePreferences::noteSaved(const FileSaveOutcome& outcome) {
     unsaved_.clear();
     asRead_.reset();
-    awaitingReadableFile_ = false;
+    notices_.written();
     if (outcome.removedElsewhere) {
         reportDataProblem("Another program removed the settings file " + file().string() +
                               "; saved every setting in memory there again",
@@ -284,9 +287,8 @@ void JsonFilePreferences::noteSaved(const FileSaveOutcome& outcome) {
     }
 }
 
-// Said once each time the file or its folder becomes read-only.
 void JsonFilePreferences::noteReadOnly(bool readOnly) {
-    if (readOnly && !readOnly_) {
+    if (readOnly && notices_.firstTime(SaveNotices::Problem::readOnly)) {
         reportDataProblem("The settings in " + file().string() + " are read-only; changes will not be saved",
                           LogCategory::settings);
     }
@@ -305,30 +307,24 @@ MergeDecision JsonFilePreferences::mergeWith(std::string_view theirs, bool atQui
     const auto unsaved = unsavedValues();
     const ReadSettings settings = readSettings(std::string(theirs));
     if (settings.problem) return waitForWriter(*settings.problem, atQuit);
-    awaitingReadableFile_ = false;
     applyOver(unsaved);
     if (!settings.repaired) return {MergeDecision::Action::write, documentText()};
     keptAsideBecause_ = AsideReport{"holds bytes that are not UTF-8 text", "read it with those bytes replaced"};
     return {MergeDecision::Action::keepAsideAndWrite, documentText()};
 }
 
-// The file another program changed cannot be parsed, as while it is still being written:
-// it is left as it is, and read again at the next try. At quit it is kept aside instead,
-// and this run's settings are saved in its place.
+// The file another program changed cannot be parsed, as while it is still being written.
 MergeDecision JsonFilePreferences::waitForWriter(const std::string& problem, bool atQuit) {
     if (atQuit) {
         keptAsideBecause_ = AsideReport{problem + " at quit, after another program changed it",
                                         "saved the settings of this run in its place"};
-        return {MergeDecision::Action::keepAsideAndWrite, documentText()};
-    }
-    if (!awaitingReadableFile_) {
+    } else if (notices_.firstTime(SaveNotices::Problem::awaitingWriter)) {
         reportDataProblem("The settings file " + file().string() + " " + problem +
                               " after another program changed it; left it as it is, and the settings changed here "
                               "are saved once it can be read",
                           LogCategory::settings);
     }
-    awaitingReadableFile_ = true;
-    return {MergeDecision::Action::waitForWriter, {}};
+    return unparsedVersion(atQuit, [this] { return documentText(); });
 }
 
 std::map<std::string, std::optional<PreferenceValue>> JsonFilePreferences::unsavedValues() const {

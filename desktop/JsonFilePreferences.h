@@ -5,9 +5,11 @@
 #include <optional>
 #include <set>
 
-#include "SharedFile.h"
 #include "common/Json.h"
 #include "common/LifetimeGuard.h"
+#include "files/RetryDelay.h"
+#include "files/SaveNotices.h"
+#include "files/SharedFile.h"
 #include "platform/Preferences.h"
 
 namespace quorvel {
@@ -43,9 +45,6 @@ namespace quorvel {
 // left behind are removed: those no program is still writing.
 class JsonFilePreferences final : public Preferences {
 public:
-    static constexpr Milliseconds firstRetryDelay{1000};
-    static constexpr Milliseconds longestRetryDelay{60000};
-
     JsonFilePreferences(MainLoop& loop, std::filesystem::path file);
     ~JsonFilePreferences() override;
 
@@ -117,12 +116,11 @@ private:
     std::optional<std::string> notKeptAside_;
     // Why the last merge has the file kept aside, to say where it was kept once it is.
     std::optional<AsideReport> keptAsideBecause_;
-    // Set while a file another program changed cannot be parsed yet: the save waits for it.
-    bool awaitingReadableFile_ = false;
+    SaveNotices notices_;
     bool dirty_ = false;
     bool savePosted_ = false;
     bool lastFlushFailed_ = false;
-    Milliseconds retryDelay_ = firstRetryDelay;
+    RetryDelay retryDelay_;
     TimerHandle retry_;
     LifetimeGuard lifetime_;
 };

@@ -1,5 +1,7 @@
 #include "library/LibraryMerge.h"
 
+#include "library/DuplicateIds.h"
+
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -30,9 +32,18 @@ std::vector<std::string> editedFields(const FieldChanged& changed) {
     return edited;
 }
 
-std::int64_t saturatingSum(std::int64_t first, std::int64_t second) {
-    return first > std::numeric_limits<std::int64_t>::max() - second ? std::numeric_limits<std::int64_t>::max()
-                                                                     : first + second;
+constexpr std::int64_t kMostUses = std::numeric_limits<std::int64_t>::max();
+
+// The uses counted since `before`, none where the count went down; at most the largest count.
+std::int64_t usesSince(std::int64_t before, std::int64_t now) {
+    if (now <= before) return 0;
+    const std::uint64_t uses = static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(before);
+    return uses > static_cast<std::uint64_t>(kMostUses) ? kMostUses : static_cast<std::int64_t>(uses);
+}
+
+// `count` and `uses` more, stopping at the largest count.
+std::int64_t withUses(std::int64_t count, std::int64_t uses) {
+    return count > kMostUses - uses ? kMostUses : count + uses;
 }
 
 // Gives `merged`, which starts as their version, the fields changed here, and the uses
@@ -47,8 +58,7 @@ std::vector<std::string> mergeFields(Prompt& merged, const Prompt& our, std::int
         if (changedThere(field)) overruled.emplace_back(fieldName(field));
         copyField(field, merged, our);
     }
-    const std::int64_t usesHere = std::max<std::int64_t>(0, our.usageCount - baseUsageCount);
-    merged.usageCount = saturatingSum(merged.usageCount, usesHere);
+    merged.usageCount = withUses(merged.usageCount, usesSince(baseUsageCount, our.usageCount));
     if (our.lastUsedDate.secondsSinceReferenceDate > merged.lastUsedDate.secondsSinceReferenceDate) {
         merged.lastUsedDate = our.lastUsedDate;
     }
@@ -92,7 +102,7 @@ private:
         const auto their = theirChanges_.find(our.id());
         if (their != theirChanges_.end()) return mergeBoth(our, *their->second, base);
         // Theirs is the base's version: ours stands, unless they deleted it.
-        if (theirs_.ids.contains(our.id())) return holdSlot(our);
+        if (theirs_.ids.contains(our.id()) || theirs_.unreadWithoutId) return holdSlot(our);
         if (base == nullptr) return holdSlot(our);
         const std::vector<std::string> edited = editedFields(changedSince(base, our));
         if (edited.empty()) return change(our, std::nullopt);
@@ -116,7 +126,7 @@ private:
     void mergeTheirsOnly(const Prompt& their) {
         const LibraryBase::Entry* base = base_.find(their.id());
         if (base == nullptr) {
-            merged_.changes.push_back({their.id(), std::nullopt, their});
+            merged_.changes.push_back({their.id(), std::nullopt, their, std::nullopt});
             holders_.push_back({merged_.changes.size() - 1, &their, false});
             return;
         }
@@ -127,7 +137,9 @@ private:
 
     void change(const Prompt& our, std::optional<Prompt> merged, const Prompt* their = nullptr, bool slotIsOurs = true) {
         const bool kept = merged.has_value();
-        merged_.changes.push_back({our.id(), our, std::move(merged)});
+        std::optional<Prompt> theirs;
+        if (their != nullptr && *their != *merged) theirs = *their;
+        merged_.changes.push_back({our.id(), our, std::move(merged), std::move(theirs)});
         if (kept) holders_.push_back({merged_.changes.size() - 1, their, slotIsOurs});
     }
 
@@ -147,6 +159,7 @@ private:
             Prompt* changed;  // the merged version, which may still lose the slot
             const Prompt* their;
             bool slotIsOurs;
+            std::size_t change = 0;
         };
         std::map<std::int64_t, std::vector<Holder>> bySlot;
         for (const Prompt* prompt : unchangedHolders_) {
@@ -154,7 +167,9 @@ private:
         }
         for (const ChangedHolder& holder : holders_) {
             Prompt& merged = *merged_.changes[holder.change].merged;
-            if (merged.quickSlot) bySlot[*merged.quickSlot].push_back({&merged, &merged, holder.their, holder.slotIsOurs});
+            if (merged.quickSlot) {
+                bySlot[*merged.quickSlot].push_back({&merged, &merged, holder.their, holder.slotIsOurs, holder.change});
+            }
         }
         for (auto& [slot, holders] : bySlot) {
             const auto ours = std::find_if(holders.begin(), holders.end(), [](const Holder& h) { return h.slotIsOurs; });
@@ -165,6 +180,9 @@ private:
                 conflict(holder.changed->title,
                          "its quick slot " + std::to_string(slot) + ", which this run gave \"" + keeper + "\"",
                          *holder.their);
+                // The merged version no longer is theirs as written.
+                std::optional<Prompt>& theirs = merged_.changes[holder.change].theirs;
+                if (!theirs) theirs = *holder.their;
                 holder.changed->quickSlot = std::nullopt;
             }
         }
@@ -220,7 +238,22 @@ bool LibraryBase::holds(const Prompt& prompt) const {
 
 bool TheirLibrary::note(const Prompt& prompt, const LibraryBase& base) {
     const bool earlierId = !ids.insert(prompt.id()).second;
-    return earlierId || !base.holds(prompt);
+    if (earlierId || !base.holds(prompt)) return true;
+    unchangedFirsts.insert(prompt.id());
+    return false;
+}
+
+void TheirLibrary::noteUnread(const std::optional<std::string>& id) {
+    if (id) {
+        ids.insert(*id);
+    } else {
+        unreadWithoutId = true;
+    }
+}
+
+void TheirLibrary::giveCopiesNewIds(UuidSource& uuids) {
+    giveDuplicatesNewIds(changed, uuids, unchangedFirsts);
+    for (const Prompt& prompt : changed) ids.insert(prompt.id());
 }
 
 MergedLibrary mergeLibraries(const LibraryBase& base, const TheirLibrary& theirs, const std::vector<Prompt>& ours) {
@@ -249,6 +282,34 @@ std::vector<const Prompt*> mergedView(const std::vector<Prompt>& ours, const Mer
     return view;
 }
 
+namespace {
+
+// Where a merge taken into a library changed since gave a quick slot to a prompt while this
+// run gave it to another meanwhile, the one this run gave it to keeps it.
+void keepEachQuickSlotGivenHere(std::vector<Prompt>& library, const std::vector<const MergeChange*>& slotsFromThere,
+                                std::vector<MergeConflict>& conflicts) {
+    if (slotsFromThere.empty()) return;
+    std::unordered_map<std::string_view, const MergeChange*> fromThere;
+    for (const MergeChange* change : slotsFromThere) fromThere.emplace(change->id, change);
+    std::map<std::int64_t, const Prompt*> givenHere;
+    for (const Prompt& prompt : library) {
+        if (prompt.quickSlot && !fromThere.contains(prompt.id())) givenHere.try_emplace(*prompt.quickSlot, &prompt);
+    }
+    for (Prompt& prompt : library) {
+        const auto change = fromThere.find(prompt.id());
+        if (!prompt.quickSlot || change == fromThere.end()) continue;
+        const auto keeper = givenHere.find(*prompt.quickSlot);
+        if (keeper == givenHere.end()) continue;
+        conflicts.push_back({prompt.title,
+                             "its quick slot " + std::to_string(*prompt.quickSlot) + ", which this run gave \"" +
+                                 keeper->second->title + "\"",
+                             change->second->theirsAsWritten()});
+        prompt.quickSlot = std::nullopt;
+    }
+}
+
+}  // namespace
+
 std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, const MergedLibrary& merged) {
     // Keyed by the changes' own ids, which stay put while the library's prompts are replaced.
     std::unordered_set<std::string_view> ids;
@@ -261,10 +322,14 @@ std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, const Merged
     std::vector<MergeConflict> conflicts;
     std::unordered_set<std::string> deleted;
     std::vector<Prompt> added;
+    // The changes that give a prompt a quick slot it did not have here.
+    std::vector<const MergeChange*> slotsFromThere;
     for (const MergeChange& change : merged.changes) {
         const auto found = positions.find(change.id);
         if (!change.saved) {
-            if (found == positions.end()) added.push_back(*change.merged);
+            if (found != positions.end()) continue;
+            added.push_back(*change.merged);
+            if (change.merged->quickSlot) slotsFromThere.push_back(&change);
             continue;
         }
         // Deleted here since the merge's version: it stays deleted.
@@ -272,17 +337,25 @@ std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, const Merged
         Prompt& current = library[found->second];
         const Prompt& saved = *change.saved;
         if (!change.merged) {
-            if (editedFields(changedFrom(saved, current)).empty()) deleted.insert(change.id);
+            const std::vector<std::string> edited = editedFields(changedFrom(saved, current));
+            if (edited.empty()) {
+                deleted.insert(change.id);
+            } else {
+                conflicts.push_back(
+                    {current.title, "its deletion, against this run's changes (" + joined(edited) + ")", std::nullopt});
+            }
             continue;
         }
         Prompt result = *change.merged;
         const auto overruled =
             mergeFields(result, current, saved.usageCount, changedFrom(saved, current), changedFrom(saved, *change.merged));
-        if (!overruled.empty()) conflicts.push_back({current.title, joined(overruled), *change.merged});
+        if (!overruled.empty()) conflicts.push_back({current.title, joined(overruled), change.theirsAsWritten()});
+        if (result.quickSlot && result.quickSlot != current.quickSlot) slotsFromThere.push_back(&change);
         current = std::move(result);
     }
     if (!deleted.empty()) std::erase_if(library, [&](const Prompt& prompt) { return deleted.contains(prompt.id()); });
     for (Prompt& prompt : added) library.push_back(std::move(prompt));
+    keepEachQuickSlotGivenHere(library, slotsFromThere, conflicts);
     return conflicts;
 }
 

@@ -11,6 +11,7 @@
 
 #include "library/Prompt.h"
 #include "library/PromptFields.h"
+#include "platform/UuidSource.h"
 
 namespace quorvel {
 
@@ -44,10 +45,21 @@ private:
 struct TheirLibrary {
     std::unordered_set<std::string> ids;
     std::vector<Prompt> changed;
+    // Ids whose first prompt there is the base's, unchanged, and so not in `changed`.
+    std::unordered_set<std::string> unchangedFirsts;
+    // A prompt there that this version cannot read named no id either: no prompt of ours
+    // counts as deleted there.
+    bool unreadWithoutId = false;
 
     // Notes a prompt of theirs: true when it is to be kept in `changed` (changed or new
     // since `base`, or with the id of an earlier prompt).
     bool note(const Prompt& prompt, const LibraryBase& base);
+    // Notes a prompt of theirs that this version cannot read, with its id where it names
+    // one: it counts as unchanged there, so ours stays as it is.
+    void noteUnread(const std::optional<std::string>& id);
+    // Gives each prompt of `changed` with the id of an earlier prompt there (a copy that kept
+    // its original's id) an id of its own, as reading the library at start does.
+    void giveCopiesNewIds(UuidSource& uuids);
 };
 
 // A prompt both sides changed in different ways: this run's version won, and `overruled`
@@ -63,6 +75,10 @@ struct MergeChange {
     std::string id;
     std::optional<Prompt> saved;   // this run's version the merge started from; none: added there
     std::optional<Prompt> merged;  // what it becomes; none: deleted there
+    // The other program's version, where the merge kept something of ours in it.
+    std::optional<Prompt> theirs;
+    // The other program's version as written: where it kept nothing of ours, the merged one.
+    const Prompt& theirsAsWritten() const { return theirs ? *theirs : *merged; }
 };
 
 // A merge, as the changes it makes to this run's library.
@@ -87,8 +103,10 @@ std::vector<const Prompt*> mergedView(const std::vector<Prompt>& ours, const Mer
 
 // Makes the merge's changes to `library`, this run's library now, which may have changed
 // since the version the merge started from: a field changed here since keeps our value,
-// uses made since add up, and a prompt deleted here since stays deleted. Answers the
-// fields the merge changed too, where ours won.
+// uses made since add up, a prompt deleted here since stays deleted, one changed here
+// since stays even where the other program deleted it, and a quick slot given here since
+// stays with the prompt it was given to. Answers the conflicts with what was changed here
+// since, where ours won.
 std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, const MergedLibrary& merged);
 
 }  // namespace quorvel

@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "common/Utf8.h"
+#include "files/SharedFile.h"
 #include "foundation/LogService.h"
+#include "library/DuplicateIds.h"
 #include "library/JsonObjectReader.h"
 #include "library/LibraryMerge.h"
 #include "library/UuidText.h"
@@ -134,6 +136,15 @@ private:
     bool topLevelIsArray_ = false;
 };
 
+// The id a stored prompt that cannot be read names, if it names one.
+std::optional<std::string> storedId(const Json& element) {
+    if (!element.is_object()) return std::nullopt;
+    const auto id = element.find("id");
+    if (id == element.end() || !id->is_string()) return std::nullopt;
+    const std::string& text = id->get_ref<const std::string&>();
+    return canonicalUuid(text).value_or(text);
+}
+
 DecodedLibrary unreadableLibrary(std::string problem) {
     DecodedLibrary decoded;
     decoded.problems.push_back(std::move(problem));
@@ -241,12 +252,14 @@ std::optional<DecodedLibrary> PromptPersistenceService::decodeParsed(std::string
             std::string error;
             if (element == nullptr) {
                 decoded.problems.push_back(tooDeeplyNestedProblem() + " at " + path);
+                decoded.unreadIds.emplace_back();
             } else if (auto prompt = Prompt::fromJson(
                            *element, [&promptText, at] { return promptText(at); }, path, error)) {
                 ++read;
                 if (!keep || keep(*prompt)) decoded.prompts.push_back(std::move(*prompt));
             } else {
                 decoded.problems.push_back(std::move(error));
+                decoded.unreadIds.push_back(storedId(*element));
             }
         },
         overflowed);
@@ -335,8 +348,7 @@ MergeDecision PromptPersistenceService::mergeOnWritingThread(WritingState& state
         decodePrompts(bytes, [&](const Prompt& prompt) { return theirs.note(prompt, state.fileBase); });
     if (decoded.unreadable) {
         job.problem = decoded.problems.front();
-        if (!job.atQuit) return {MergeDecision::Action::waitForWriter, {}};
-        return {MergeDecision::Action::keepAsideAndWrite, encodedReporting(*job.snapshot, location)};
+        return unparsedVersion(job.atQuit, [&] { return encodedReporting(*job.snapshot, location); });
     }
     bool kept = true;
     reportUnreadPrompts(decoded, "at " + location, [&] { return keepAsideMessage(state.file, bytes, Source::file, kept); });
@@ -345,8 +357,9 @@ MergeDecision PromptPersistenceService::mergeOnWritingThread(WritingState& state
         return {MergeDecision::Action::waitForWriter, {}};
     }
     std::string().swap(bytes);
-    giveDuplicatesNewIds(decoded.prompts, state.uuids);
+    for (const auto& id : decoded.unreadIds) theirs.noteUnread(id);
     theirs.changed = std::move(decoded.prompts);
+    theirs.giveCopiesNewIds(state.uuids);
     MergedLibrary merged = mergeLibraries(state.fileBase, theirs, *job.snapshot);
     logInfo(changedElsewhereAt(location) + "; merged its " + std::to_string(theirs.ids.size()) +
                 " prompts with the changes made here",
@@ -407,7 +420,7 @@ void PromptPersistenceService::saveEnded(SaveJob& job, const FileSaveOutcome& ou
             move_ = MoveFromPreferences::none;
             [[fallthrough]];
         case SaveOutcome::written:
-            readOnlySaid_ = awaitingReadableFileSaid_ = refusalSaid_ = false;
+            notices_.written();
             logDebug("Saved " + std::to_string(job.count) + " prompts to storage", LogCategory::prompt);
             finishMoveFromPreferences();
             return;
@@ -423,18 +436,19 @@ void PromptPersistenceService::reportUnsaved(const FileSaveOutcome& outcome, con
     const std::string location = libraryFile_.location();
     switch (outcome.state) {
         case SaveOutcome::readOnly:
-            if (std::exchange(readOnlySaid_, true)) return;
-            reportDataProblem("The prompt library in " + location + " is read-only; changes to prompts will not be saved",
+            if (!notices_.firstTime(SaveNotices::Problem::readOnly)) return;
+            reportDataProblem("The prompt library in " + location +
+                                  " is read-only; changes to prompts are saved once it can be written",
                               LogCategory::prompt);
             return;
         case SaveOutcome::waitForWriter:
-            if (std::exchange(awaitingReadableFileSaid_, true)) return;
+            if (!notices_.firstTime(SaveNotices::Problem::awaitingWriter)) return;
             reportDataProblem(changedElsewhereAt(location) + ", and it cannot be read (" + problem +
                                   "); left it as it is, and the changes made here are saved once it can be read",
                               LogCategory::prompt);
             return;
         case SaveOutcome::refused:
-            if (std::exchange(refusalSaid_, true)) return;
+            if (!notices_.firstTime(SaveNotices::Problem::refused)) return;
             reportDataProblem("Could not save the prompt library to " + location + " (" + outcome.reason +
                                   "); left it as it is, and the changes made here are saved once it can be",
                               LogCategory::prompt);
@@ -576,21 +590,6 @@ std::string PromptPersistenceService::keepPreferencesCopy() {
     std::string error;
     if (const auto copy = preferences_.keepCopyAsRead(error)) return "kept the settings as stored in " + *copy;
     return "could not keep a copy of the settings (" + error + ")";
-}
-
-void PromptPersistenceService::giveDuplicatesNewIds(std::vector<Prompt>& prompts, UuidSource& uuids) {
-    // Views of ids held by the prompts: an id seen is never replaced, only a later duplicate's.
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(prompts.size());
-    for (Prompt& prompt : prompts) {
-        if (seen.insert(prompt.id()).second) continue;
-        std::string newId = uuids.newUuid();
-        logWarning("Prompt \"" + prompt.title + "\" had the id of an earlier prompt, " + prompt.id() +
-                       "; it now has its own, " + newId,
-                   LogCategory::prompt);
-        prompt = prompt.withId(std::move(newId));
-        seen.insert(prompt.id());
-    }
 }
 
 void PromptPersistenceService::savePreferences(PlacementMode selectedPlacement, const std::string& currentAppIdentifier,

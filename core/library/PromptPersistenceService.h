@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "common/LifetimeGuard.h"
-#include "library/PaletteSortMode.h"
+#include "files/SaveNotices.h"
 #include "library/LibraryMerge.h"
+#include "library/PaletteSortMode.h"
 #include "library/PlacementMode.h"
 #include "library/Prompt.h"
 #include "platform/LibraryFile.h"
@@ -32,6 +33,8 @@ struct DecodedLibrary {
     std::vector<Prompt> prompts;
     // One line per stored prompt that could not be read, or the one reason why nothing could be.
     std::vector<std::string> problems;
+    // The id each stored prompt that could not be read names, where it names one.
+    std::vector<std::optional<std::string>> unreadIds;
     // Nothing could be read from it: not a JSON array, or an array none of whose prompts could be read.
     bool unreadable = false;
     // Invalid UTF-8 in it, or a lone surrogate escape (which names no character either),
@@ -161,7 +164,6 @@ private:
                                     const std::function<std::string()>& keepAside);
     // Copies the whole preferences as they were read; says where, for messages.
     std::string keepPreferencesCopy();
-    static void giveDuplicatesNewIds(std::vector<Prompt>& prompts, UuidSource& uuids);
     struct SaveJob;
     struct WritingState;
     // Merges another program's version of the file with the library a save was to write.
@@ -179,11 +181,9 @@ private:
     bool canSave_ = true;
     bool loadedFromFile_ = false;
     bool copyFailed_ = false;
-    // Said once until a save is written again: the file is read-only; another program's
+    // What was said of saves not carried out: the file is read-only; another program's
     // version of it cannot be parsed yet; saves are refused.
-    bool readOnlySaid_ = false;
-    bool awaitingReadableFileSaid_ = false;
-    bool refusalSaid_ = false;
+    SaveNotices notices_;
     // A save was asked for that canSave_ refused.
     bool saveRefused_ = false;
     // What the writing thread keeps between saves.

@@ -309,18 +309,18 @@ void PromptStore::saveEnded(std::uint64_t number, SaveOutcome outcome) {
     if (number != savesQueued_) return;
     switch (outcome) {
         case SaveOutcome::written:
-        case SaveOutcome::merged:
-        case SaveOutcome::readOnly: retryDelay_ = kFirstRetryDelay; return;
+        case SaveOutcome::merged: retryDelay_.reset(); return;
         case SaveOutcome::superseded: save(); return;
+        // The changes stay pending, saved once the file can be written again.
+        case SaveOutcome::readOnly:
         case SaveOutcome::waitForWriter:
         case SaveOutcome::refused:
         case SaveOutcome::failed: break;
     }
     if (!persistenceService_.canSave()) return;
-    logInfo("Trying to save the prompt library again in " + std::to_string(retryDelay_.count() / 1000) + " s",
-            kLogCategory);
-    retry_ = loop_.postAfter(retryDelay_, [this] { save(); });
-    retryDelay_ = std::min(retryDelay_ * 2, kLongestRetryDelay);
+    const Milliseconds delay = retryDelay_.next();
+    logInfo("Trying to save the prompt library again in " + std::to_string(delay.count() / 1000) + " s", kLogCategory);
+    retry_ = loop_.postAfter(delay, [this] { save(); });
 }
 
 bool PromptStore::takeMerge() {

@@ -12,6 +12,7 @@
 #include "common/LifetimeGuard.h"
 #include "common/Published.h"
 #include "common/Signal.h"
+#include "files/RetryDelay.h"
 #include "library/BuiltInPrompts.h"
 #include "library/CategoryManager.h"
 #include "library/Enhancement.h"
@@ -48,15 +49,13 @@ struct PromptChangeResult {
 // The prompt library while the program runs: the one object every view and service reads
 // and changes prompts through. Loads the library when built, installs or upgrades the
 // built-in prompts, and saves the whole library half a second after its last change. A
-// save that fails is tried again, one second later, then ever less often, at least once
-// a minute. Where another program changed the library file, its changes and this run's
-// are merged, shown and saved. Main thread only.
+// save that fails, or finds the file read-only, is tried again, one second later, then
+// ever less often, at least once a minute (see RetryDelay). Where another program changed the library file, its changes
+// and this run's are merged, shown and saved. Main thread only.
 class PromptStore {
 public:
     static constexpr std::int64_t kDefaultsVersion = BuiltInPrompts::version;
     static constexpr Milliseconds kSaveDelay{500};
-    static constexpr Milliseconds kFirstRetryDelay{1000};
-    static constexpr Milliseconds kLongestRetryDelay{60000};
 
     PromptStore(MainLoop& loop, const Clock& clock, UuidSource& uuids, Preferences& preferences,
                 LibraryFile& libraryFile, BuiltInPrompts& builtInPrompts);
@@ -162,7 +161,7 @@ private:
     std::uint64_t savesQueued_ = 0;
     // Changes of the library so far: tells a merge whether the library changed since its save.
     std::uint64_t changes_ = 0;
-    Milliseconds retryDelay_ = kFirstRetryDelay;
+    RetryDelay retryDelay_;
     TimerHandle retry_;
     bool quitting_ = false;
     LifetimeGuard lifetime_;

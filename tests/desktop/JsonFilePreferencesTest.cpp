@@ -361,12 +361,12 @@ TEST_F(JsonFilePreferencesTest, FailedSavesStayPendingAndAreRetriedEverLessOften
     }
 
     fs::remove(blocker);
-    env.loop.advance(JsonFilePreferences::longestRetryDelay);
+    env.loop.advance(RetryDelay::longest);
     JsonFilePreferences reloaded(env.loop, file);
     EXPECT_EQ(reloaded.string("themeMode"), "Dark");
     EXPECT_EQ(reloaded.integer("launchCount"), 7);
     const std::size_t failures = reported.size();
-    env.loop.advance(JsonFilePreferences::longestRetryDelay * 2);
+    env.loop.advance(RetryDelay::longest * 2);
     EXPECT_EQ(reported.size(), failures) << "a successful save ends the retries";
 }
 
@@ -577,7 +577,7 @@ TEST_F(JsonFilePreferencesTest, AFileCaughtMidWriteNeverResetsTheSettingsInMemor
         // The sort mode changes while the other program pauses halfway.
         preferences.set(sortMode, std::string("manual"));
         env.loop.runUntilIdle();
-        env.loop.advance(JsonFilePreferences::firstRetryDelay * 3);
+        env.loop.advance(RetryDelay::first * 3);
         EXPECT_EQ(preferences.string("themeMode"), "Dark");
         EXPECT_EQ(preferences.boolean("hasCompletedOnboarding"), true);
         EXPECT_EQ(preferences.integer("com.quorvel.prompts.defaultsVersion"), 4);
@@ -596,7 +596,7 @@ TEST_F(JsonFilePreferencesTest, AFileCaughtMidWriteNeverResetsTheSettingsInMemor
         expected[sortMode] = "manual";
         if (c.finishedBeforeQuit) {
             writer.writeTheRest();
-            env.loop.advance(JsonFilePreferences::longestRetryDelay);
+            env.loop.advance(RetryDelay::longest);
             expected = theirs;
             expected[sortMode] = "manual";
             EXPECT_EQ(preferences.string("themeMode"), "Light");
@@ -727,7 +727,7 @@ TEST_F(JsonFilePreferencesTest, AFifoInPlaceOfTheFileIsNeverWaitedOnNorReplacedA
         }
         preferences.set("launchCount", std::int64_t{3});
         env.loop.runUntilIdle();
-        env.loop.advance(JsonFilePreferences::longestRetryDelay);
+        env.loop.advance(RetryDelay::longest);
         EXPECT_FALSE(preferences.flush()) << "the settings were not saved";
 
         EXPECT_FALSE(fifo->releasedAReader()) << "waited for a writer";
@@ -749,7 +749,7 @@ TEST_F(JsonFilePreferencesTest, AFifoInPlaceOfTheFileIsNeverWaitedOnNorReplacedA
         fifo.reset();
         fs::remove(file);
         if (c.replacedByAnotherProgramsFile) writeFile(file, theirs.dump());
-        env.loop.advance(JsonFilePreferences::longestRetryDelay);
+        env.loop.advance(RetryDelay::longest);
         EXPECT_EQ(parseJson(contents(file)), c.saved) << "saved at the next retry";
         EXPECT_TRUE(preferences.flush());
     }
@@ -801,7 +801,7 @@ TEST_F(JsonFilePreferencesTest, AFileOrFolderMadeReadOnlyWhileRunningIsNotWritte
         preferences.set("launchCount", std::int64_t{2});
         env.loop.runUntilIdle();
         preferences.set("themeMode", std::string("Light"));
-        env.loop.advance(JsonFilePreferences::longestRetryDelay);
+        env.loop.advance(RetryDelay::longest);
         EXPECT_TRUE(preferences.isReadOnly());
         EXPECT_TRUE(preferences.flush());
         EXPECT_EQ(contents(file), saved);
@@ -881,7 +881,7 @@ TEST_F(JsonFilePreferencesTest, AFolderInPlaceOfTheFileForAMomentIsRefusedThenSa
     Json theirs = stored;
     theirs["syncedKey"] = "x";
     writeFile(file, theirs.dump());
-    env.loop.advance(JsonFilePreferences::firstRetryDelay);
+    env.loop.advance(RetryDelay::first);
 
     Json expected = theirs;
     expected["launchCount"] = 1;

@@ -1,4 +1,6 @@
-#include "SharedFile.h"
+#include "files/SharedFile.h"
+
+#include "PosixFileSystem.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -89,7 +91,7 @@ protected:
         fs::remove_all(directory);
         fs::create_directories(directory);
         writeInPlace(path, kKnown);
-        file.emplace(path, LogCategory::settings);
+        file.emplace(PosixFileSystem::shared(), path, LogCategory::settings);
         const SharedFile::Read read = file->readAtStart();
         ASSERT_EQ(read.state, SharedFile::Read::State::read);
         ASSERT_EQ(read.bytes, kKnown);
@@ -282,19 +284,19 @@ TEST_F(SharedFileTest, AtStartOnlyTemporariesNoProgramIsWritingAreRemoved) {
     ASSERT_GE(writer, 0);
     ASSERT_EQ(::flock(writer, LOCK_EX), 0);
 
-    SharedFile(path, LogCategory::settings).readAtStart();
+    SharedFile(PosixFileSystem::shared(), path, LogCategory::settings).readAtStart();
     EXPECT_FALSE(fs::exists(leftover));
     EXPECT_TRUE(fs::exists(beingWritten));
 
     ::close(writer);
-    SharedFile(path, LogCategory::settings).readAtStart();
+    SharedFile(PosixFileSystem::shared(), path, LogCategory::settings).readAtStart();
     EXPECT_FALSE(fs::exists(beingWritten)) << "a leftover once its writer is gone";
 }
 
 TEST_F(SharedFileTest, ARegularFileIsReadWithADescriptorThatBlocks) {
     watchedInode = *inodeOf(path);
     nonBlockingRead = false;
-    const SharedFile::Read read = SharedFile(path, LogCategory::settings).readAtStart();
+    const SharedFile::Read read = SharedFile(PosixFileSystem::shared(), path, LogCategory::settings).readAtStart();
     watchedInode = 0;
 
     EXPECT_EQ(read.bytes, kKnown);

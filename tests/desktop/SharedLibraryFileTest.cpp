@@ -305,8 +305,66 @@ TEST_F(SharedLibraryFileTest, ALibraryMadeReadOnlyWhileRunningIsNotWrittenOver) 
     EXPECT_TRUE(store->flushPendingSave()) << "the user's choice is no failure";
 
     EXPECT_EQ(contentsOf(path), before);
-    EXPECT_EQ(printed.lines, std::vector<std::string>{"quorvel: The prompt library in " + path.string() +
-                                                      " is read-only; changes to prompts will not be saved"});
+    EXPECT_EQ(printed.lines,
+              std::vector<std::string>{"quorvel: The prompt library in " + path.string() +
+                                       " is read-only; changes to prompts are saved once it can be written"});
+}
+
+TEST_F(SharedLibraryFileTest, AUseMadeWhileTheLibraryIsReadOnlyIsSavedOnceItCanBeWrittenAgain) {
+    ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
+    store->recordUsage(store->prompts.get()[0]);
+    run(2s);
+    ASSERT_EQ(stored()[0].usageCount, 0) << "left as it is while read-only";
+
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    run(RetryDelay::first * 4);
+
+    EXPECT_EQ(stored()[0].usageCount, 1);
+}
+
+TEST_F(SharedLibraryFileTest, APromptThisVersionCannotReadInAnotherProgramsVersionStopsNoSave) {
+    std::string theirs = changed([](Library& l) { l[3].content = "Edited elsewhere"; });
+    const std::string readable = "\"usageCount\":" + std::to_string(base[1].usageCount);
+    const auto at = theirs.find(readable, theirs.find(base[1].id()));
+    ASSERT_NE(at, std::string::npos);
+    theirs.replace(at, readable.size(), "\"usageCount\":\"many\"");
+    renameOver(path, theirs);
+    PrintedDataProblems printed;
+
+    store->recordUsage(store->prompts.get()[0]);
+    run(500ms + RetryDelay::first);
+
+    const Library saved = stored();
+    ASSERT_EQ(saved.size(), 4u) << "the prompt it could not read is still there, as this run has it";
+    EXPECT_EQ(saved[0].usageCount, 1);
+    EXPECT_EQ(saved[1].title, "B");
+    EXPECT_EQ(saved[3].content, "Edited elsewhere");
+    ASSERT_EQ(keptBeside().size(), 1u) << "kept aside once";
+    EXPECT_EQ(contentsOf(keptBeside()[0]), theirs);
+    run(10s);
+    EXPECT_EQ(keptBeside().size(), 1u);
+    EXPECT_TRUE(store->flushPendingSave());
+    EXPECT_FALSE(printed.contains("other hard links")) << testing::PrintToString(printed.lines);
+}
+
+TEST_F(SharedLibraryFileTest, ACopyThatKeptItsOriginalsIdIsKeptBesideItUnderAnIdOfItsOwn) {
+    renameOver(path, changed([](Library& l) {
+                   Prompt copy = l[1];
+                   copy.title = "B copied elsewhere";
+                   copy.content = "The copy's text";
+                   l.push_back(copy);
+               }));
+
+    store->recordUsage(store->prompts.get()[0]);
+    run(1s);
+
+    const Library saved = stored();
+    EXPECT_EQ(summary(saved), (std::multiset<std::string>{"A: My own text", "B: My own text", "C: My own text",
+                                                          "D: My own text", "B copied elsewhere: The copy's text"}));
+    std::set<std::string> ids;
+    for (const Prompt& prompt : saved) ids.insert(prompt.id());
+    EXPECT_EQ(ids.size(), saved.size());
+    EXPECT_EQ(summary(store->prompts.get()), summary(saved));
 }
 
 TEST_F(SharedLibraryFileTest, ASlowWriterKeepsItsChangeInTheLiveFileWhenItFinishesBeforeOrAfterTheSave) {

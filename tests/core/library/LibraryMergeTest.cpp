@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -257,6 +259,151 @@ TEST_F(LibraryMergeTest, AppliedToALibraryChangedSinceTheSaveTheChangesMadeMeanw
     ASSERT_EQ(conflicts.size(), 1u);
     EXPECT_EQ(conflicts[0].title, "A renamed here");
     EXPECT_EQ(conflicts[0].overruled, "content");
+}
+
+TEST_F(LibraryMergeTest, AMergeMeetingChangesMadeMeanwhileKeepsThemAndReportsWhatItOverrules) {
+    const struct {
+        const char* name;
+        Change atTheSave;  // this run's library when it was saved
+        Change theirs;
+        Change meanwhile;  // this run's changes while the merge was on its way
+        std::vector<std::string> titles;
+        std::vector<std::string> conflicts;  // "<title>: <overruled>"
+        std::optional<Shown> theirsKept;     // the other program's version in the one conflict
+    } cases[] = {
+        {"a quick slot given here meanwhile",
+         [](Library&) {},
+         [](Library& l) { titled(l, "B").quickSlot = 2; },
+         [](Library& l) { titled(l, "A").quickSlot = 2; },
+         {"A", "B", "C"},
+         {"B: its quick slot 2, which this run gave \"A\""},
+         Shown{"B", "B text", false, 2, 5, 100, 1}},
+        {"a prompt added there with a slot given here meanwhile",
+         [](Library&) {},
+         [](Library& l) {
+             l.push_back(l[0].withId("5A1C6A3E-2D5B-4F3B-9E58-3C2B0F6D8A11"));
+             l.back().title = "Added there";
+             l.back().quickSlot = 3;
+         },
+         [](Library& l) { titled(l, "A").quickSlot = 3; },
+         {"A", "B", "C", "Added there"},
+         {"Added there: its quick slot 3, which this run gave \"A\""},
+         Shown{"Added there", "A text", false, 3, 5, 100, 0}},
+        {"deleted there, edited here meanwhile",
+         [](Library&) {},
+         [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "B"; }); },
+         [](Library& l) { titled(l, "B").content = "Edited here"; },
+         {"A", "B", "C"},
+         {"B: its deletion, against this run's changes (content)"},
+         std::nullopt},
+        {"a field changed there, with another changed here before the save and the same one meanwhile",
+         [](Library& l) { titled(l, "A").isFavorite = true; },
+         [](Library& l) { titled(l, "A").content = "Theirs"; },
+         [](Library& l) { titled(l, "A").content = "Edited here"; },
+         {"A", "B", "C"},
+         {"A: content"},
+         Shown{"A", "Theirs", false, {}, 5, 100, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Library saved = base;
+        c.atTheSave(saved);
+        Library theirs = base;
+        c.theirs(theirs);
+        const LibraryBase digests(base);
+        const MergedLibrary merged = mergeLibraries(digests, theirLibrary(digests, theirs), saved);
+        ASSERT_TRUE(merged.conflicts.empty());
+
+        Library now = saved;
+        c.meanwhile(now);
+        const std::vector<MergeConflict> conflicts = applyMerge(now, merged);
+
+        std::vector<std::string> titles;
+        std::map<std::int64_t, int> holders;
+        for (const Prompt& prompt : now) {
+            titles.push_back(prompt.title);
+            if (prompt.quickSlot) ++holders[*prompt.quickSlot];
+        }
+        EXPECT_EQ(titles, c.titles);
+        for (const auto& [slot, count] : holders) EXPECT_EQ(count, 1) << "slot " << slot;
+        std::vector<std::string> reported;
+        for (const MergeConflict& conflict : conflicts) reported.push_back(conflict.title + ": " + conflict.overruled);
+        EXPECT_EQ(reported, c.conflicts);
+        if (conflicts.size() != 1) continue;
+        EXPECT_EQ(conflicts[0].theirs.has_value(), c.theirsKept.has_value());
+        if (conflicts[0].theirs && c.theirsKept) {
+            EXPECT_EQ(shown({*conflicts[0].theirs}).front(), *c.theirsKept);
+        }
+    }
+}
+
+TEST_F(LibraryMergeTest, UseCountsNearTheLimitsAddUpWithoutOverflowing) {
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+    const struct {
+        std::int64_t base, theirs, ours, merged;
+    } cases[] = {
+        {5, most - 1, 9, most},
+        {least, 0, 5, most},
+        {-3, -3, 2, 2},
+        {5, 7, 4, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.base << " " << c.theirs << " " << c.ours);
+        titled(base, "A").usageCount = c.base;
+        Library theirs = base;
+        titled(theirs, "A").usageCount = c.theirs;
+        titled(theirs, "A").content = "Theirs";
+        Library ours = base;
+        titled(ours, "A").usageCount = c.ours;
+        EXPECT_EQ(titled(ours = merge(base, theirs, ours), "A").usageCount, c.merged);
+    }
+}
+
+TEST_F(LibraryMergeTest, ACopyThereThatKeptItsOriginalsIdIsAddedUnderAnIdOfItsOwn) {
+    for (const bool originalChangedThere : {false, true}) {
+        SCOPED_TRACE(originalChangedThere ? "original changed there too" : "original unchanged there");
+        Library theirs = base;
+        if (originalChangedThere) titled(theirs, "B").content = "Edited there";
+        Prompt copy = titled(theirs, "B");
+        copy.title = "B copied there";
+        theirs.push_back(copy);
+        const LibraryBase digests(base);
+        TheirLibrary their = theirLibrary(digests, theirs);
+        their.giveCopiesNewIds(env.uuids);
+        const MergedLibrary merged = mergeLibraries(digests, their, base);
+
+        std::vector<std::string> titles;
+        std::set<std::string> ids;
+        for (const Prompt* prompt : mergedView(base, merged)) {
+            titles.push_back(prompt->title);
+            ids.insert(prompt->id());
+        }
+        EXPECT_EQ(titles, (std::vector<std::string>{"A", "B", "C", "B copied there"}));
+        EXPECT_EQ(ids.size(), 4u);
+        EXPECT_TRUE(merged.conflicts.empty());
+    }
+}
+
+TEST_F(LibraryMergeTest, APromptThereThatCannotBeReadCountsAsUnchangedThere) {
+    const Prompt b = titled(base, "B");
+    Library theirs = base;
+    std::erase_if(theirs, [](const Prompt& p) { return p.title == "B"; });
+    titled(theirs, "A").content = "Theirs";
+    Library ours = base;
+    titled(ours, "B").content = "Edited here";
+    for (const std::optional<std::string>& id : {std::optional<std::string>(b.id()), std::optional<std::string>()}) {
+        SCOPED_TRACE(id ? "it names its id" : "it names no id");
+        const LibraryBase digests(base);
+        TheirLibrary their = theirLibrary(digests, theirs);
+        their.noteUnread(id);
+        const MergedLibrary merged = mergeLibraries(digests, their, ours);
+
+        std::vector<std::string> contents;
+        for (const Prompt* prompt : mergedView(ours, merged)) contents.push_back(prompt->content);
+        EXPECT_EQ(contents, (std::vector<std::string>{"Theirs", "Edited here", "C text"}));
+        EXPECT_TRUE(merged.conflicts.empty());
+    }
 }
 
 // The plain road: every prompt of each side compared with the base's in full, field by field.

@@ -34,7 +34,7 @@ protected:
     }
     std::string fileText() { return fileText(env); }
     static std::string fileText(TestEnvironment& environment) {
-        return environment.libraryFile.bytes.value_or("<no file>");
+        return environment.libraryFile.bytes().value_or("<no file>");
     }
     static std::vector<std::int64_t> orders(const std::vector<Prompt>& prompts) {
         std::vector<std::int64_t> result;
@@ -70,7 +70,7 @@ TEST_F(PromptPersistenceServiceTest, SavedPromptsLoadBackEqualFromCompactJsonInT
 TEST_F(PromptPersistenceServiceTest, NothingStoredAndAnEmptyArrayAreToldApart) {
     EXPECT_TRUE(persistence.loadPrompts().empty());
     EXPECT_EQ(env.logEntriesContaining("No saved prompts found").size(), 1u);
-    env.libraryFile.bytes = "[]";
+    env.libraryFile.changeElsewhere("[]");
     EXPECT_TRUE(persistence.loadPrompts().empty());
     EXPECT_EQ(env.logEntriesContaining("Loaded 0 prompts from storage").size(), 1u);
     EXPECT_EQ(env.logEntriesContaining("No saved prompts found").size(), 1u);
@@ -128,7 +128,7 @@ TEST_F(PromptPersistenceServiceTest, ALibraryInThePreferencesMovesIntoTheFileOnc
 
 TEST_F(PromptPersistenceServiceTest, AFileOverridesWhatIsLeftInThePreferences) {
     const auto inFile = promptsWithOrders({1});
-    env.libraryFile.bytes = PromptPersistenceService::encodePrompts(inFile).text;
+    env.libraryFile.changeElsewhere(PromptPersistenceService::encodePrompts(inFile).text);
     storeInPreferences(PromptPersistenceService::encodePrompts(promptsWithOrders({1, 2})).text);
     EXPECT_EQ(persistence.loadPrompts(), inFile);
 }
@@ -147,7 +147,7 @@ TEST_F(PromptPersistenceServiceTest, UndecodableLibraryIsCopiedAsStoredAndTheBui
             if (inPreferences) {
                 local.preferences.set(kPromptsKey, Bytes(text.begin(), text.end()));
             } else {
-                local.libraryFile.bytes = text;
+                local.libraryFile.changeElsewhere(text);
             }
 
             EXPECT_TRUE(service.loadPrompts().empty()) << text;
@@ -158,14 +158,14 @@ TEST_F(PromptPersistenceServiceTest, UndecodableLibraryIsCopiedAsStoredAndTheBui
                                                        : "Could not read the prompt library at memory:prompts.json ("))
                 << printed.lines[0];
             EXPECT_TRUE(printed.contains("kept the library as stored in " + kFirstCopy)) << printed.lines[0];
-            EXPECT_EQ(local.libraryFile.copies, (std::map<std::string, std::string>{{kFirstCopy, text}}));
+            EXPECT_EQ(local.libraryFile.copies(), (std::map<std::string, std::string>{{kFirstCopy, text}}));
 
             // What the store does next: install the built-in prompts over the unreadable list.
             BuiltInPrompts builtIns(local.uuids, local.clock);
             service.savePrompts(builtIns.prompts());
             local.loop.runUntilIdle();
             EXPECT_EQ(service.loadPrompts(), builtIns.prompts());
-            EXPECT_EQ(local.libraryFile.copies.at(kFirstCopy), text) << "the copy survives";
+            EXPECT_EQ(local.libraryFile.copies().at(kFirstCopy), text) << "the copy survives";
             EXPECT_FALSE(local.preferences.contains(kPromptsKey));
         }
     }
@@ -173,7 +173,7 @@ TEST_F(PromptPersistenceServiceTest, UndecodableLibraryIsCopiedAsStoredAndTheBui
 
 TEST_F(PromptPersistenceServiceTest, WithoutACopyOfWhatCouldNotBeReadNothingIsWrittenOverIt) {
     const std::string text = spoiledLibrary(env);
-    env.libraryFile.bytes = text;
+    env.libraryFile.changeElsewhere(text);
     env.libraryFile.copyFailure = "Permission denied";
     PrintedDataProblems printed;
 
@@ -197,7 +197,7 @@ TEST_F(PromptPersistenceServiceTest, WithoutACopyOfWhatCouldNotBeReadNothingIsWr
 }
 
 TEST_F(PromptPersistenceServiceTest, AFileThatCannotBeReadIsLeftAsItIs) {
-    env.libraryFile.bytes = "[]";
+    env.libraryFile.changeElsewhere("[]");
     env.libraryFile.readFailure = "Permission denied";
     PrintedDataProblems printed;
     EXPECT_TRUE(persistence.loadPrompts().empty());
@@ -212,7 +212,7 @@ TEST_F(PromptPersistenceServiceTest, AFileThatCannotBeReadIsLeftAsItIs) {
 TEST_F(PromptPersistenceServiceTest, AReadOnlyLibraryIsReadSaidOnceAndNeverWritten) {
     const auto stored = promptsWithOrders({1, 2});
     const std::string text = PromptPersistenceService::encodePrompts(stored).text;
-    env.libraryFile.bytes = text;
+    env.libraryFile.changeElsewhere(text);
     env.libraryFile.readOnly = true;
     PrintedDataProblems printed;
 
@@ -224,10 +224,11 @@ TEST_F(PromptPersistenceServiceTest, AReadOnlyLibraryIsReadSaidOnceAndNeverWritt
     env.loop.runUntilIdle();
 
     EXPECT_EQ(fileText(), text);
-    EXPECT_EQ(env.libraryFile.writesCarriedOut, 0);
+    EXPECT_EQ(env.libraryFile.writesCarriedOut(), 0);
     EXPECT_EQ(outcomes, (std::vector<SaveOutcome>{SaveOutcome::readOnly, SaveOutcome::readOnly}));
-    EXPECT_EQ(printed.lines, std::vector<std::string>{"quorvel: The prompt library in memory:prompts.json is "
-                                                      "read-only; changes to prompts will not be saved"});
+    EXPECT_EQ(printed.lines,
+              std::vector<std::string>{"quorvel: The prompt library in memory:prompts.json is "
+                                       "read-only; changes to prompts are saved once it can be written"});
 }
 
 TEST_F(PromptPersistenceServiceTest, EveryFailedWriteIsReportedAndTold) {
@@ -274,10 +275,10 @@ TEST_F(PromptPersistenceServiceTest, OnlyThePromptsThatCannotBeReadAreSetAside) 
         Json array = Json::array({jsonOf(good[0]), jsonOf(makePrompt(local, "Bad", "c")), jsonOf(good[1])});
         testCase.spoil(array[1]);
         const std::string stored = dumpJson(array);
-        local.libraryFile.bytes = stored;
+        local.libraryFile.changeElsewhere(stored);
 
         EXPECT_EQ(service.loadPrompts(), good) << testCase.what;
-        EXPECT_EQ(local.libraryFile.copies, (std::map<std::string, std::string>{{kFirstCopy, stored}}));
+        EXPECT_EQ(local.libraryFile.copies(), (std::map<std::string, std::string>{{kFirstCopy, stored}}));
         ASSERT_EQ(printed.lines.size(), 1u) << testCase.what;
         EXPECT_TRUE(printed.contains("Set aside 1 prompt(s) of the library at memory:prompts.json"))
             << printed.lines[0];
@@ -342,7 +343,7 @@ TEST_F(PromptPersistenceServiceTest, AValueTheParserRefusesButTheGrammarAllowsSe
             prompts.back().displayOrder = static_cast<std::int64_t>(prompts.size());
         }
         const std::string stored = libraryWithMember(prompts, testCase.member);
-        local.libraryFile.bytes = stored;
+        local.libraryFile.changeElsewhere(stored);
 
         const auto loaded = service.loadPrompts();
         const std::string shown = testCase.member.substr(0, 40);
@@ -354,7 +355,7 @@ TEST_F(PromptPersistenceServiceTest, AValueTheParserRefusesButTheGrammarAllowsSe
         } else {
             ASSERT_EQ(printed.lines.size(), 1u) << shown;
             EXPECT_TRUE(printed.contains(testCase.printed)) << printed.lines[0];
-            EXPECT_EQ(local.libraryFile.copies, (std::map<std::string, std::string>{{kFirstCopy, stored}})) << shown;
+            EXPECT_EQ(local.libraryFile.copies(), (std::map<std::string, std::string>{{kFirstCopy, stored}})) << shown;
         }
         if (testCase.loaded == 3 && testCase.savedMember.empty()) {
             EXPECT_EQ(loaded[1].title, "\uFFFD lone");
@@ -385,7 +386,7 @@ TEST_F(PromptPersistenceServiceTest, AKeyGivenTwiceInAStoredPromptReadsItsLaterV
     text.replace(text.find("[{"), 2, R"([{"title":"Earlier",)");
     const std::string enhancement = R"("defaultEnhancement":{)";
     text.replace(text.find(enhancement), enhancement.size(), enhancement + R"("placement":"Nowhere",)");
-    env.libraryFile.bytes = text;
+    env.libraryFile.changeElsewhere(text);
 
     EXPECT_EQ(persistence.loadPrompts(), std::vector<Prompt>{prompt}) << text;
 }
@@ -397,7 +398,7 @@ TEST_F(PromptPersistenceServiceTest, MembersThisVersionDoesNotModelAreWrittenBac
     Json plain = jsonOf(makePrompt(env, "Plain", "text"));
     plain["displayOrder"] = 3;
     const Json stored = Json::array({storedWithUnknownMembers(env, "Colored"), noted, plain});
-    env.libraryFile.bytes = dumpJson(stored);
+    env.libraryFile.changeElsewhere(dumpJson(stored));
 
     const auto loaded = persistence.loadPrompts();
     ASSERT_EQ(loaded.size(), 3u);
@@ -432,7 +433,7 @@ TEST_F(PromptPersistenceServiceTest, UnknownValuesAreWrittenBackAsTheTextTheyWer
          {"[{", "\"defaultEnhancement\":{", "\"org.example.editor\":{", "\"variables\":[{"}) {
         stored.insert(stored.find(opening) + opening.size(), membersText);
     }
-    env.libraryFile.bytes = stored;
+    env.libraryFile.changeElsewhere(stored);
 
     auto loaded = persistence.loadPrompts();
     ASSERT_EQ(loaded.size(), 1u) << stored;
@@ -503,7 +504,7 @@ TEST_F(PromptPersistenceServiceTest, ALibraryEntryThatIsNotDataReadExactlyIsLeft
                                                           testCase.outcome + "; left it there and started afresh"});
         service.savePrompts({});
         local.loop.runUntilIdle();
-        EXPECT_EQ(local.libraryFile.bytes, "[]") << "the library starts afresh in its file";
+        EXPECT_EQ(local.libraryFile.bytes(), "[]") << "the library starts afresh in its file";
         EXPECT_TRUE(local.preferences.contains(kPromptsKey) || local.preferences.holdsUnreadable(kPromptsKey))
             << "the entry stays";
     }
@@ -529,13 +530,13 @@ TEST_F(PromptPersistenceServiceTest, InvalidUtf8InStoredDataIsRepairedTheOrigina
         if (testCase.inPreferences) {
             local.preferences.set(kPromptsKey, Bytes(text.begin(), text.end()));
         } else {
-            local.libraryFile.bytes = text;
+            local.libraryFile.changeElsewhere(text);
         }
 
         const auto loaded = service.loadPrompts();
         ASSERT_EQ(loaded.size(), 1u);
         EXPECT_EQ(loaded[0].title, "caf\xEF\xBF\xBD");
-        EXPECT_EQ(local.libraryFile.copies.at(kFirstCopy), text);
+        EXPECT_EQ(local.libraryFile.copies().at(kFirstCopy), text);
         EXPECT_EQ(printed.lines, std::vector<std::string>{"quorvel: Repaired invalid UTF-8 in the prompt library " +
                                                           std::string(testCase.where) +
                                                           "; kept the library as stored in " + kFirstCopy});

@@ -34,13 +34,13 @@ protected:
     void storeLibrary(const std::vector<Prompt>& prompts, std::optional<std::int64_t> version) {
         const EncodedLibrary encoded = PromptPersistenceService::encodePrompts(prompts);
         ASSERT_TRUE(encoded.leftOut.empty());
-        env.libraryFile.bytes = encoded.text;
+        env.libraryFile.changeElsewhere(encoded.text);
         if (version) env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), *version);
     }
 
     std::vector<Prompt> storedLibrary() {
-        if (!env.libraryFile.bytes) return {};
-        DecodedLibrary decoded = PromptPersistenceService::decodePrompts(*env.libraryFile.bytes);
+        if (!env.libraryFile.bytes()) return {};
+        DecodedLibrary decoded = PromptPersistenceService::decodePrompts(*env.libraryFile.bytes());
         EXPECT_TRUE(decoded.problems.empty());
         return decoded.prompts;
     }
@@ -111,7 +111,8 @@ TEST_P(StoreUpgradeTest, AnOlderLibraryKeepsEveryPromptAndGainsTheMissingBuiltIn
     oldUltrathink.content = "My edited version";
     storeLibrary({mine, oldUltrathink}, GetParam().version);
     if (GetParam().inPreferences) {
-        const std::string text = *std::exchange(env.libraryFile.bytes, std::nullopt);
+        const std::string text = *env.libraryFile.bytes();
+        env.libraryFile.changeElsewhere(std::nullopt);
         env.preferences.set(std::string(PromptPersistenceService::promptsKey), Bytes(text.begin(), text.end()));
     }
     const std::int64_t from = GetParam().version.value_or(0);
@@ -178,14 +179,14 @@ TEST_F(StoreTest, ACurrentOrNewerLibraryIsKeptAsStored) {
 
 TEST_F(StoreTest, UnreadableStoredDataIsCopiedBeforeTheBuiltInsReplaceIt) {
     const std::string unreadable = R"([{"title": "half a prompt"}])";
-    env.libraryFile.bytes = unreadable;
+    env.libraryFile.changeElsewhere(unreadable);
     env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), std::int64_t{4});
 
     auto store = start();
 
     EXPECT_EQ(store->prompts.get(), builtIns.prompts());
     EXPECT_EQ(storedLibrary(), builtIns.prompts());
-    EXPECT_EQ(env.libraryFile.copies,
+    EXPECT_EQ(env.libraryFile.copies(),
               (std::map<std::string, std::string>{{"memory:prompts.json.unreadable-1", unreadable}}));
 }
 
@@ -352,17 +353,17 @@ TEST_P(OutsideChangeTest, BothTheOtherProgramsChangeAndTheUsersAreKept) {
     user.act(*store, *this);
     env.loop.advance(500ms);
     if (outside.finishedAfterTheSave) {
-        EXPECT_EQ(env.libraryFile.bytes, half) << "left to the writer";
+        EXPECT_EQ(env.libraryFile.bytes(), half) << "left to the writer";
         writeElsewhere(theirs);
     }
     // Every save refused meanwhile waits longer: the first and the second retry.
-    env.loop.advance(PromptStore::kFirstRetryDelay * 3);
+    env.loop.advance(RetryDelay::first * 3);
 
     Library expected = PromptPersistenceService::decodePrompts(theirs).prompts;
     user.change(expected, *this);
     EXPECT_EQ(byId(store->prompts.get()), byId(expected));
     EXPECT_EQ(byId(storedLibrary()), byId(expected));
-    EXPECT_TRUE(env.libraryFile.copies.empty()) << "no conflict";
+    EXPECT_TRUE(env.libraryFile.copies().empty()) << "no conflict";
     EXPECT_EQ(printed.lines.size(), outside.finishedAfterTheSave ? 1u : 0u) << testing::PrintToString(printed.lines);
     EXPECT_TRUE(store->flushPendingSave());
 }
@@ -393,7 +394,7 @@ TEST_F(SharedLibraryTest, APromptChangedOnBothSidesKeepsThisRunsVersionAndOnlyWh
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        env.libraryFile.copies.clear();
+        env.libraryFile.removeCopies();
         auto store = startShared();
         Library theirs = storedLibrary();
         c.elsewhere(theirs);
@@ -413,7 +414,7 @@ TEST_F(SharedLibraryTest, APromptChangedOnBothSidesKeepsThisRunsVersionAndOnlyWh
             const Library theirVersions = {theirs[1]};
             kept.emplace("memory:prompts.json.conflict-1", PromptPersistenceService::encodePrompts(theirVersions).text);
         }
-        EXPECT_EQ(env.libraryFile.copies, kept);
+        EXPECT_EQ(env.libraryFile.copies(), kept);
         ASSERT_EQ(printed.lines.size(), 1u);
         EXPECT_TRUE(printed.contains("1 prompt(s) changed here too; kept the versions made here, overruling the "
                                      "other program's " +
@@ -427,16 +428,16 @@ TEST_F(SharedLibraryTest, APromptChangedOnBothSidesKeepsThisRunsVersionAndOnlyWh
 TEST_F(SharedLibraryTest, AnUnchangedLibraryIsNeverWrittenAgain) {
     auto store = startShared();
     env.loop.advance(10s);
-    EXPECT_EQ(env.libraryFile.writesCarriedOut, 0) << "the start saves what the file holds";
+    EXPECT_EQ(env.libraryFile.writesCarriedOut(), 0) << "the start saves what the file holds";
 
     // Another program writes the same bytes (a sync tool's copy, an editor's unchanged save).
-    env.libraryFile.changeElsewhere(*env.libraryFile.bytes);
+    env.libraryFile.changeElsewhere(*env.libraryFile.bytes());
     store->addPrompt(userPrompt("Created"));
     env.loop.advance(1s);
-    EXPECT_EQ(env.libraryFile.writesCarriedOut, 1);
+    EXPECT_EQ(env.libraryFile.writesCarriedOut(), 1);
     EXPECT_EQ(titles(storedLibrary()), (std::vector<std::string>{"A", "B", "C", "D", "Created"}));
     EXPECT_TRUE(store->flushPendingSave());
-    EXPECT_EQ(env.libraryFile.writesCarriedOut, 1);
+    EXPECT_EQ(env.libraryFile.writesCarriedOut(), 1);
 }
 
 TEST_F(SharedLibraryTest, AFileStillUnreadableAtQuitIsKeptAsideAndThisRunsLibrarySaved) {
@@ -447,17 +448,56 @@ TEST_F(SharedLibraryTest, AFileStillUnreadableAtQuitIsKeptAsideAndThisRunsLibrar
     store->addPrompt(userPrompt("Created"));
     env.loop.advance(500ms);
     env.loop.advance(10s);
-    EXPECT_EQ(env.libraryFile.bytes, half) << "tried again and again, and left to the writer";
+    EXPECT_EQ(env.libraryFile.bytes(), half) << "tried again and again, and left to the writer";
     ASSERT_EQ(printed.lines.size(), 1u) << "said once";
     EXPECT_TRUE(printed.contains("left it as it is, and the changes made here are saved once it can be read"));
 
     EXPECT_TRUE(store->flushPendingSave());
     EXPECT_EQ(titles(storedLibrary()), (std::vector<std::string>{"A", "B", "C", "D", "Created"}));
-    EXPECT_EQ(env.libraryFile.copies, (std::map<std::string, std::string>{{"memory:prompts.json.unreadable-1", half}}));
+    EXPECT_EQ(env.libraryFile.copies(),
+              (std::map<std::string, std::string>{{"memory:prompts.json.unreadable-1", half}}));
     EXPECT_TRUE(
         printed.contains("at quit; kept the library as stored in memory:prompts.json.unreadable-1 and saved "
                          "the library of this run"))
         << testing::PrintToString(printed.lines);
+}
+
+TEST_F(SharedLibraryTest, EachPromptThisVersionCannotReadInAnotherProgramsVersionIsKeptAsideOnceAndStopsNoSave) {
+    const struct {
+        const char* name;
+        const char* readable;  // a member of prompt B as this version writes it
+        const char* unreadable;
+    } cases[] = {
+        {"a count that is no number", "\"usageCount\":0", "\"usageCount\":\"many\""},
+        {"a count beyond 64 bits", "\"usageCount\":0", "\"usageCount\":123456789012345678901234567890"},
+        {"a missing order", "\"displayOrder\":1,", ""},
+        {"a null title", "\"title\":\"B\"", "\"title\":null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.libraryFile.removeCopies();
+        auto store = startShared();
+        std::string theirs = changedLibrary([](Library& l) { titled(l, "D").content = "Edited elsewhere"; });
+        const auto at = theirs.find(c.readable, theirs.rfind("{\"content\"", theirs.find(base[1].id())));
+        ASSERT_NE(at, std::string::npos);
+        theirs.replace(at, std::string_view(c.readable).size(), c.unreadable);
+        env.libraryFile.changeElsewhere(theirs);
+        const int mergesBefore = env.libraryFile.merges;
+
+        store->recordUsage(titled(store->prompts.get(), "A"));
+        env.loop.advance(500ms + RetryDelay::first);
+
+        EXPECT_EQ(env.libraryFile.merges - mergesBefore, 1) << "the copy kept aside is no change by another program";
+        const Library stored = storedLibrary();
+        EXPECT_EQ(titles(stored), (std::vector<std::string>{"A", "B", "C", "D"}));
+        EXPECT_EQ(titled(stored, "A").usageCount, 1);
+        EXPECT_EQ(titled(stored, "D").content, "Edited elsewhere");
+        EXPECT_EQ(env.libraryFile.copies(),
+                  (std::map<std::string, std::string>{{"memory:prompts.json.unreadable-1", theirs}}));
+        env.loop.advance(10s);
+        EXPECT_EQ(env.libraryFile.copies().size(), 1u);
+        EXPECT_TRUE(store->flushPendingSave());
+    }
 }
 
 TEST_F(SharedLibraryTest, ARemovedLibraryIsSavedThereAgain) {
@@ -653,7 +693,7 @@ TEST_F(StoreTest, QuittingBeforeTheFirstSaveEndsFinishesTheMoveOfALibraryOutOfTh
         store.flushPendingSave();
         EXPECT_EQ(!local.preferences.contains(key), testCase.moved) << testCase.what;
         if (testCase.moved) {
-            EXPECT_EQ(local.libraryFile.bytes, text) << testCase.what;
+            EXPECT_EQ(local.libraryFile.bytes(), text) << testCase.what;
         }
     }
 }
@@ -801,7 +841,7 @@ TEST_F(StoreTest, ChangesKeepTheStoredMembersThisVersionDoesNotModel) {
     Json stored = storedWithUnknownMembers(env, "Colored");
     stored["category"] = "Work";
     stored["quickSlot"] = 2;
-    env.libraryFile.bytes = dumpJson(Json::array({stored}));
+    env.libraryFile.changeElsewhere(dumpJson(Json::array({stored})));
     env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), PromptStore::kDefaultsVersion);
     auto store = start();
     const std::string id = store->prompts.get().at(0).id();
@@ -820,7 +860,7 @@ TEST_F(StoreTest, ChangesKeepTheStoredMembersThisVersionDoesNotModel) {
     ASSERT_TRUE(store->duplicatePrompt(store->prompts.get()[0]).accepted());
     store->flushPendingSave();
 
-    const Json saved = parseJson(*env.libraryFile.bytes).value_or(Json());
+    const Json saved = parseJson(*env.libraryFile.bytes()).value_or(Json());
     ASSERT_EQ(saved.size(), 2u);
     const Json& prompt = saved[0];
     EXPECT_EQ(prompt["title"], "Renamed");

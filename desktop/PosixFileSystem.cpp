@@ -1,7 +1,9 @@
-#include "AtomicFile.h"
+#include "PosixFileSystem.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,8 +76,6 @@ void removeUnlessLocked(const fs::path& path) {
     ::close(fd);
 }
 
-}  // namespace
-
 FileVersion versionOf(const struct stat& info) {
     return {true,
             static_cast<std::uint64_t>(info.st_dev),
@@ -85,12 +85,6 @@ FileVersion versionOf(const struct stat& info) {
             static_cast<std::int64_t>(info.st_mtim.tv_nsec),
             static_cast<std::int64_t>(info.st_ctim.tv_sec),
             static_cast<std::int64_t>(info.st_ctim.tv_nsec)};
-}
-
-FileVersion currentVersion(const fs::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return {};
-    return versionOf(info);
 }
 
 std::string readWholeFile(const fs::path& file, std::string& content, bool& missing, FileVersion& version) {
@@ -133,7 +127,15 @@ std::string readWholeFile(const fs::path& file, std::string& content, bool& miss
     return error;
 }
 
-fs::path finalTarget(fs::path path) {
+}  // namespace
+
+PosixFileSystem& PosixFileSystem::shared() {
+    static PosixFileSystem files;
+    return files;
+}
+
+fs::path PosixFileSystem::finalTarget(const fs::path& start) const {
+    fs::path path = start;
     for (int hop = 0; hop < kMaximumLinkHops; ++hop) {
         std::error_code error;
         if (!fs::is_symlink(path, error)) return path;
@@ -144,47 +146,7 @@ fs::path finalTarget(fs::path path) {
     return path;
 }
 
-Replacement replaceFile(const fs::path& target, std::string_view content, std::string_view temporaryMarker,
-                        const FileVersion& expected) {
-    const fs::path directory = target.parent_path();
-    if (std::string error = createFolders(directory); !error.empty()) return {Replacement::Outcome::failed, error, {}};
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) {
-        return {Replacement::Outcome::failed, target.string() + " is " + kNotARegularFile, {}};
-    }
-    const mode_t mode = exists ? (existing.st_mode & 07777) : 0600;
-
-    std::string temporary = target.string() + std::string(temporaryMarker) + "XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        return {
-            Replacement::Outcome::failed, "cannot create a file in " + directory.string() + ": " + systemError(), {}};
-    }
-    // Locked before anything else: another program's start removes only unlocked temporaries.
-    const bool complete =
-        ::flock(fd, LOCK_EX) == 0 && ::fchmod(fd, mode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
-    std::string error = complete ? "" : systemError();
-    // Checked as late as can be: the target is left to whoever changed it since.
-    if (error.empty() && currentVersion(target) != expected) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return {Replacement::Outcome::targetChanged, {}, {}};
-    }
-    if (error.empty() && ::rename(temporary.c_str(), target.c_str()) != 0) error = systemError();
-    // Taken after the rename, which sets the file's status-change time; the data is synced already.
-    struct stat written {};
-    const bool stated = error.empty() && ::fstat(fd, &written) == 0;
-    ::close(fd);
-    if (!error.empty()) {
-        ::unlink(temporary.c_str());
-        return {Replacement::Outcome::failed, error, {}};
-    }
-    syncDirectory(directory);
-    return {Replacement::Outcome::replaced, {}, stated ? versionOf(written) : currentVersion(target)};
-}
-
-void removeStaleTemporaries(const fs::path& target, std::string_view temporaryMarker) {
+void PosixFileSystem::removeStaleTemporaries(const fs::path& target, std::string_view temporaryMarker) {
     const std::string prefix = target.filename().string() + std::string(temporaryMarker);
     std::error_code error;
     for (fs::directory_iterator entry(target.parent_path(), error), end; !error && entry != end;
@@ -196,8 +158,8 @@ void removeStaleTemporaries(const fs::path& target, std::string_view temporaryMa
     }
 }
 
-std::optional<fs::path> writeAsideCopy(const fs::path& file, std::string_view content, std::string_view purpose,
-                                       std::string& error) {
+std::optional<fs::path> PosixFileSystem::writeCopy(const fs::path& file, std::string_view content,
+                                                   std::string_view purpose, std::string& error) {
     const std::string stamp = timestampForFileName();
     for (int attempt = 0; attempt < kAsideNameAttempts; ++attempt) {
         const fs::path aside = asideName(file, purpose, stamp, attempt);
@@ -214,10 +176,10 @@ std::optional<fs::path> writeAsideCopy(const fs::path& file, std::string_view co
     return std::nullopt;
 }
 
-std::optional<fs::path> linkAside(const fs::path& file, std::string& error) {
+std::optional<fs::path> PosixFileSystem::link(const fs::path& file, std::string_view purpose, std::string& error) {
     const std::string stamp = timestampForFileName();
     for (int attempt = 0; attempt < kAsideNameAttempts; ++attempt) {
-        const fs::path aside = asideName(file, "unreadable", stamp, attempt);
+        const fs::path aside = asideName(file, purpose, stamp, attempt);
         if (::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             syncDirectory(file.parent_path());
             return aside;
@@ -226,6 +188,91 @@ std::optional<fs::path> linkAside(const fs::path& file, std::string& error) {
     }
     error = systemError();
     return std::nullopt;
+}
+
+bool PosixFileSystem::folderExists(const fs::path& folder) const {
+    std::error_code error;
+    return fs::is_directory(folder, error);
+}
+
+bool PosixFileSystem::isReadOnly(const fs::path& path) const {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return false;
+    // What cannot be read is no read-only file: a save is refused and tried again.
+    if (::access(path.c_str(), R_OK) != 0) return false;
+    return (info.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+FileLook PosixFileSystem::look(const fs::path& path) const {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        // A part of the path that is no folder means no file either.
+        if (errno == ENOENT || errno == ENOTDIR) return {};
+        return {{}, 0, systemError()};
+    }
+    if (!S_ISREG(info.st_mode)) return {{}, 0, kNotARegularFile};
+    return {versionOf(info), static_cast<std::uint64_t>(info.st_nlink), {}};
+}
+
+FileRead PosixFileSystem::read(const fs::path& path) {
+    FileRead read;
+    read.error = readWholeFile(path, read.bytes, read.missing, read.version);
+    if (!read.error.empty()) read.bytes.clear();
+    return read;
+}
+
+std::optional<FileSystem::Temporary> PosixFileSystem::writeTemporary(const fs::path& target, std::string_view bytes,
+                                                                     std::string_view marker, std::string& error) {
+    const fs::path directory = target.parent_path();
+    if (error = createFolders(directory); !error.empty()) return std::nullopt;
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    const mode_t mode = exists ? (existing.st_mode & 07777) : 0600;
+
+    std::string temporary = target.string() + std::string(marker) + "XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        error = "cannot create a file in " + directory.string() + ": " + systemError();
+        return std::nullopt;
+    }
+    // Locked before anything else: another program's start removes only unlocked temporaries.
+    if (::flock(fd, LOCK_EX) == 0 && ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0) {
+        return Temporary{temporary, fd};
+    }
+    error = systemError();
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return std::nullopt;
+}
+
+std::optional<FileVersion> PosixFileSystem::renameOver(Temporary& temporary, const fs::path& target,
+                                                       std::string& error) {
+    if (::rename(temporary.path.c_str(), target.c_str()) != 0) {
+        error = systemError();
+        discard(temporary);
+        return std::nullopt;
+    }
+    // Taken after the rename, which sets the file's status-change time; the data is synced already.
+    struct stat written {};
+    const bool stated = ::fstat(temporary.handle, &written) == 0;
+    ::close(temporary.handle);
+    temporary.handle = -1;
+    syncDirectory(target.parent_path());
+    if (stated) return versionOf(written);
+    return look(target).version;
+}
+
+void PosixFileSystem::discard(Temporary& temporary) {
+    if (temporary.handle < 0) return;
+    ::close(temporary.handle);
+    temporary.handle = -1;
+    ::unlink(temporary.path.c_str());
+}
+
+ContentDigest PosixFileSystem::digestOf(std::string_view bytes) const {
+    ContentDigest digest{};
+    ::EVP_Digest(bytes.data(), bytes.size(), digest.data(), nullptr, ::EVP_sha256(), nullptr);
+    return digest;
 }
 
 }  // namespace quorvel

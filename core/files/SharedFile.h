@@ -1,14 +1,13 @@
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "AtomicFile.h"
 #include "foundation/LogService.h"
+#include "platform/FileSystem.h"
 #include "platform/SharedFileSave.h"
 
 namespace quorvel {
@@ -18,16 +17,16 @@ namespace quorvel {
 // they wrote. Used from one thread at a time.
 //
 // A save replaces the file's final target (a symbolic link is written through, never
-// replaced) by a temporary file "<final target>.saving-XXXXXX", which it holds locked (flock)
-// while it writes it, renamed over it. It never writes over a version of the file other than
-// the one it has just looked at. A version (device, inode, size, modification and
-// status-change time) other than the one known here is read: the bytes known here, or those
-// about to be saved, are no change (a touch, a copy with the same bytes); other bytes are
-// another program's, which the caller merges. Bytes are compared by their SHA-256 digest: no
-// copy of the file is kept.
+// replaced) by a temporary file "<final target>.saving-XXXXXX", which it holds while it
+// writes it, renamed over it. It never writes over a version of the file other than the one
+// it has just looked at. A version (device, inode, size, modification and status-change
+// time) other than the one known here is read: the bytes known here, or those about to be
+// saved, are no change (a touch, a copy with the same bytes); other bytes are another
+// program's, which the caller merges. A second name made here for the file is no change
+// either. Bytes are compared by their digest: no copy of the file is kept.
 class SharedFile {
 public:
-    SharedFile(std::filesystem::path file, LogCategory category);
+    SharedFile(FileSystem& files, std::filesystem::path file, LogCategory category);
 
     const std::filesystem::path& path() const { return file_; }
 
@@ -38,9 +37,9 @@ public:
         std::string error;  // when unreadable: why
     };
     // At start only: removes the temporary files an interrupted save left beside the final
-    // target (those no program holds locked), unless the file is read-only; then reads the
-    // file. What it read, or no file when there was none or it could not be read, is the
-    // version known here.
+    // target (those no program holds), unless the file is read-only; then reads the file.
+    // What it read, or no file when there was none or it could not be read, is the version
+    // known here.
     Read readAtStart();
 
     // Whether the file (its final target) or that file's folder is read-only now.
@@ -62,56 +61,63 @@ public:
 
     // Copies `bytes` to a new file "<file>.<purpose>-<local time>" beside the file, never
     // over another one; its path, or none with the reason in `error`.
-    std::optional<std::filesystem::path> keepCopy(std::string_view bytes, std::string_view purpose,
-                                                  std::string& error) const;
+    std::optional<std::filesystem::path> keepCopy(std::string_view bytes, std::string_view purpose, std::string& error);
     // Gives the file itself a second name "<final target>.unreadable-<local time>", never over
     // another file, so that a program still writing into it writes into what is kept; its
-    // path, or none with the reason in `error`.
+    // path, or none with the reason in `error`. A file given a second name here already,
+    // and not replaced since, keeps that one.
     std::optional<std::filesystem::path> keepAside(std::string& error);
 
 private:
-    using Digest = std::array<unsigned char, 32>;
     // The file as last read or written here.
     struct Known {
         FileVersion version;
-        std::optional<Digest> digest;  // none when there was no file
+        std::optional<ContentDigest> digest;  // none when there was no file
     };
     // What a save is to write, and its digest; the bytes are let go while another
     // version of the file is read.
     struct Content {
         std::string bytes;
-        Digest digest;
+        ContentDigest digest;
         bool held = true;
         void letGo() {
             std::string().swap(bytes);
             held = false;
         }
     };
-    // What is at the final target at one look.
-    struct Look {
-        FileVersion version;  // one that does not exist when there is no file
-        std::uint64_t links = 0;
-        std::string problem;  // when it cannot be saved over: why
+    // The second name last given to the file here.
+    struct KeptAside {
+        FileVersion version;
+        std::filesystem::path path;
     };
 
-    static Digest digestOf(std::string_view bytes);
-    static Content contentOf(std::string bytes);
-    static Look lookAt(const std::filesystem::path& target);
+    Content contentOf(std::string bytes) const;
     std::optional<std::string> whyNotSaved(const std::filesystem::path& target) const;
     // Looks at the file once and saves `ours` over what it finds; none when the file
     // changed meanwhile and is to be looked at again.
-    std::optional<FileSaveOutcome> saveOnce(const std::filesystem::path& target, const Producer& produce,
-                                            Content& ours, const Merger& merge, std::optional<std::string>& keptAside);
-    std::optional<FileSaveOutcome> write(const std::filesystem::path& target, const Content& ours, const Look& look,
+    std::optional<FileSaveOutcome> saveOnce(const std::filesystem::path& target, const Producer& produce, Content& ours,
+                                            const Merger& merge, std::optional<std::string>& keptAside);
+    // The version `expected` has once the second names made here since `linksBefore` are
+    // counted; none when another program changed the file meanwhile.
+    std::optional<FileVersion> afterOwnLinks(const std::filesystem::path& target, const FileVersion& expected,
+                                             int linksBefore) const;
+    std::optional<FileSaveOutcome> write(const std::filesystem::path& target, const Content& ours, const FileLook& look,
                                          const FileVersion& expected, FileSaveOutcome outcome);
-    void sayOnceWhenHardLinked(const std::filesystem::path& target, const Look& look);
+    void sayOnceWhenHardLinked(const std::filesystem::path& target, const FileLook& look);
 
+    FileSystem& files_;
     const std::filesystem::path file_;
     const LogCategory category_;
     Known known_;
-    // The file last given a second name here, which is no other program's hard link.
-    FileVersion keptAside_;
+    std::optional<KeptAside> keptAside_;
+    // Second names made here so far.
+    int linksMade_ = 0;
     bool hardLinksSaid_ = false;
 };
+
+// What a save does with another program's version that cannot be parsed yet, as while its
+// writer is still writing it: leaves it to its writer, to be read again at the next try;
+// at quit, keeps it aside and writes this program's content, `ours()`, in its place.
+MergeDecision unparsedVersion(bool atQuit, const SharedFile::Producer& ours);
 
 }  // namespace quorvel
