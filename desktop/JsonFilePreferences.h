@@ -37,7 +37,8 @@ namespace quorvel {
 // not saved over until it is.
 //
 // Another program's version of the file (see SharedFile) has its settings read, and the
-// settings changed here since the last save are applied over them. Such a file that
+// settings changed here since the last save are applied over them; the keys whose values
+// came from it (removed ones too) are announced through changedElsewhere. Such a file that
 // cannot be parsed (a writer still writing) is left as it is, with the settings in memory
 // and the changes pending, and read again on the retries; at flush() it is kept aside and
 // this run's settings are saved in its place. A file another program removed is saved

@@ -63,13 +63,17 @@ constexpr std::int64_t kDefaultMenuBarQuickSlotCount = 5;
 
 template <typename T, typename OnChange>
 void AppSettings::store(Property<T>& setting, const char* key, T defaultValue, OnChange onChange) {
+    const auto stored = [this, key, defaultValue] {
+        return readStored(preferences_, key, static_cast<const T*>(nullptr)).value_or(defaultValue);
+    };
     // Nothing observes the setting yet, so this takes the stored value without writing it back.
-    setting.set(readStored(preferences_, key, static_cast<const T*>(nullptr)).value_or(defaultValue));
-    storage_.push_back(setting.changed.connect([this, key, defaultValue, onChange](const T& value) {
-        const T previous = readStored(preferences_, key, static_cast<const T*>(nullptr)).value_or(defaultValue);
-        writeStored(preferences_, key, value);
+    setting.set(stored());
+    storage_.push_back(setting.changed.connect([this, key, stored, onChange](const T& value) {
+        const T previous = stored();
+        if (key != keyReadAgain_) writeStored(preferences_, key, value);
         onChange(previous, value);
     }));
+    readers_.emplace(key, [&setting, stored] { setting.set(stored()); });
 }
 
 AppSettings::AppSettings(Preferences& preferences, MainLoop& loop, Appearance& appearance)
@@ -110,6 +114,19 @@ AppSettings::AppSettings(Preferences& preferences, MainLoop& loop, Appearance& a
 
     storage_.push_back(shortcuts.changed.connect([this](const ShortcutMap& table) { saveShortcuts(table); }));
     loadShortcuts();
+    changesElsewhere_ =
+        preferences_.changedElsewhere.connect([this](const std::set<std::string>& keys) { readAgain(keys); });
+}
+
+void AppSettings::readAgain(const std::set<std::string>& keys) {
+    for (const std::string& key : keys) {
+        const auto reader = readers_.find(key);
+        if (reader == readers_.end()) continue;
+        keyReadAgain_ = reader->first;
+        reader->second();
+        if (key == keyboardShortcutsDataKey) loadShortcuts();
+        keyReadAgain_ = {};
+    }
 }
 
 FontSize AppSettings::fontSize() const { return fontSizeFromRawValue(fontSizeString.get()).value_or(FontSize::medium); }

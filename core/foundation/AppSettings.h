@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/LifetimeGuard.h"
@@ -19,8 +23,10 @@ namespace quorvel {
 // the table of keyboard shortcuts. Each setting is an observable Property: set() stores
 // the value at once and runs the setting's change handling before other observers hear
 // of it; a key that was never written reads as the setting's default. Every assignment
-// of `shortcuts` stores the table under "keyboardShortcutsData". Main thread only,
-// except setShortcut().
+// of `shortcuts` stores the table under "keyboardShortcutsData". A setting another
+// program changed in the preferences is read again, as at start, and set without being
+// written back: its change handling and observers run as for a change made here (the
+// table of shortcuts too), but no usage event is sent. Main thread only, except setShortcut().
 class AppSettings {
 public:
     static constexpr const char* themeModeKey = "themeMode";
@@ -91,12 +97,19 @@ private:
 
     template <typename T, typename OnChange>
     void store(Property<T>& setting, const char* key, T defaultValue, OnChange onChange);
+    // Sets the settings of these keys (another program changed them) from the preferences again.
+    void readAgain(const std::set<std::string>& keys);
 
     Preferences& preferences_;
     MainLoop& loop_;
     Appearance& appearance_;
     // The stored-value handling of each setting, connected before any other observer.
     std::vector<Connection> storage_;
+    // What sets each setting from its stored value again, by key.
+    std::map<std::string, std::function<void()>, std::less<>> readers_;
+    // The key being read again: the stored value is the setting's already, so it is not written.
+    std::string_view keyReadAgain_;
+    Connection changesElsewhere_;
     LifetimeGuard lifetime_;
 };
 

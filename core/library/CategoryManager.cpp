@@ -93,6 +93,8 @@ void CategoryManager::resetToDefaults() {
     logInfo("Reset categories to defaults", kLogCategory);
 }
 
+void CategoryManager::readAgain() { categories.set(persistenceService_.loadCategories()); }
+
 void CategoryManager::setAndSave(std::vector<std::string> names) {
     categories.set(std::move(names));
     persistenceService_.saveCategories(categories.get());

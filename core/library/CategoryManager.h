@@ -35,6 +35,8 @@ public:
                               std::vector<Prompt>& prompts);
     // Back to "Personal", "Work"; prompts keep their categories.
     void resetToDefaults();
+    // Takes the stored list again (another program changed it), writing nothing.
+    void readAgain();
 
     Signal<> objectWillChange;
     Published<std::vector<std::string>> categories;

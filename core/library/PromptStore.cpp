@@ -37,6 +37,8 @@ PromptStore::PromptStore(MainLoop& loop, const Clock& clock, UuidSource& uuids, 
     logDebug("Initializing store...", kLogCategory);
     prompts.set(persistenceService_.loadPrompts());
     loadPreferences();
+    preferencesChangedElsewhere_ =
+        preferences.changedElsewhere.connect([this](const std::set<std::string>& keys) { readPreferencesAgain(keys); });
 
     const std::optional<std::int64_t> storedVersion = persistenceService_.defaultsVersion();
     if (prompts.get().empty()) {
@@ -182,7 +184,22 @@ void PromptStore::loadPreferences() {
 }
 
 void PromptStore::savePreferences() {
+    if (readingPreferencesAgain_) return;
     persistenceService_.savePreferences(selectedPlacement.get(), currentAppIdentifier.get(), paletteSortMode.get());
+}
+
+void PromptStore::readPreferencesAgain(const std::set<std::string>& keys) {
+    const auto changed = [&keys](std::string_view key) { return keys.contains(std::string(key)); };
+    const PromptPreferences stored = persistenceService_.loadPreferences();
+    // Observers that save the store's preferences (the Organization tab does at each sort-mode
+    // change) write nothing meanwhile: the stored values are the other program's already, and
+    // the fields not yet published still hold the old ones.
+    readingPreferencesAgain_ = true;
+    if (changed(PromptPersistenceService::defaultPlacementKey)) selectedPlacement.set(stored.placement);
+    if (changed(PromptPersistenceService::lastAppKey)) currentAppIdentifier.set(stored.appIdentifier);
+    if (changed(PromptPersistenceService::paletteSortModeKey)) paletteSortMode.set(stored.paletteSortMode);
+    readingPreferencesAgain_ = false;
+    if (categoryManager_ && changed(PromptPersistenceService::categoriesKey)) categoryManager_->readAgain();
 }
 
 void PromptStore::removeCategory(const std::string& name) {

@@ -50,8 +50,10 @@ struct PromptChangeResult {
 // and changes prompts through. Loads the library when built, installs or upgrades the
 // built-in prompts, and saves the whole library half a second after its last change. A
 // save that fails, or finds the file read-only, is tried again, one second later, then
-// ever less often, at least once a minute (see RetryDelay). Where another program changed the library file, its changes
-// and this run's are merged, shown and saved. Main thread only.
+// ever less often, at least once a minute (see RetryDelay). Where another program changed
+// the library file, its changes and this run's are merged, shown and saved. The store's
+// preferences (placement, application, sort mode, categories) that another program
+// changed are read again and published, and not written back. Main thread only.
 class PromptStore {
 public:
     static constexpr std::int64_t kDefaultsVersion = BuiltInPrompts::version;
@@ -102,6 +104,7 @@ public:
     Enhancement effectiveEnhancement(const Prompt& prompt) const;
 
     void loadPreferences();
+    // Writes nothing while the store takes preferences another program changed: they are stored already.
     void savePreferences();
 
     // Removes the category and leaves its prompts without one.
@@ -147,6 +150,8 @@ private:
     // One announced change of the list for the whole batch; none for an empty one.
     void changeEach(const std::vector<std::size_t>& positions, const std::function<void(Prompt&)>& change);
     std::optional<std::size_t> indexOf(const std::string& promptId) const;
+    // Publishes again those of the store's preferences another program changed (`keys`).
+    void readPreferencesAgain(const std::set<std::string>& keys);
 
     const Clock& clock_;
     UuidSource& uuids_;
@@ -164,6 +169,8 @@ private:
     RetryDelay retryDelay_;
     TimerHandle retry_;
     bool quitting_ = false;
+    bool readingPreferencesAgain_ = false;
+    Connection preferencesChangedElsewhere_;
     LifetimeGuard lifetime_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/Preferences.h"
 
+#include <utility>
+
 namespace quorvel {
 
 namespace {
@@ -64,8 +66,15 @@ void Preferences::announceChange() {
     changeAnnouncementPending_ = true;
     loop_.post(lifetime_.guard([this] {
         changeAnnouncementPending_ = false;
+        // Those who read the keys again are done before observers of `changed` look at the settings.
+        if (!keysChangedElsewhere_.empty()) changedElsewhere.emit(std::exchange(keysChangedElsewhere_, {}));
         changed.emit();
     }));
+}
+
+void Preferences::announceChangeElsewhere(const std::set<std::string>& keys) {
+    keysChangedElsewhere_.insert(keys.begin(), keys.end());
+    announceChange();
 }
 
 }  // namespace quorvel

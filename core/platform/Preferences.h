@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,7 +19,9 @@ using PreferenceValue = std::variant<std::string, std::int64_t, double, bool, By
 
 // The user's settings database: typed values under plain text keys. Main thread only.
 // Every write announces itself through `changed`, emitted on the main loop at most
-// once per loop turn, after the writes of that turn.
+// once per loop turn, after the writes of that turn. The database may be shared with
+// other programs: the keys whose values it took from another program's version are
+// announced through `changedElsewhere`, emitted just before `changed`.
 class Preferences {
 public:
     explicit Preferences(MainLoop& loop) : loop_(loop) {}
@@ -50,6 +53,9 @@ public:
     virtual std::optional<std::string> keepCopyAsRead(std::string& error) = 0;
 
     Signal<> changed;
+    // The keys another program gave other values (or removed) since the last emission, as
+    // the database holds them now. Whoever keeps a setting in memory reads these keys again.
+    Signal<const std::set<std::string>&> changedElsewhere;
 
 protected:
     virtual std::optional<PreferenceValue> readValue(const std::string& key) const = 0;
@@ -57,10 +63,13 @@ protected:
     virtual void removeValue(const std::string& key) = 0;
     // Emits `changed` once the writes of this loop turn are done.
     void announceChange();
+    // Emits `changedElsewhere` with these keys, with the change of this loop turn.
+    void announceChangeElsewhere(const std::set<std::string>& keys);
 
 private:
     MainLoop& loop_;
     bool changeAnnouncementPending_ = false;
+    std::set<std::string> keysChangedElsewhere_;
     LifetimeGuard lifetime_;
 };
 

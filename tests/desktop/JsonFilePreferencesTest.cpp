@@ -14,7 +14,9 @@
 #include "ConfigurationFolder.h"
 #include "JsonFilePreferences.h"
 #include "common/Json.h"
+#include "fakes/FakeAppearance.h"
 #include "fakes/TestEnvironment.h"
+#include "foundation/AppSettings.h"
 #include "support/Fifo.h"
 #include "support/InPlaceWriter.h"
 #include "support/NestedJson.h"
@@ -550,6 +552,37 @@ TEST_F(JsonFilePreferencesTest, AFileChangedInAnyWaySinceItWasReadIsReadAgainBef
                   std::string::npos)
             << reported[0];
     }
+}
+
+TEST_F(JsonFilePreferencesTest, SettingsAnotherProgramChangedReachTheSettingsObservers) {
+    writeFile(file, R"({"themeMode": "Light", "fontSize": "Medium", "debugMode": true})");
+    JsonFilePreferences preferences(env.loop, file);
+    FakeAppearance appearance;
+    AppSettings settings(preferences, env.loop, appearance);
+    env.loop.runUntilIdle();
+    std::vector<std::string> themes;
+    std::vector<std::string> fontSizes;
+    std::vector<bool> debugModes;
+    const Connection observers[] = {
+        settings.themeMode.changed.connect([&](const std::string& theme) { themes.push_back(theme); }),
+        settings.fontSizeString.changed.connect([&](const std::string& size) { fontSizes.push_back(size); }),
+        settings.debugMode.changed.connect([&](bool on) { debugModes.push_back(on); })};
+
+    Json theirs = parseJson(contents(file)).value();
+    theirs["themeMode"] = "Dark";
+    theirs["fontSize"] = "Large";
+    theirs.erase("debugMode");
+    renameOver(file, theirs.dump());
+    settings.fontSizeString.set("Small");
+    env.loop.runUntilIdle();
+
+    EXPECT_EQ(themes, std::vector<std::string>{"Dark"});
+    EXPECT_EQ(appearance.applied.back(), Appearance::Style::dark);
+    EXPECT_EQ(debugModes, std::vector<bool>{false}) << "removed there";
+    EXPECT_EQ(fontSizes, std::vector<std::string>{"Small"}) << "changed here since the last save";
+    Json expected = theirs;
+    expected["fontSize"] = "Small";
+    EXPECT_EQ(parseJson(contents(file)), expected);
 }
 
 TEST_F(JsonFilePreferencesTest, AFileCaughtMidWriteNeverResetsTheSettingsInMemory) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/Preferences.h"
 
@@ -19,6 +22,24 @@ public:
     std::optional<std::string> copyFailure;
     // Copies kept, each at "memory:preferences.json.unreadable-<number>".
     int copiesKept = 0;
+    // The keys written or removed through set() and remove(), in order.
+    std::vector<std::string> writes;
+
+    // Another program's version of the settings taken in, as a shared database takes it:
+    // each key gets its value (none removes it) and the keys are announced as changed elsewhere.
+    void changeElsewhere(const std::map<std::string, std::optional<PreferenceValue>>& theirs) {
+        std::set<std::string> keys;
+        for (const auto& [key, value] : theirs) {
+            unreadable.erase(key);
+            if (value) {
+                values_[key] = *value;
+            } else {
+                values_.erase(key);
+            }
+            keys.insert(key);
+        }
+        announceChangeElsewhere(keys);
+    }
 
     bool holdsUnreadable(const std::string& key) const override { return unreadable.contains(key); }
     std::optional<std::string> keepCopyAsRead(std::string& error) override {
@@ -36,10 +57,12 @@ protected:
         return found->second;
     }
     void writeValue(const std::string& key, PreferenceValue value) override {
+        writes.push_back(key);
         unreadable.erase(key);
         values_[key] = std::move(value);
     }
     void removeValue(const std::string& key) override {
+        writes.push_back(key);
         unreadable.erase(key);
         values_.erase(key);
     }

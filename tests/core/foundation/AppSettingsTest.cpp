@@ -572,6 +572,75 @@ TEST_F(AppSettingsTest, ResetToDefaultsRestoresSettingsAndTableInOrder) {
     EXPECT_TRUE(settingsLog(env).empty());
 }
 
+TEST_F(AppSettingsTest, SettingsAnotherProgramChangedReachTheirObserversWithoutBeingWrittenBack) {
+    const auto settings = makeSettings();
+    std::vector<std::string> themes;
+    std::vector<std::string> fontSizes;
+    std::vector<std::int64_t> slotCounts;
+    std::vector<ShortcutMap> tables;
+    const Connection observers[] = {
+        settings->themeMode.changed.connect([&](const std::string& theme) { themes.push_back(theme); }),
+        settings->fontSizeString.changed.connect([&](const std::string& size) { fontSizes.push_back(size); }),
+        settings->menuBarQuickSlotCount.changed.connect([&](std::int64_t count) { slotCounts.push_back(count); }),
+        settings->shortcuts.changed.connect([&](const ShortcutMap& table) { tables.push_back(table); })};
+    ShortcutMap theirTable = KeyboardShortcut::defaultShortcuts();
+    theirTable.insert_or_assign(ShortcutAction::quickSlot3, KeyboardShortcut(122, kOptionModifier));
+    env.preferences.writes.clear();
+
+    env.preferences.changeElsewhere({{"themeMode", std::string("Dark")},
+                                     {"fontSize", std::string("Large")},
+                                     {"menuBarQuickSlotCount", std::int64_t{3}},
+                                     {"keyboardShortcutsData", bytesOf(encodeShortcuts(theirTable))}});
+    EXPECT_TRUE(themes.empty()) << "announced on the main loop";
+    env.loop.runUntilIdle();
+
+    EXPECT_EQ(themes, std::vector<std::string>{"Dark"});
+    EXPECT_EQ(appearance.applied, std::vector<Appearance::Style>{Appearance::Style::dark});
+    EXPECT_EQ(fontSizes, std::vector<std::string>{"Large"});
+    EXPECT_EQ(settings->fontSize(), FontSize::large);
+    EXPECT_EQ(slotCounts, std::vector<std::int64_t>{3});
+    ASSERT_EQ(tables.size(), 1u);
+    expectCombination(tables[0], ShortcutAction::quickSlot3, 122, kOptionModifier);
+    expectCombination(settings->shortcuts.get(), ShortcutAction::quickSlot3, 122, kOptionModifier);
+    EXPECT_EQ(env.preferences.writes, std::vector<std::string>{}) << "the values are stored already";
+    EXPECT_TRUE(sentEvents().empty()) << "nothing was changed here";
+}
+
+TEST_F(AppSettingsTest, AnInvalidOrRemovedValueFromAnotherProgramReadsAsAtStartAndStaysTheirs) {
+    env.preferences.set("themeMode", std::string("Dark"));
+    env.preferences.set("enableAnimations", false);
+    const auto settings = makeSettings();
+    env.preferences.writes.clear();
+
+    env.preferences.changeElsewhere({{"themeMode", std::int64_t{2}},
+                                     {"enableAnimations", std::nullopt},
+                                     {"keyboardShortcutsData", bytesOf("not json")}});
+    env.loop.runUntilIdle();
+
+    EXPECT_EQ(settings->themeMode.get(), "Auto");
+    EXPECT_EQ(appearance.applied, std::vector<Appearance::Style>{Appearance::Style::system});
+    EXPECT_TRUE(settings->enableAnimations.get());
+    expectDefaultCombinations(settings->shortcuts.get());
+    const auto errors = settingsLog(env);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message.rfind("Failed to decode shortcuts: ", 0), 0u);
+    EXPECT_EQ(env.preferences.writes, std::vector<std::string>{});
+    EXPECT_EQ(env.preferences.integer("themeMode"), 2);
+    EXPECT_EQ(env.preferences.data(AppSettings::keyboardShortcutsDataKey), bytesOf("not json"));
+}
+
+TEST_F(AppSettingsTest, ASettingChangedHereAfterAnotherProgramChangedItKeepsThisRunsValue) {
+    const auto settings = makeSettings();
+    env.preferences.changeElsewhere({{"themeMode", std::string("Dark")}, {"fontSize", std::string("Large")}});
+    settings->themeMode.set("Light");
+    env.loop.runUntilIdle();
+
+    EXPECT_EQ(settings->themeMode.get(), "Light");
+    EXPECT_EQ(env.preferences.string("themeMode"), "Light");
+    EXPECT_EQ(appearance.applied.back(), Appearance::Style::light);
+    EXPECT_EQ(settings->fontSizeString.get(), "Large");
+}
+
 TEST(SettingsEnumsTest, RawValuesInOrderAndUnknownTexts) {
     std::vector<std::string> themes, positions, sizes, icons;
     for (const ThemeMode mode : kAllThemeModes) {

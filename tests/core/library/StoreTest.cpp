@@ -1109,6 +1109,36 @@ TEST_F(StoreTest, SavingPreferencesWritesAllThreeAndTheNextStartReadsThem) {
     EXPECT_EQ(start()->paletteSortMode.get(), PaletteSortMode::manual);
 }
 
+TEST_F(StoreTest, PreferencesAnotherProgramChangedArePublishedAndNotWrittenBack) {
+    auto store = startWith({userPrompt("Mine")});
+    CategoryManager& categories = store->categoryManager();
+    std::vector<PlacementMode> placements;
+    std::vector<PaletteSortMode> sortModes;
+    // An observer that saves the store's preferences at each change of the sort mode, as the Organization tab does.
+    const Connection observers[] = {
+        store->selectedPlacement.changed.connect([&](PlacementMode placement) { placements.push_back(placement); }),
+        store->paletteSortMode.changed.connect([&](PaletteSortMode mode) {
+            sortModes.push_back(mode);
+            store->savePreferences();
+        })};
+    env.preferences.writes.clear();
+
+    env.preferences.changeElsewhere(
+        {{std::string(PromptPersistenceService::defaultPlacementKey), std::string("Bottom")},
+         {std::string(PromptPersistenceService::paletteSortModeKey), std::string("manual")},
+         {std::string(PromptPersistenceService::categoriesKey), StringList{"Work", "Clients"}}});
+    env.loop.runUntilIdle();
+
+    EXPECT_EQ(placements, std::vector<PlacementMode>{PlacementMode::bottom});
+    EXPECT_EQ(sortModes, std::vector<PaletteSortMode>{PaletteSortMode::manual});
+    EXPECT_EQ(categories.categories.get(), (std::vector<std::string>{"Work", "Clients"}));
+    EXPECT_EQ(env.preferences.writes, std::vector<std::string>{}) << "the values are stored already";
+
+    // The next change made here is stored as usual.
+    store->paletteSortMode.set(PaletteSortMode::smart);
+    EXPECT_EQ(env.preferences.string(std::string(PromptPersistenceService::paletteSortModeKey)), "smart");
+}
+
 TEST_F(StoreTest, ResettingRestoresTheBuiltInsTheDefaultCategoriesAndTheVersion) {
     for (const bool forced : {false, true}) {
         auto store = startWith({userPrompt("Mine")});
