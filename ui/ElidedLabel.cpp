@@ -3,12 +3,15 @@
 #include <QEvent>
 #include <algorithm>
 
+#include "common/LineBreaks.h"
+
 namespace quorvel {
 
 void showElided(QLabel& label, const QString& text) {
     const QFontMetrics metrics = label.fontMetrics();
     const int reach = -std::min(metrics.minLeftBearing(), 0) - std::min(metrics.minRightBearing(), 0);
-    label.setText(metrics.elidedText(text, Qt::ElideRight, label.contentsRect().width() - reach));
+    const QString line = QString::fromStdString(oneLinePreview(text.toStdString()));
+    label.setText(metrics.elidedText(line, Qt::ElideRight, label.contentsRect().width() - reach));
 }
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {

@@ -5,9 +5,9 @@
 
 namespace quorvel {
 
-// Shows `text` in one line of `label`, cut with "…" where it is too long. Glyphs may reach
-// past their advance (the first letter of right-to-left text at the right edge): the
-// text leaves room for the widest such reach on both sides.
+// Shows `text` in one line of `label`, each line break as one space, cut with "…" where it
+// is too long. Glyphs may reach past their advance (the first letter of right-to-left text
+// at the right edge): the text leaves room for the widest such reach on both sides.
 void showElided(QLabel& label, const QString& text);
 
 // A one-line label that takes the width its layout gives it, not its text's, and shows as

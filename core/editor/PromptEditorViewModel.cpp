@@ -1,13 +1,20 @@
 #include "editor/PromptEditorViewModel.h"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
+#include "common/LineBreaks.h"
 #include "common/UnicodeText.h"
 #include "library/PromptStore.h"
 
 namespace quorvel {
 namespace {
+
+constexpr char32_t kFrameStart = 0xFDD0;
+constexpr char32_t kFrameEnd = 0xFDD1;
 
 // Where the character (code point) at `index` of the UTF-8 `text` begins; the text's size
 // when it holds no more.
@@ -19,20 +26,19 @@ std::size_t characterOffset(std::string_view text, std::size_t index) {
     return text.size();
 }
 
-// The most characters (code points) on one line of the UTF-8 `text`, where a line ends as a
-// paragraph of the content field does: at CR, LF, U+2029, or one of the noncharacters
-// U+FDD0 and U+FDD1, which the field's document takes as frame marks. A line separator
-// (U+2028) does not end one: the field lays out what it separates as one paragraph.
+// The most characters (code points) in one paragraph of the content field: the field lays
+// out a paragraph as a whole, whatever line separators it holds.
 std::size_t longestLineLength(std::string_view text) {
-    constexpr std::string_view kLineEnds[] = {"\r", "\n", "\u2029", "\uFDD0", "\uFDD1"};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int64_t>(text.size());
     std::size_t longest = 0;
     std::size_t current = 0;
-    for (std::size_t offset = 0; offset < text.size(); ++offset) {
-        const std::string_view rest = text.substr(offset);
-        if (std::any_of(std::begin(kLineEnds), std::end(kLineEnds),
-                        [&](std::string_view end) { return rest.starts_with(end); })) {
+    for (std::int64_t offset = 0; offset < length;) {
+        UChar32 character;
+        U8_NEXT(bytes, offset, length, character);
+        if (character >= 0 && PromptEditorViewModel::breaksFieldParagraph(static_cast<char32_t>(character))) {
             current = 0;
-        } else if ((static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80) {
+        } else {
             longest = std::max(longest, ++current);
         }
     }
@@ -94,6 +100,10 @@ void PromptEditorViewModel::fieldChanged() {
 std::string_view PromptEditorViewModel::shownContent() const {
     const std::string_view content = content_;
     return contentEditable_ ? content : content.substr(0, characterOffset(content, kMaxEditableLineLength));
+}
+
+bool PromptEditorViewModel::breaksFieldParagraph(char32_t character) {
+    return endsParagraph(character) || character == kFrameStart || character == kFrameEnd;
 }
 
 bool PromptEditorViewModel::mayPaste(std::string_view linesAfter) {

@@ -46,6 +46,12 @@ public:
     static constexpr std::size_t kMaxEditableLineLength = 20'000;
     static constexpr const char* kLineTooLongText = "Lines over 20,000 characters cannot be edited";
 
+    // True for a character at which the content field's document starts a new paragraph:
+    // a line break that ends a paragraph, or one of the two noncharacters it takes as frame
+    // marks, U+FDD0 and U+FDD1. A line separator (U+2028) breaks the line within its
+    // paragraph.
+    static bool breaksFieldParagraph(char32_t character);
+
     struct CategoryItem {
         enum class Kind { none, divider, category };
         Kind kind = Kind::none;

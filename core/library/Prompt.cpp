@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/LineBreaks.h"
 #include "common/UnicodeText.h"
 #include "common/Utf8.h"
 #include "foundation/LogService.h"
@@ -28,10 +29,6 @@ std::map<std::string, Enhancement> repairedKeys(std::map<std::string, Enhancemen
         repaired.emplace(repairedUtf8(identifier), std::move(enhancement));
     }
     return repaired;
-}
-
-bool isLineFeedAt(const std::string& text, std::size_t index) {
-    return text[index] == '\n' && (index == 0 || text[index - 1] != '\r');
 }
 
 }  // namespace
@@ -95,13 +92,9 @@ void Prompt::recordUsage(const Clock& clock) {
 }
 
 std::string Prompt::firstLine() const {
-    std::size_t lineStart = 0;
-    for (std::size_t index = 0; index <= content.size(); ++index) {
-        if (index < content.size() && !isLineFeedAt(content, index)) continue;
-        if (index > lineStart) return content.substr(lineStart, index - lineStart);
-        lineStart = index + 1;
-    }
-    return {};
+    std::string_view rest = content;
+    while (const std::size_t length = lineBreakLength(rest, 0)) rest.remove_prefix(length);
+    return std::string(firstLineOf(rest));
 }
 
 std::string Prompt::renderedContent(const std::map<std::string, std::string>& values, const DateText& dateText,

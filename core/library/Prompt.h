@@ -48,8 +48,8 @@ public:
     // One more use, now. The count stops at its largest value instead of overflowing.
     void recordUsage(const Clock& clock);
 
-    // The first line of `content` that is not empty, or "" when there is none. Lines end
-    // at line feeds; a carriage return + line feed pair ends no line.
+    // The first line of `content` that is not empty, or "" when there is none. Lines end at
+    // every line break (see LineBreaks.h).
     std::string firstLine() const;
 
     // `content` with its placeholders filled step by step (see renderPlaceholders): each

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "common/LineBreaks.h"
 #include "common/NotificationCenter.h"
 #include "foundation/AnalyticsService.h"
 #include "foundation/AppSettings.h"
@@ -161,7 +162,7 @@ void MenuBarController::addQuickSlotItems(StatusMenu& menu) const {
         if (found == slots.end()) continue;
         const std::string id = found->second.id();
         menu.push_back({StatusMenuItem::Kind::action,
-                        found->second.title,
+                        oneLinePreview(found->second.title),
                         menuKey(appSettings_.shortcuts.get(), quickSlotAction(slot)),
                         lifetime_.guard([this, id] {
                             if (delegate_) delegate_->menuBarDidSelectQuickSlotPrompt(id);
@@ -177,7 +178,7 @@ StatusMenuItem MenuBarController::recentPromptsItem() const {
     for (const Prompt& prompt : PromptSearchService::recentPrompts(promptStore_.prompts.get())) {
         const std::string id = prompt.id();
         item.children.push_back({StatusMenuItem::Kind::action,
-                                 prompt.title,
+                                 oneLinePreview(prompt.title),
                                  std::nullopt,
                                  lifetime_.guard([this, id] {
                                      if (delegate_) delegate_->menuBarDidSelectRecentPrompt(id);

@@ -14,12 +14,8 @@
 namespace quorvel {
 namespace {
 
-// The units the field's document turns into a paragraph separator: the line breaks and
-// the two noncharacters it uses to mark frames.
-bool breaksParagraph(QChar unit) {
-    return unit == u'\r' || unit == u'\n' || unit == QChar::ParagraphSeparator || unit == QChar(0xFDD0) ||
-           unit == QChar(0xFDD1);
-}
+// The units the field's document turns into a paragraph separator.
+bool breaksParagraph(QChar unit) { return PromptEditorViewModel::breaksFieldParagraph(unit.unicode()); }
 
 // `middle`, to stand between `before` and `after`, with an LF put after a lone CR that an LF
 // would otherwise follow across either join: the two would read as one line break where

@@ -1,5 +1,6 @@
 #include "PromptListModel.h"
 
+#include "common/LineBreaks.h"
 #include "library/Prompt.h"
 #include "palette/PaletteViewModel.h"
 
@@ -16,7 +17,7 @@ QVariant PromptListModel::data(const QModelIndex& index, int role) const {
     const Prompt& prompt = *view_.rows()[static_cast<std::size_t>(index.row())];
     const bool selected = index.row() == view_.selectedIndex();
     switch (role) {
-        case Qt::DisplayRole: return QString::fromStdString(prompt.title);
+        case Qt::DisplayRole: return QString::fromStdString(oneLinePreview(prompt.title));
         case ContentRole: return QString::fromStdString(prompt.content);
         case IdentifierRole: return QString::fromStdString(PaletteViewModel::rowIdentifier(prompt));
         case SelectedRole: return selected;

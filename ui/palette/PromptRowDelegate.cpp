@@ -7,6 +7,7 @@
 
 #include "Design.h"
 #include "PromptListModel.h"
+#include "common/LineBreaks.h"
 
 namespace quorvel {
 namespace {
@@ -19,10 +20,10 @@ constexpr double kCornerRadius = 5;
 constexpr int kContentLines = 2;
 
 // The content as it fits `width` in at most two lines, the second cut with an ellipsis.
+// Each line break of the content starts a new line.
 QStringList contentLines(const QString& content, const QFont& font, int width) {
     // Two lines never need more than the start of a long text.
-    QString text = content.left(1000);
-    text.replace(QChar('\n'), QChar::LineSeparator);
+    const QString text = QString::fromStdString(replacingLineBreaks(content.left(1000).toStdString(), "\u2028"));
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -14,6 +14,7 @@
 #include "LiteralLabel.h"
 #include "SymbolView.h"
 #include "TintedLabel.h"
+#include "common/LineBreaks.h"
 #include "foundation/ShortcutLabel.h"
 #include "settings/QuickSlotsViewModel.h"
 #include "settings/ShortcutFieldView.h"
@@ -210,7 +211,7 @@ void QuickSlotRow::fillMenu() {
     }
     for (const Prompt& prompt : available) {
         // The tags stand in the menu's second column.
-        QString text = literalLabel(prompt.title);
+        QString text = literalLabel(oneLinePreview(prompt.title));
         const std::string tags = QuickSlotsViewModel::tagLine(prompt);
         if (!tags.empty()) text += '\t' + QString::fromStdString(tags);
         QAction* choose = menu_->addAction(text);

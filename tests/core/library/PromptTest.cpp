@@ -104,9 +104,13 @@ TEST_F(PromptTest, FirstLineIsTheFirstNonEmptyLine) {
         {"\n\n  word\nsecond", "  word"},
         {"\n\n\n", ""},
         {"single line", "single line"},
-        {"one\r\ntwo", "one\r\ntwo"},  // CR LF is one character that ends no line
-        {"\r\n\nrest", "\r\n"},        // CR LF is a line of its own here
         {"first\n", "first"},
+        // Every kind of line break ends a line, and none makes one that is not empty.
+        {"one\r\ntwo", "one"},
+        {"one\rtwo", "one"},
+        {"one\u2028two", "one"},
+        {"one\u2029two", "one"},
+        {"\r\n\r\u2028\u2029\nrest\rmore", "rest"},
     };
     for (const auto& testCase : cases) {
         Prompt prompt = makePrompt(env, "T", "");

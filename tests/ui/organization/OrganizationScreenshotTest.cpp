@@ -1,19 +1,25 @@
 // Renders the Organization tab offscreen to PNG files under the build tree's screenshots/,
 // light and dark: a library of 30 prompts, a category selected, the editor sheet, the
-// add-category sheet and the delete-category alert over the tab.
+// add-category sheet and the delete-category alert over the tab, and a title too long for
+// its column.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QStyleOptionViewItem>
 
+#include "Design.h"
+#include "DrawnText.h"
 #include "Screenshot.h"
 #include "fakes/OrganizationTestbed.h"
 #include "organization/OrganizationTabModel.h"
 #include "settings/organization/CategorySheet.h"
 #include "settings/organization/OrganizationSettingsTab.h"
 #include "settings/organization/PromptEditorSheet.h"
+#include "settings/organization/PromptTableModel.h"
+#include "settings/organization/PromptTableView.h"
 
 namespace quorvel {
 namespace {
@@ -141,6 +147,53 @@ TEST(OrganizationScreenshotTest, DeleteCategoryAlert) {
         return std::make_unique<SheetOverTab>(std::move(shown), *alert);
     });
     EXPECT_EQ(files.size(), 2);
+}
+
+// A title too long for its column is cut with "…" inside its own cell, at least a space's
+// width clear of the category beside it.
+TEST(OrganizationScreenshotTest, ALongTitleIsCutWithinItsOwnCell) {
+    const auto withLongTitle = [] {
+        auto shown = std::make_unique<ShownTab>();
+        auto prompts = shown->bed.store.prompts.get();
+        prompts[0].title = "Summarize the meeting transcript into decisions, owners, deadlines and risks, and that";
+        prompts[0].category = "Cat1";
+        shown->bed.store.prompts.set(prompts);
+        shown->settle();
+        return shown;
+    };
+    EXPECT_EQ(saveScreenshots("organization-tab-long-title", withLongTitle).size(), 2);
+
+    const std::unique_ptr<ShownTab> shown = withLongTitle();
+    shown->show();
+    shown->settle();
+    PromptTableView& table = shown->tab->table();
+    int row = 0;
+    while (row < table.model()->rowCount() &&
+           table.model()->index(row, 0).data(PromptTableModel::IdRole).toString().toStdString() !=
+               shown->bed.store.prompts.get()[0].id()) {
+        ++row;
+    }
+    ASSERT_LT(row, table.model()->rowCount());
+    const auto drawnIn = [&](int column) {
+        QStyleOptionViewItem option;
+        option.initFrom(table.viewport());
+        const QModelIndex index = table.model()->index(row, column);
+        option.rect = table.visualRect(index);
+        QRectF extent;
+        for (const DrawnText& drawn : drawnTexts(table.viewport()->size(), [&](QPainter& painter) {
+                 table.itemDelegate()->paint(&painter, option, index);
+             })) {
+            extent |= drawn.box;
+        }
+        return extent;
+    };
+    const QRectF title = drawnIn(PromptTableModel::titleColumn);
+    const QRectF category = drawnIn(PromptTableModel::categoryColumn);
+    ASSERT_FALSE(title.isEmpty());
+    ASSERT_FALSE(category.isEmpty());
+    const QRect titleCell = table.cellRect(row, PromptTableModel::titleColumn);
+    EXPECT_LE(title.right(), titleCell.right() + 1);
+    EXPECT_GE(category.left() - title.right(), QFontMetrics(design::font(13)).horizontalAdvance(u' '));
 }
 
 }  // namespace

@@ -1,17 +1,22 @@
 // Renders the palette offscreen to PNG files under the build tree's screenshots/, light and
 // dark, at the Medium and Extra Large sizes, with results, with no results and on first use,
-// and with the sort-mode toast.
+// with the sort-mode toast, and with rows whose text holds each kind of line break.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QListView>
+#include <QStyleOptionViewItem>
 
 #include "Design.h"
+#include "DrawnText.h"
 #include "Screenshot.h"
 #include "fakes/PaletteTestbed.h"
 #include "foundation/ShortcutLabel.h"
 #include "palette/PaletteGeometry.h"
 #include "palette/PalettePanelWidget.h"
 #include "palette/PaletteViewModel.h"
+#include "palette/PromptListModel.h"
 
 namespace quorvel {
 namespace {
@@ -45,6 +50,21 @@ protected:
     std::vector<std::unique_ptr<PaletteViewModel>> models;
 };
 
+// The texts a row of the palette's list draws, in order: its title, then its content lines.
+std::vector<std::string> drawnRow(QListView& list, int row) {
+    QStyleOptionViewItem option;
+    option.initFrom(list.viewport());
+    const QModelIndex index = list.model()->index(row, 0);
+    option.rect = list.visualRect(index);
+    std::vector<std::string> texts;
+    for (const DrawnText& drawn : drawnTexts(list.viewport()->size(), [&](QPainter& painter) {
+             list.itemDelegate()->paint(&painter, option, index);
+         })) {
+        texts.push_back(drawn.text.toStdString());
+    }
+    return texts;
+}
+
 TEST_F(PaletteScreenshotTest, WritesEveryStateAtMediumAndExtraLarge) {
     const struct {
         const char* name;
@@ -63,6 +83,46 @@ TEST_F(PaletteScreenshotTest, WritesEveryStateAtMediumAndExtraLarge) {
         for (const QString& file : shoot(shot.name, shot.size, shot.content)) {
             EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
         }
+    }
+}
+
+// Each kind of line break ends a line of the row's text; the last line shows the rest with
+// each break as a space, and the title is one line.
+TEST_F(PaletteScreenshotTest, EachKindOfLineBreakEndsALineOfARow) {
+    struct Row {
+        std::string title;
+        std::string content;
+        std::vector<std::string> drawn;
+    };
+    const Row rows[] = {
+        {"CR LF", "first\r\nsecond", {"CR LF", "first", "second"}},
+        {"Lone CR", "first\rsecond", {"Lone CR", "first", "second"}},
+        {"Paragraph separator", "first\u2029second", {"Paragraph separator", "first", "second"}},
+        {"Mixed\r\nbreaks", "A\rB\r\nC\u2029D\u2028E\nF", {"Mixed breaks", "A", "B C D E F"}},
+    };
+    std::vector<Prompt> prompts;
+    for (const auto& row : rows) {
+        prompts.push_back(Prompt(env.uuids, env.uuids.newUuid(), row.title, row.content, {}, std::nullopt,
+                                 Enhancement::standard(PlacementMode::cursor), false, false, std::nullopt,
+                                 env.clock.now(), env.clock.now(), 0, {}, static_cast<std::int64_t>(prompts.size())));
+    }
+    store.prompts.set(prompts);
+    for (const QString& file : shoot("palette-line-breaks-medium", FontSize::medium, Content::results)) {
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    }
+
+    PalettePanelWidget panel(*models.back(), QSize(700, 500), false, false);
+    panel.show();
+    QApplication::processEvents();
+    auto* list = panel.findChild<QListView*>("prompt-list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->model()->rowCount(), std::ssize(rows));
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const std::string content =
+            list->model()->index(row, 0).data(PromptListModel::ContentRole).toString().toStdString();
+        const auto shown = std::ranges::find(rows, content, &Row::content);
+        ASSERT_NE(shown, std::end(rows));
+        EXPECT_EQ(drawnRow(*list, row), shown->drawn);
     }
 }
 

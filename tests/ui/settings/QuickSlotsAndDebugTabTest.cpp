@@ -244,6 +244,58 @@ TEST_F(TabsTest, ALongPromptInASlotIsCutWithAnEllipsisBeforeTheChevron) {
     }
 }
 
+// Every kind of line break ends the first line, and the title shows each break as a space.
+TEST_F(TabsTest, ASlotsTitleAndFirstLineEachShowOnOneLineWhateverBreaksTheyHold) {
+    const struct {
+        std::string title;
+        std::string content;
+        std::string shownTitle;
+        std::string shownLine;
+    } slots[] = {
+        {"CR LF", "x\r\ny", "CR LF", "x"},
+        {"Line separator", "line1\u2028line2", "Line separator", "line1"},
+        {"Lone CR", "a\rb", "Lone CR", "a"},
+        {"Paragraph separator", "para1\u2029para2", "Paragraph separator", "para1"},
+        {"Title\r\non\rthree\u2029lines", "\r\n\u2029first\rsecond", "Title on three lines", "first"},
+    };
+    store.prompts.set({});
+    for (int slot = 1; slot <= 5; ++slot) {
+        const auto& [title, content, shownTitle, shownLine] = slots[slot - 1];
+        Prompt prompt(env.uuids, env.uuids.newUuid(), title, content, {}, std::nullopt,
+                      Enhancement::standard(PlacementMode::cursor), false, false, slot, env.clock.now(),
+                      env.clock.now(), 0, {}, 0);
+        store.addPrompt(prompt);
+    }
+    store.addPrompt(Prompt(env.uuids, env.uuids.newUuid(), "Not\r\nin\ra\u2028slot", "text", {}, std::nullopt,
+                           Enhancement::standard(PlacementMode::cursor), false, false, std::nullopt, env.clock.now(),
+                           env.clock.now(), 0, {}, 0));
+    const auto makeTab = [&] {
+        auto frame = std::make_unique<QWidget>();
+        frame->setFixedSize(900, 650);  // as the settings window holds it
+        (new QuickSlotsSettingsTab(environment(), frame.get()))->setGeometry(frame->rect());
+        return frame;
+    };
+    const QStringList files = saveScreenshots("settings-quick-slots-line-breaks", makeTab);
+    for (const QString& file : files) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+
+    const std::unique_ptr<QWidget> tab = makeTab();
+    tab->show();
+    QApplication::processEvents();
+    for (int slot = 1; slot <= 5; ++slot) {
+        SCOPED_TRACE(slots[slot - 1].title);
+        const QList<QLabel*> lines =
+            find<QPushButton>(*tab, QString("quick-slot-menu-button-%1").arg(slot)).findChildren<QLabel*>();
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0]->text().toStdString(), slots[slot - 1].shownTitle);
+        EXPECT_EQ(lines[1]->text().toStdString(), slots[slot - 1].shownLine);
+        for (const QLabel* line : lines) EXPECT_LT(line->sizeHint().height(), 2 * line->fontMetrics().lineSpacing());
+    }
+    QMenu& menu = find<QMenu>(*tab, "quick-slot-menu-6");
+    Q_EMIT menu.aboutToShow();
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions().first()->text().toStdString(), "Not in a slot");
+}
+
 TEST_F(TabsTest, MenuBarControlsFollowTheTrayIcon) {
     QuickSlotsSettingsTab tab(environment());
     QCheckBox& toggle = find<QCheckBox>(tab, "show-quick-slots-in-menu-bar-toggle");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/LineBreaks.h"
 #include "editor/PromptEditorViewModel.h"
 #include "organization/OrganizationTabModel.h"
 
@@ -9,6 +10,9 @@ namespace quorvel {
 namespace {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// A cell has room for one line.
+QString oneLine(const std::string& text) { return qt(oneLinePreview(text)); }
 
 }  // namespace
 
@@ -27,9 +31,9 @@ QVariant PromptTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             switch (index.column()) {
-                case titleColumn: return qt(row.title);
-                case categoryColumn: return qt(row.category.value_or(std::string(kUncategorizedEntry)));
-                case tagsColumn: return qt(row.tags);
+                case titleColumn: return oneLine(row.title);
+                case categoryColumn: return oneLine(row.category.value_or(std::string(kUncategorizedEntry)));
+                case tagsColumn: return oneLine(row.tags);
                 case usageColumn: return QString::number(row.usageCount);
                 default: return {};
             }

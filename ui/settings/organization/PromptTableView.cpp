@@ -26,6 +26,7 @@ namespace {
 constexpr int kColumnWidths[PromptTableModel::kColumnCount] = {42 + PromptTableView::kSidePadding, 50, 0, 120, 150, 60,
                                                                30 + PromptTableView::kSidePadding};
 constexpr int kSymbolSide = 14;
+constexpr int kTextGap = 8;  // between a cell's text and the next column's
 constexpr double kTextPoints = 13;
 constexpr double kCaptionPoints = 11;
 
@@ -84,8 +85,8 @@ private:
                 return;
             case PromptTableModel::titleColumn: {
                 if (index.data(PromptTableModel::ArchivedRole).toBool()) painter.setOpacity(painter.opacity() * 0.5);
-                paintText(painter, cell, text, design::font(kTextPoints), tone(DesignTokens::primaryTextColor),
-                          Qt::AlignLeft);
+                paintText(painter, cell.adjusted(0, 0, -kTextGap, 0), text, design::font(kTextPoints),
+                          tone(DesignTokens::primaryTextColor), Qt::AlignLeft);
                 return;
             }
             case PromptTableModel::categoryColumn: {
@@ -98,7 +99,7 @@ private:
                 return;
             }
             case PromptTableModel::tagsColumn:
-                paintText(painter, cell.adjusted(0, 0, -8, 0), text, design::font(kCaptionPoints), secondary,
+                paintText(painter, cell.adjusted(0, 0, -kTextGap, 0), text, design::font(kCaptionPoints), secondary,
                           Qt::AlignLeft);
                 return;
             case PromptTableModel::usageColumn:

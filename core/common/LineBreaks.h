@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// What ends a line of a prompt's text, wherever a line is shown or measured: LF, CR LF
+// (one break), a lone CR, U+2028 LINE SEPARATOR and U+2029 PARAGRAPH SEPARATOR.
+
+// True for a character that is a line break or begins one (the CR of CR LF).
+bool isLineBreak(char32_t character);
+// True for a line break that also ends its paragraph: every one but U+2028, which breaks
+// the line within its paragraph.
+bool endsParagraph(char32_t character);
+
+// The number of bytes of the line break that begins at `offset` of the UTF-8 `text` (2 for
+// CR LF, 1 for a lone CR or LF, 3 for U+2028 or U+2029), or 0 when none begins there.
+std::size_t lineBreakLength(std::string_view text, std::size_t offset);
+
+// `text` up to its first line break; the whole text when it holds none.
+std::string_view firstLineOf(std::string_view text);
+
+// `text` with each line break replaced by `replacement`.
+std::string replacingLineBreaks(std::string_view text, std::string_view replacement);
+
+// `text` on one line, for a view that has room for one: each line break shown as one space.
+std::string oneLinePreview(std::string_view text);
+
+}  // namespace quorvel

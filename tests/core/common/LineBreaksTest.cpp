@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "common/LineBreaks.h"
+
+namespace quorvel {
+namespace {
+
+TEST(LineBreaksTest, EachKindOfBreakEndsTheFirstLineAndShowsAsOneSpace) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string firstLine;
+        std::string preview;
+    } cases[] = {
+        {"no break", "one line", "one line", "one line"},
+        {"empty", "", "", ""},
+        {"LF", "a\nb", "a", "a b"},
+        {"CR LF", "a\r\nb", "a", "a b"},
+        {"lone CR", "a\rb", "a", "a b"},
+        {"line separator", "a\u2028b", "a", "a b"},
+        {"paragraph separator", "a\u2029b", "a", "a b"},
+        {"mixed", "A\rB\r\nC\u2029D\u2028E\nF", "A", "A B C D E F"},
+        {"LF CR is two breaks", "a\n\rb", "a", "a  b"},
+        {"a lone CR before CR LF", "a\r\r\nb", "a", "a  b"},
+        {"at both ends", "\r\nmiddle\u2029", "", " middle "},
+        {"CR at the end", "end\r", "end", "end "},
+        {"breaks only", "\u2028\n", "", "  "},
+        // Characters whose UTF-8 is close to the separators', and blanks that are no breaks.
+        {"no look-alikes", "a\u2027b\u202Ac\u00A0d\te\u0085f", "a\u2027b\u202Ac\u00A0d\te\u0085f",
+         "a\u2027b\u202Ac\u00A0d\te\u0085f"},
+        {"after multi-byte characters", "\u00E9\U0001F600\u2029x", "\u00E9\U0001F600", "\u00E9\U0001F600 x"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(firstLineOf(testCase.text), testCase.firstLine);
+        EXPECT_EQ(oneLinePreview(testCase.text), testCase.preview);
+    }
+}
+
+TEST(LineBreaksTest, ABreakIsMeasuredWhereItBeginsAndOnlyU2028KeepsItsParagraph) {
+    const struct {
+        std::string text;
+        std::size_t offset;
+        std::size_t length;
+    } cases[] = {
+        {"a\nb", 1, 1},     {"a\r\nb", 1, 2},   {"a\r\nb", 2, 1},   {"a\rb", 1, 1},
+        {"a\u2028b", 1, 3}, {"a\u2029b", 1, 3}, {"a\u2029b", 2, 0},  // within the separator
+        {"a\nb", 0, 0},     {"a\nb", 3, 0},                          // past the end
+        {"\u2027", 0, 0},   {"\xE2\x80", 0, 0},                      // a separator cut short is none
+    };
+    for (const auto& [text, offset, length] : cases) {
+        EXPECT_EQ(lineBreakLength(text, offset), length)
+            << "offset " << offset << " in " << testing::PrintToString(text);
+    }
+    for (const char32_t character : {U'\n', U'\r', U'\u2029'}) EXPECT_TRUE(endsParagraph(character));
+    EXPECT_TRUE(isLineBreak(U'\u2028'));
+    EXPECT_FALSE(endsParagraph(U'\u2028'));
+    for (const char32_t character : {U'a', U'\t', U'\u0085', U'\u00A0', U'\uFDD0'})
+        EXPECT_FALSE(isLineBreak(character));
+}
+
+}  // namespace
+}  // namespace quorvel
