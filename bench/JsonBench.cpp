@@ -23,7 +23,7 @@ void BM_ParseWideJson(benchmark::State& state) {
 // A prompt whose member of another version holds a wide array.
 void BM_DecodeLibraryWithAWideUnknownMember(benchmark::State& state) {
     const std::string text = "[{\"notes\": " + wideArray(state.range(0)) + "}]";
-    for (auto _ : state) benchmark::DoNotOptimize(PromptPersistenceService::decodePrompts(text));
+    for (auto _ : state) benchmark::DoNotOptimize(decodePrompts(text));
     state.SetComplexityN(state.range(0));
 }
 

@@ -7,8 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using quorvel::PromptPersistenceService;
-    const auto decoded = PromptPersistenceService::decodePrompts(
-        std::string_view(reinterpret_cast<const char*>(data), size));
-    PromptPersistenceService::encodePrompts(decoded.prompts);
+    const auto decoded = decodePrompts(std::string_view(reinterpret_cast<const char*>(data), size));
+    encodePrompts(decoded.prompts);
     return 0;
 }

@@ -126,7 +126,7 @@ void BM_PasteAfterAnOutsideEdit(benchmark::State& state) {
     {
         std::vector<Prompt> theirs = library(count);
         theirs[count / 2].content += " Edited elsewhere.";
-        edited = PromptPersistenceService::encodePrompts(theirs).text;
+        edited = encodePrompts(theirs).text;
     }
     // The program holds its library once, in the store.
     libraries().erase(count);

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,10 +10,11 @@
 
 #include "common/LifetimeGuard.h"
 #include "files/SaveNotices.h"
-#include "library/LibraryMerge.h"
+#include "library/LibrarySaves.h"
 #include "library/PaletteSortMode.h"
 #include "library/PlacementMode.h"
 #include "library/Prompt.h"
+#include "library/StoredLibrary.h"
 #include "platform/LibraryFile.h"
 #include "platform/Preferences.h"
 #include "platform/UuidSource.h"
@@ -28,35 +28,8 @@ struct PromptPreferences {
     PaletteSortMode paletteSortMode = PaletteSortMode::smart;
 };
 
-// What a stored library held: the prompts that could be read and why the others could not.
-struct DecodedLibrary {
-    std::vector<Prompt> prompts;
-    // One line per stored prompt that could not be read, or the one reason why nothing could be.
-    std::vector<std::string> problems;
-    // The id each stored prompt that could not be read names, where it names one.
-    std::vector<std::optional<std::string>> unreadIds;
-    // Nothing could be read from it: not a JSON array, or an array none of whose prompts could be read.
-    bool unreadable = false;
-    // Invalid UTF-8 in it, or a lone surrogate escape (which names no character either),
-    // was replaced before it could be read.
-    bool repairedUtf8 = false;
-};
-
-// A save's merge of another program's version of the file with the library it saved:
-// the file holds the library saved with `merged`'s changes.
-struct MergedSave {
-    MergedLibrary merged;
-    std::uint64_t tag = 0;  // the save's tag (see savePrompts)
-};
-
 // How a save of the library ended.
 using SaveOutcome = FileSaveOutcome::State;
-
-// The stored form of a library, and one line per prompt that had to be left out of it.
-struct EncodedLibrary {
-    std::string text;
-    std::vector<std::string> leftOut;
-};
 
 // Reads and writes the prompt library (in a file of its own, see LibraryFile), its
 // category names and the store's preferences (in the preferences database). Main thread only.
@@ -67,9 +40,7 @@ struct EncodedLibrary {
 // versions in the preferences moves into the file; its preferences entry is removed once
 // the file has been written. An entry that is not data read exactly stays where it is,
 // and the preferences are copied as read. A library file that another program changed
-// since it was read or written here is never written over: on the writing thread, it is
-// read, merged with the library saved (see mergeLibraries) and the result written; the
-// main loop then takes the merged library (takeUnpublishedMerge).
+// since it was read or written here is merged with the library saved (see LibrarySaves).
 class PromptPersistenceService {
 public:
     // Where earlier versions kept the library: compact JSON bytes in the preferences.
@@ -127,21 +98,7 @@ public:
     std::optional<std::int64_t> defaultsVersion() const;
     void saveDefaultsVersion(std::int64_t version);
 
-    // The library as stored: compact JSON text of an array of prompts.
-    static EncodedLibrary encodePrompts(const std::vector<Prompt>& prompts);
-    static EncodedLibrary encodePrompts(const std::vector<const Prompt*>& prompts);
-    // Reads prompt by prompt: a prompt that cannot be read, a number beyond double range
-    // in one of its fields or values nested beyond maxJsonNesting among them, is set
-    // aside alone. Invalid UTF-8 and lone surrogate escapes are repaired first.
-    // Where `keep` is given, only the prompts it answers true for are kept.
-    static DecodedLibrary decodePrompts(std::string_view text, const std::function<bool(const Prompt&)>& keep = {});
-
 private:
-    // Reads `text`, which the parser is given as `parsable` (see ParsableJson); none when
-    // the parser refuses it.
-    static std::optional<DecodedLibrary> decodeParsed(std::string_view text, std::string_view parsable,
-                                                      OverflowedNumbers* overflowed,
-                                                      const std::function<bool(const Prompt&)>& keep);
     std::optional<std::vector<Prompt>> loadFromPreferences();
     // Where stored bytes were read from: the library file, or the preferences entry of earlier versions.
     enum class Source { file, preferences };
@@ -153,25 +110,12 @@ private:
     std::string whereStored(Source source) const;
     // Keeps the stored data aside, before anything can replace it; says where, for messages.
     std::string keepAside(std::string_view bytes, Source source);
-    // As keepAside, for any thread: `kept` says whether it was kept.
-    static std::string keepAsideMessage(LibraryFile& file, std::string_view bytes, Source source, bool& kept);
     // Gives duplicate ids new ones and renumbers a list whose display orders are all 0;
     // true when it renumbered.
     static bool finishLoading(std::vector<Prompt>& prompts, UuidSource& uuids);
-    // Reports what could not be read of a library (`where`) that could be read in part;
-    // `keepAside` keeps it aside and says where.
-    static void reportUnreadPrompts(const DecodedLibrary& decoded, const std::string& where,
-                                    const std::function<std::string()>& keepAside);
     // Copies the whole preferences as they were read; says where, for messages.
     std::string keepPreferencesCopy();
-    struct SaveJob;
-    struct WritingState;
-    // Merges another program's version of the file with the library a save was to write.
-    static MergeDecision mergeOnWritingThread(WritingState& state, SaveJob& job, std::string theirs);
-    static void writtenOnWritingThread(WritingState& state, SaveJob& job, bool merged);
-    void saveEnded(SaveJob& job, const FileSaveOutcome& outcome);
-    // Reports a save refused, waiting or failed, as often as it should be said.
-    void reportUnsaved(const FileSaveOutcome& outcome, const std::string& problem);
+    void saveEnded(const LibrarySaves::Ended& ended);
     // Removes the preferences entry of a library moving out of them once it is in the file.
     void finishMoveFromPreferences();
 
@@ -186,11 +130,7 @@ private:
     SaveNotices notices_;
     // A save was asked for that canSave_ refused.
     bool saveRefused_ = false;
-    // What the writing thread keeps between saves.
-    std::shared_ptr<WritingState> writing_;
-    // Merges taken by the main loop: a save queued before the last merge was taken is out of date.
-    std::uint64_t mergesTaken_ = 0;
-    std::shared_ptr<SaveJob> lastSave_;
+    LibrarySaves saves_;
     // Where a library read from the preferences stands: its entry goes once a write of
     // the file has been queued and has succeeded.
     enum class MoveFromPreferences { none, awaitingWrite, writeQueued };

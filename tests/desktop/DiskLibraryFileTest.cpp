@@ -64,7 +64,7 @@ protected:
 TEST_F(DiskLibraryFileTest, ALibraryInThePreferencesFileMovesIntoItsOwnReadableFile) {
     // What the previous version wrote: the library base64-encoded inside preferences.json.
     const auto prompts = library(3);
-    const std::string encoded = PromptPersistenceService::encodePrompts(prompts).text;
+    const std::string encoded = encodePrompts(prompts).text;
     std::ofstream(folder / "preferences.json")
         << R"({"themeMode":"Dark","com.quorvel.prompts":{"data":")"
         << QByteArray::fromStdString(encoded).toBase64().toStdString() << R"("}})";
@@ -95,7 +95,7 @@ TEST_F(DiskLibraryFileTest, ALibraryInThePreferencesFileMovesIntoItsOwnReadableF
 }
 
 TEST_F(DiskLibraryFileTest, ALibraryEntryThatCannotBeDecodedExactlyIsLeftThereAndThePreferencesCopiedByteForByte) {
-    const std::string encoded = PromptPersistenceService::encodePrompts(library(2)).text;
+    const std::string encoded = encodePrompts(library(2)).text;
     std::string base64 = QByteArray::fromStdString(encoded).toBase64().toStdString();
     std::string badCharacter = base64;
     badCharacter[base64.size() / 2] = '*';
@@ -289,7 +289,7 @@ TEST_F(DiskLibraryFileTest, AMissingFileAndAnUnreadableOneAreToldApart) {
 
 TEST_F(DiskLibraryFileTest, ALibraryNestedFarBeyondTheBoundIsKeptAsideByteForByte) {
     const fs::path path = folder / DiskLibraryFile::fileName;
-    const std::string stored = PromptPersistenceService::encodePrompts(library(1)).text;
+    const std::string stored = encodePrompts(library(1)).text;
     const std::string deep = stored.substr(0, stored.size() - 2) + R"(,"newer":)" + nestedArrays(100000) + "}]";
     std::ofstream(path, std::ios::binary) << deep;
     PrintedDataProblems printed;
@@ -310,7 +310,7 @@ TEST_F(DiskLibraryFileTest, ALibraryNestedFarBeyondTheBoundIsKeptAsideByteForByt
 
 TEST_F(DiskLibraryFileTest, WhatWasReadStaysAsReadWhenAnotherProcessTruncatesTheFile) {
     const fs::path path = folder / DiskLibraryFile::fileName;
-    const std::string stored = PromptPersistenceService::encodePrompts(library(500)).text;
+    const std::string stored = encodePrompts(library(500)).text;
     std::ofstream(path, std::ios::binary) << stored;
     DiskLibraryFile file(env.loop, path);
 
@@ -324,7 +324,7 @@ TEST_F(DiskLibraryFileTest, WhatWasReadStaysAsReadWhenAnotherProcessTruncatesThe
 TEST_F(DiskLibraryFileTest, ALibraryRewrittenInPlaceWhileItLoadsKeepsItsNameAndIsNeverSavedOver) {
     const fs::path path = folder / DiskLibraryFile::fileName;
     const std::vector<Prompt> users = library(200);
-    const std::string full = PromptPersistenceService::encodePrompts(users).text;
+    const std::string full = encodePrompts(users).text;
     const std::vector<Prompt> defaults = library(25);
     for (const auto& c : kInPlaceWriteCases) {
         SCOPED_TRACE(c.name);
@@ -349,12 +349,10 @@ TEST_F(DiskLibraryFileTest, ALibraryRewrittenInPlaceWhileItLoadsKeepsItsNameAndI
         EXPECT_TRUE(printed.contains("kept the library as stored in " + aside[0].string()));
         if (c.restWrittenBeforeTheSave) {
             EXPECT_EQ(outcome, SaveOutcome::merged);
-            EXPECT_EQ(PromptPersistenceService::decodePrompts(contentsOf(path)).prompts.size(),
-                      users.size() + defaults.size())
-                << "both kept";
+            EXPECT_EQ(decodePrompts(contentsOf(path)).prompts.size(), users.size() + defaults.size()) << "both kept";
         } else {
             EXPECT_EQ(outcome, SaveOutcome::written);
-            EXPECT_EQ(contentsOf(path), PromptPersistenceService::encodePrompts(defaults).text);
+            EXPECT_EQ(contentsOf(path), encodePrompts(defaults).text);
         }
     }
 }

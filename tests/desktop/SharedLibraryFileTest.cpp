@@ -65,7 +65,7 @@ protected:
     void restart() {
         store.reset();
         file.reset();
-        writeInPlace(path, PromptPersistenceService::encodePrompts(base).text);
+        writeInPlace(path, encodePrompts(base).text);
         env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), PromptStore::kDefaultsVersion);
         file.emplace(env.loop, path);
         store = std::make_unique<PromptStore>(env.loop, env.clock, env.uuids, env.preferences, *file, builtIns);
@@ -97,12 +97,12 @@ protected:
         }
     }
 
-    Library stored() { return PromptPersistenceService::decodePrompts(contentsOf(path)).prompts; }
+    Library stored() { return decodePrompts(contentsOf(path)).prompts; }
 
     std::string changed(const std::function<void(Library&)>& change) {
         Library prompts = stored();
         change(prompts);
-        return PromptPersistenceService::encodePrompts(prompts).text;
+        return encodePrompts(prompts).text;
     }
 
     TestEnvironment env;
@@ -217,7 +217,7 @@ TEST_F(SharedLibraryFileTest, EachOutsideChangeIsMergedWithEachUserAction) {
             user.act(*store);
             run(1s);
 
-            Library expected = PromptPersistenceService::decodePrompts(theirs).prompts;
+            Library expected = decodePrompts(theirs).prompts;
             user.change(expected);
             EXPECT_EQ(byId(store->prompts.get()), byId(expected));
             EXPECT_EQ(byId(stored()), byId(expected));
@@ -267,7 +267,7 @@ TEST_F(SharedLibraryFileTest, TwoRunsSharingALibraryThroughLinksAddUpTheirUses) 
     }
     for (Run& each : runs) EXPECT_TRUE(each.store->flushPendingSave());
 
-    const Library library = PromptPersistenceService::decodePrompts(contentsOf(shared)).prompts;
+    const Library library = decodePrompts(contentsOf(shared)).prompts;
     EXPECT_EQ(library.at(0).usageCount, base[0].usageCount + 20);
     for (const auto& entry : fs::directory_iterator(shared.parent_path())) {
         EXPECT_EQ(entry.path().filename(), DiskLibraryFile::fileName) << "nothing kept aside: " << entry.path();
@@ -382,7 +382,7 @@ TEST_F(SharedLibraryFileTest, ASlowWriterKeepsItsChangeInTheLiveFileWhenItFinish
             run(2s);
         }
 
-        Library expected = PromptPersistenceService::decodePrompts(theirs).prompts;
+        Library expected = decodePrompts(theirs).prompts;
         expected.push_back(created);
         EXPECT_EQ(summary(stored()), summary(expected));
         for (const auto& entry : fs::directory_iterator(directory)) {

@@ -108,7 +108,7 @@ TEST_F(PromptPersistenceServiceTest, DisplayOrdersAllZeroAreRenumberedAndSaved) 
 
 TEST_F(PromptPersistenceServiceTest, ALibraryInThePreferencesMovesIntoTheFileOnceTheFileIsWritten) {
     const auto prompts = promptsWithOrders({1, 2});
-    storeInPreferences(PromptPersistenceService::encodePrompts(prompts).text);
+    storeInPreferences(encodePrompts(prompts).text);
     env.libraryFile.writeFailure = "No space left on device";
 
     EXPECT_EQ(persistence.loadPrompts(), prompts);
@@ -120,7 +120,7 @@ TEST_F(PromptPersistenceServiceTest, ALibraryInThePreferencesMovesIntoTheFileOnc
     persistence.savePrompts(prompts);
     env.loop.runUntilIdle();
     EXPECT_FALSE(env.preferences.contains(kPromptsKey));
-    EXPECT_EQ(fileText(), PromptPersistenceService::encodePrompts(prompts).text);
+    EXPECT_EQ(fileText(), encodePrompts(prompts).text);
     EXPECT_EQ(env.logEntriesContaining("Moved the prompt library from the preferences to memory:prompts.json").size(),
               1u);
     EXPECT_EQ(persistence.loadPrompts(), prompts);
@@ -128,8 +128,8 @@ TEST_F(PromptPersistenceServiceTest, ALibraryInThePreferencesMovesIntoTheFileOnc
 
 TEST_F(PromptPersistenceServiceTest, AFileOverridesWhatIsLeftInThePreferences) {
     const auto inFile = promptsWithOrders({1});
-    env.libraryFile.changeElsewhere(PromptPersistenceService::encodePrompts(inFile).text);
-    storeInPreferences(PromptPersistenceService::encodePrompts(promptsWithOrders({1, 2})).text);
+    env.libraryFile.changeElsewhere(encodePrompts(inFile).text);
+    storeInPreferences(encodePrompts(promptsWithOrders({1, 2})).text);
     EXPECT_EQ(persistence.loadPrompts(), inFile);
 }
 
@@ -211,7 +211,7 @@ TEST_F(PromptPersistenceServiceTest, AFileThatCannotBeReadIsLeftAsItIs) {
 
 TEST_F(PromptPersistenceServiceTest, AReadOnlyLibraryIsReadSaidOnceAndNeverWritten) {
     const auto stored = promptsWithOrders({1, 2});
-    const std::string text = PromptPersistenceService::encodePrompts(stored).text;
+    const std::string text = encodePrompts(stored).text;
     env.libraryFile.changeElsewhere(text);
     env.libraryFile.readOnly = true;
     PrintedDataProblems printed;
@@ -294,10 +294,10 @@ TEST_F(PromptPersistenceServiceTest, APromptNestedBeyondTheBoundIsSetAsideAloneU
     plain.displayOrder = 1;
     for (const auto& [depth, readable] : kNestingCases) {
         // The library's array, the prompt's object and a member of a newer version.
-        std::string text = PromptPersistenceService::encodePrompts({deep, plain}).text;
+        std::string text = encodePrompts({deep, plain}).text;
         text.replace(text.find("[{"), 2, R"([{"newer":)" + nestedArrays(depth - 2) + ",");
 
-        const DecodedLibrary decoded = PromptPersistenceService::decodePrompts(text);
+        const DecodedLibrary decoded = decodePrompts(text);
         EXPECT_FALSE(decoded.unreadable) << depth;
         EXPECT_EQ(decoded.prompts.size(), readable ? 2u : 1u) << depth;
         EXPECT_EQ(decoded.prompts.back(), plain) << depth;
@@ -373,7 +373,7 @@ TEST_F(PromptPersistenceServiceTest, TextThatIsNoJsonStillMakesTheWholeLibraryUn
                                    makePrompt(env, "Last", "z")};
     for (const char* member : {R"("syncNote":NaN)", R"("syncNote":Infinity)", R"("syncNote":-Infinity)",
                                R"("syncNote":01e400)", R"("syncNote":"\ud800)"}) {
-        const DecodedLibrary decoded = PromptPersistenceService::decodePrompts(libraryWithMember(prompts, member));
+        const DecodedLibrary decoded = decodePrompts(libraryWithMember(prompts, member));
         EXPECT_TRUE(decoded.unreadable) << member;
         EXPECT_EQ(decoded.problems, std::vector<std::string>{"not valid JSON"}) << member;
     }

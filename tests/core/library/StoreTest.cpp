@@ -32,7 +32,7 @@ protected:
     }
 
     void storeLibrary(const std::vector<Prompt>& prompts, std::optional<std::int64_t> version) {
-        const EncodedLibrary encoded = PromptPersistenceService::encodePrompts(prompts);
+        const EncodedLibrary encoded = encodePrompts(prompts);
         ASSERT_TRUE(encoded.leftOut.empty());
         env.libraryFile.changeElsewhere(encoded.text);
         if (version) env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), *version);
@@ -40,7 +40,7 @@ protected:
 
     std::vector<Prompt> storedLibrary() {
         if (!env.libraryFile.bytes()) return {};
-        DecodedLibrary decoded = PromptPersistenceService::decodePrompts(*env.libraryFile.bytes());
+        DecodedLibrary decoded = decodePrompts(*env.libraryFile.bytes());
         EXPECT_TRUE(decoded.problems.empty());
         return decoded.prompts;
     }
@@ -242,7 +242,7 @@ public:
     std::string changedLibrary(const std::function<void(Library&)>& change) {
         Library prompts = storedLibrary();
         change(prompts);
-        return PromptPersistenceService::encodePrompts(prompts).text;
+        return encodePrompts(prompts).text;
     }
 
     Library base;
@@ -359,7 +359,7 @@ TEST_P(OutsideChangeTest, BothTheOtherProgramsChangeAndTheUsersAreKept) {
     // Every save refused meanwhile waits longer: the first and the second retry.
     env.loop.advance(RetryDelay::first * 3);
 
-    Library expected = PromptPersistenceService::decodePrompts(theirs).prompts;
+    Library expected = decodePrompts(theirs).prompts;
     user.change(expected, *this);
     EXPECT_EQ(byId(store->prompts.get()), byId(expected));
     EXPECT_EQ(byId(storedLibrary()), byId(expected));
@@ -399,7 +399,7 @@ TEST_F(SharedLibraryTest, APromptChangedOnBothSidesKeepsThisRunsVersionAndOnlyWh
         Library theirs = storedLibrary();
         c.elsewhere(theirs);
         titled(theirs, "A").content = "Edited elsewhere alone";
-        env.libraryFile.changeElsewhere(PromptPersistenceService::encodePrompts(theirs).text);
+        env.libraryFile.changeElsewhere(encodePrompts(theirs).text);
         PrintedDataProblems printed;
 
         store->prompts.modify(c.here);
@@ -412,7 +412,7 @@ TEST_F(SharedLibraryTest, APromptChangedOnBothSidesKeepsThisRunsVersionAndOnlyWh
         std::map<std::string, std::string> kept;
         if (c.theirsKept) {
             const Library theirVersions = {theirs[1]};
-            kept.emplace("memory:prompts.json.conflict-1", PromptPersistenceService::encodePrompts(theirVersions).text);
+            kept.emplace("memory:prompts.json.conflict-1", encodePrompts(theirVersions).text);
         }
         EXPECT_EQ(env.libraryFile.copies(), kept);
         ASSERT_EQ(printed.lines.size(), 1u);
@@ -680,7 +680,7 @@ TEST_F(StoreTest, QuittingBeforeTheFirstSaveEndsFinishesTheMoveOfALibraryOutOfTh
         BuiltInPrompts localBuiltIns{local.uuids, local.clock};
         Prompt prompt = makePrompt(local, "Mine", "text");
         prompt.displayOrder = 1;
-        const std::string text = PromptPersistenceService::encodePrompts({prompt}).text;
+        const std::string text = encodePrompts({prompt}).text;
         local.preferences.set(key, Bytes(text.begin(), text.end()));
         local.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), PromptStore::kDefaultsVersion);
         local.libraryFile.writeFailure = testCase.writeFailure;

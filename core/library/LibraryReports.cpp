@@ -1,0 +1,110 @@
+#include "library/LibraryReports.h"
+
+#include <utility>
+
+#include "foundation/LogService.h"
+
+namespace quorvel {
+
+namespace {
+
+template <typename Prompts>
+std::string encodedReportingEach(const Prompts& prompts, const std::string& location) {
+    EncodedLibrary encoded = encodePrompts(prompts);
+    for (const std::string& reason : encoded.leftOut) {
+        reportDataProblem("Left a prompt out of the library saved to " + location + ": " + reason, LogCategory::prompt);
+    }
+    return std::move(encoded.text);
+}
+
+}  // namespace
+
+std::string changedElsewhereAt(const std::string& location) {
+    return "Another program changed the prompt library at " + location + " since Quorvel read or saved it";
+}
+
+std::string encodedReporting(const std::vector<Prompt>& prompts, const std::string& location) {
+    return encodedReportingEach(prompts, location);
+}
+
+std::string encodedReporting(const std::vector<const Prompt*>& prompts, const std::string& location) {
+    return encodedReportingEach(prompts, location);
+}
+
+// Keeps the other program's versions of the prompts in conflict beside the library, and
+// says which prompts and what of theirs was overruled.
+void reportConflicts(LibraryFile& file, const std::vector<MergeConflict>& conflicts) {
+    if (conflicts.empty()) return;
+    std::vector<Prompt> theirs;
+    std::string overruled;
+    for (const MergeConflict& conflict : conflicts) {
+        overruled += (overruled.empty() ? "\"" : "; \"") + conflict.title + "\": " + conflict.overruled;
+        if (conflict.theirs) theirs.push_back(*conflict.theirs);
+    }
+    std::string kept;
+    if (!theirs.empty()) {
+        std::string error;
+        const auto copy = file.keepCopy(encodePrompts(theirs).text, "conflict", error);
+        kept =
+            copy ? "; kept its versions of them in " + *copy : "; could not keep its versions of them (" + error + ")";
+    }
+    reportDataProblem(changedElsewhereAt(file.location()) + ", and " + std::to_string(conflicts.size()) +
+                          " prompt(s) changed here too; kept the versions made here, overruling the other program's (" +
+                          overruled + ")" + kept,
+                      LogCategory::prompt);
+}
+
+void reportUnreadPrompts(const DecodedLibrary& decoded, const std::string& where,
+                         const std::function<std::string()>& keepAside) {
+    if (!decoded.problems.empty()) {
+        for (const std::string& problem : decoded.problems) {
+            logError("Failed to load a prompt: " + problem, LogCategory::prompt);
+        }
+        reportDataProblem("Set aside " + std::to_string(decoded.problems.size()) + " prompt(s) of the library " +
+                              where + " that could not be read (" + decoded.problems.front() + "); " + keepAside(),
+                          LogCategory::prompt);
+    } else if (decoded.repairedUtf8) {
+        reportDataProblem("Repaired invalid UTF-8 in the prompt library " + where + "; " + keepAside(),
+                          LogCategory::prompt);
+    }
+}
+
+std::string keepAsideMessage(LibraryFile& file, std::string_view bytes, bool fromTheFile, bool& kept) {
+    std::string error;
+    // The file itself, not the bytes read: a program still writing it goes on writing into what is kept.
+    const auto copy = fromTheFile ? file.keepAside(error) : file.keepCopy(bytes, "unreadable", error);
+    kept = copy.has_value();
+    if (copy) return "kept the library as stored in " + *copy;
+    return "could not keep a copy of it (" + error + "), so changes to prompts will not be saved over it";
+}
+
+void reportUnsaved(SaveNotices& notices, const FileSaveOutcome& outcome, const std::string& problem,
+                   const std::string& location) {
+    switch (outcome.state) {
+        case FileSaveOutcome::State::readOnly:
+            if (!notices.firstTime(SaveNotices::Problem::readOnly)) return;
+            reportDataProblem("The prompt library in " + location +
+                                  " is read-only; changes to prompts are saved once it can be written",
+                              LogCategory::prompt);
+            return;
+        case FileSaveOutcome::State::waitForWriter:
+            if (!notices.firstTime(SaveNotices::Problem::awaitingWriter)) return;
+            reportDataProblem(changedElsewhereAt(location) + ", and it cannot be read (" + problem +
+                                  "); left it as it is, and the changes made here are saved once it can be read",
+                              LogCategory::prompt);
+            return;
+        case FileSaveOutcome::State::refused:
+            if (!notices.firstTime(SaveNotices::Problem::refused)) return;
+            reportDataProblem("Could not save the prompt library to " + location + " (" + outcome.reason +
+                                  "); left it as it is, and the changes made here are saved once it can be",
+                              LogCategory::prompt);
+            return;
+        case FileSaveOutcome::State::failed:
+            reportDataProblem("Could not save the prompt library to " + location + ": " + outcome.reason,
+                              LogCategory::prompt);
+            return;
+        default: return;
+    }
+}
+
+}  // namespace quorvel
