@@ -172,10 +172,10 @@ public:
     ~FocusRing() override { delete frame_.data(); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // A menu or drop-down list takes the focus while it is open and gives it back as it
-        // closes: the ring stays meanwhile.
+        // A menu or drop-down list takes the focus while it is open (a drop-down list then hands
+        // it to its own list) and gives it back as it closes: the ring stays meanwhile.
         if (event->type() == QEvent::FocusOut && frame_ &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !QApplication::activePopupWidget()) {
             frame_->setWidget(nullptr);
         }
         if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
