@@ -151,6 +151,19 @@ TEST_F(SettingsWindowTest, APromptChosenForSlotThreeInTheQuickSlotsTabPastesWith
         << editor.text().toStdString();
 }
 
+// Return presses the focused tool button as Space does: the plus below the sidebar opens
+// "Add Category".
+TEST_F(SettingsWindowTest, ReturnOnTheSidebarsFocusedPlusAddsACategory) {
+    openSettings();
+    // As below: the Organization tab's button, its four sidebar entries, then the plus.
+    press({"Right", "Tab", "Tab", "Tab", "Tab", "Tab", "Return"});
+    ASSERT_TRUE(waitUntil([] { return windowName(activeWindow()) == "Add Category"; }, kHandledWithin))
+        << windowName(activeWindow()).toStdString();
+    xdotool({"type", "--delay", "20", "Travel"});
+    press({"ctrl+Return"});
+    EXPECT_TRUE(waitUntil([&] { return storedFile("preferences.json").contains("Travel"); }, kHandledWithin));
+}
+
 // The Organization tab from the keyboard alone: a category added, then a prompt ticked in
 // the table and opened in the editor with Return, renamed there and saved.
 TEST_F(SettingsWindowTest, TheOrganizationTabAddsACategoryAndEditsAPromptWithTheKeyboardAlone) {
