@@ -205,8 +205,9 @@ TEST_F(OnboardingWindowTest, SpaceOrReturnPressesTheControlTabReached) {
          [this] { return bed.settings.shortcuts.get().at(ShortcutAction::showPalette).keyCode() == 35; }},
         {OnboardingFlow::quickSlot, "recommended-prompt-1", Qt::Key_Space,
          [this] {
-             // The chosen row went away: the keys are the window's again, for Return.
-             return window->view()->flow().quickSlotSelected() && QApplication::focusWidget() == window.get();
+             // The chosen row went away: the keys go on to Continue.
+             return window->view()->flow().quickSlotSelected() &&
+                    QApplication::focusWidget() == find("onboarding-primary-button");
          }},
         {OnboardingFlow::quickSlot, "create-new-prompt-row", Qt::Key_Return,
          [this] { return visible("new-prompt-title"); }},
@@ -264,6 +265,27 @@ TEST_F(OnboardingWindowTest, AfterCreatingThePromptReturnMovesOn) {
     // Where the window would deliver the key: its focus widget, else itself.
     QWidget* focus = window->focusWidget();
     QTest::keyClick(focus ? focus : window.get(), Qt::Key_Return);
+    EXPECT_EQ(page(), "ready-page");
+}
+
+// Create Prompt pressed from the keyboard: the form goes, and the keys go on to Continue,
+// where Return moves on.
+TEST_F(OnboardingWindowTest, CreatePromptFromTheKeyboardHandsTheKeysToContinue) {
+    open(OnboardingFlow::quickSlot);
+    activate();
+    click("create-new-prompt-row");
+    QTest::keyClicks(find<QLineEdit>("new-prompt-title"), "Mine");
+    press(Qt::Key_Tab);
+    QTest::keyClicks(find<QPlainTextEdit>("new-prompt-content"), "Be brief.");
+    for (int tabs = 0; tabs < 5 && QApplication::focusWidget() != find("create-prompt-button"); ++tabs) {
+        press(Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), find("create-prompt-button"));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(visible("quick-slot-success"));
+    EXPECT_EQ(QApplication::focusWidget(), find("onboarding-primary-button"));
+
+    press(Qt::Key_Return);
     EXPECT_EQ(page(), "ready-page");
 }
 
