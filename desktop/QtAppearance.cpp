@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QFocusFrame>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
@@ -65,6 +66,11 @@ QPalette withAccentHighlight(QPalette palette) {
 }
 
 constexpr int kButtonSidePadding = 12;
+
+constexpr const char* kFocusRingRadius = "quorvelFocusRingRadius";
+
+// The corner radius the ring around `control` follows; 0 for square corners.
+qreal focusRingRadius(const QWidget* control) { return control ? control->property(kFocusRingRadius).toReal() : 0; }
 
 // Fusion with controls that stand out and breathe.
 //
@@ -127,6 +133,16 @@ public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returned) const override {
         if (hint == SH_FocusFrame_AboveWidget) return 1;
+        // Around a rounded control the ring paints only its rounded band: a mask with a square
+        // hole would cut it at the corners.
+        if (hint == SH_FocusFrame_Mask) {
+            const auto* frame = qobject_cast<const QFocusFrame*>(widget);
+            auto* mask = qstyleoption_cast<QStyleHintReturnMask*>(returned);
+            if (frame && mask && focusRingRadius(frame->widget()) > 0) {
+                mask->region = frame->rect();
+                return 1;
+            }
+        }
         return QProxyStyle::styleHint(hint, option, widget, returned);
     }
 
@@ -158,7 +174,19 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), focusRingColor(QApplication::palette()));
+        const QColor color = focusRingColor(QApplication::palette());
+        const qreal radius = focusRingRadius(widget());
+        if (radius <= 0 || !widget()) {
+            painter.fillRect(rect(), color);
+            return;
+        }
+        const QRectF outside(rect());
+        const qreal margin = (width() - widget()->width()) / 2.0;
+        QPainterPath band;
+        band.addRoundedRect(outside, radius + margin, radius + margin);
+        band.addRoundedRect(outside.adjusted(margin, margin, -margin, -margin), radius, radius);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(band, color);
     }
 };
 
@@ -172,10 +200,10 @@ public:
     ~FocusRing() override { delete frame_.data(); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // A menu or drop-down list takes the focus while it is open and gives it back as it
-        // closes: the ring stays meanwhile.
+        // A menu or drop-down list takes the focus while it is open (a drop-down list then hands
+        // it to its own list) and gives it back as it closes: the ring stays meanwhile.
         if (event->type() == QEvent::FocusOut && frame_ &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !QApplication::activePopupWidget()) {
             frame_->setWidget(nullptr);
         }
         if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
@@ -217,6 +245,8 @@ private:
 }  // namespace
 
 QColor focusRingColor(const QPalette& palette) { return palette.color(QPalette::WindowText); }
+
+void setFocusRingRadius(QWidget& control, qreal radius) { control.setProperty(kFocusRingRadius, radius); }
 
 QColor controlBorderColor(const QPalette& palette) {
     const QColor text = palette.color(QPalette::Text);

@@ -6,6 +6,8 @@
 
 #include "platform/Appearance.h"
 
+class QWidget;
+
 namespace quorvel {
 
 // Qt 6.4 has no colour-scheme query: a palette whose window is darker than its text is dark.
@@ -19,6 +21,10 @@ QColor controlBorderColor(const QPalette& palette);
 // The ring that shows where the keyboard moved the focus: the text colour, which stands
 // out at 3:1 from the window, the fields, the buttons and the accent fill alike.
 QColor focusRingColor(const QPalette& palette);
+
+// The ring around `control` follows its corners, rounded at `radius` pixels, rather than
+// its bounding square.
+void setFocusRingRadius(QWidget& control, qreal radius);
 
 // Switches the application palette between light and dark. The desktop's own palette,
 // as the application had it when this adapter was made, stands for "follow the

@@ -1,8 +1,10 @@
 #include "ReturnOnFocusedButton.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace quorvel {
 namespace {
@@ -14,6 +16,14 @@ bool isPlainReturn(const QKeyEvent& key) {
            (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
+// Push, tool and tab-bar buttons; a check box or a radio button is ticked, not pressed, and
+// Return there stays its window's (a dialog's default button).
+QAbstractButton* pressableButton(QObject* object) {
+    auto* button = qobject_cast<QAbstractButton*>(object);
+    if (!button || qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) return nullptr;
+    return button;
+}
+
 }  // namespace
 
 ReturnOnFocusedButton::ReturnOnFocusedButton() { qApp->installEventFilter(this); }
@@ -22,7 +32,7 @@ void ReturnOnFocusedButton::keepReturnOff(QPushButton& button) { button.setPrope
 
 bool ReturnOnFocusedButton::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
-    auto* button = qobject_cast<QPushButton*>(watched);
+    QAbstractButton* button = pressableButton(watched);
     const auto& key = *static_cast<QKeyEvent*>(event);
     // A key press goes to the widget with the keyboard focus.
     if (!button || !isPlainReturn(key) || button->property(kReturnKeptOff).toBool()) return false;

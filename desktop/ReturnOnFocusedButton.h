@@ -6,8 +6,9 @@ class QPushButton;
 
 namespace quorvel {
 
-// Return and Enter press the push button that has the keyboard focus, as Space does, in
-// every window. Qt does that by itself only for the auto-default buttons of a dialog.
+// Return and Enter press the button that has the keyboard focus (a push, tool or tab-bar
+// button), as Space does, in every window. Qt does that by itself only for the auto-default
+// buttons of a dialog.
 // One for the whole application, made by the composition root.
 class ReturnOnFocusedButton final : public QObject {
 public:

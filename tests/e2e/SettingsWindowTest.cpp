@@ -151,6 +151,39 @@ TEST_F(SettingsWindowTest, APromptChosenForSlotThreeInTheQuickSlotsTabPastesWith
         << editor.text().toStdString();
 }
 
+// Return presses the focused tool button as Space does: the plus below the sidebar opens
+// "Add Category".
+TEST_F(SettingsWindowTest, ReturnOnTheSidebarsFocusedPlusAddsACategory) {
+    openSettings();
+    // As below: the Organization tab's button, its four sidebar entries, then the plus.
+    press({"Right", "Tab", "Tab", "Tab", "Tab", "Tab", "Return"});
+    ASSERT_TRUE(waitUntil([] { return windowName(activeWindow()) == "Add Category"; }, kHandledWithin))
+        << windowName(activeWindow()).toStdString();
+    xdotool({"type", "--delay", "20", "Travel"});
+    press({"ctrl+Return"});
+    EXPECT_TRUE(waitUntil([&] { return storedFile("preferences.json").contains("Travel"); }, kHandledWithin));
+}
+
+// New Prompt (Ctrl+N) in a palette opened over the settings window, with the editor open
+// already: the editor comes to the front with the keyboard, as it does from another application.
+TEST_F(SettingsWindowTest, NewPromptInAPaletteOverTheSettingsWindowGivesTheOpenEditorTheKeyboard) {
+    const auto editorIsActive = [] { return windowName(activeWindow()) == "Edit Prompt"; };
+    openSettings();
+    ASSERT_TRUE(pressUntil(kDefaultPaletteChord, paletteIsActive)) << "the shortcut never opened the palette";
+    press({"ctrl+n"});
+    ASSERT_TRUE(waitUntil(editorIsActive, kHandledWithin)) << windowName(activeWindow()).toStdString();
+
+    openSettings();
+    ASSERT_TRUE(pressUntil(kDefaultPaletteChord, paletteIsActive)) << "the shortcut never opened the palette";
+    press({"ctrl+n"});
+    ASSERT_TRUE(waitUntil(editorIsActive, kHandledWithin)) << windowName(activeWindow()).toStdString();
+    // The new prompt's title is selected: typing replaces it.
+    xdotool({"type", "--delay", "20", "Typed in the editor"});
+    press({"ctrl+Return"});
+    EXPECT_TRUE(waitUntil([&] { return storedFile("prompts.json").contains("\"Typed in the editor\""); }, kPasteWithin))
+        << windowName(activeWindow()).toStdString();
+}
+
 // The Organization tab from the keyboard alone: a category added, then a prompt ticked in
 // the table and opened in the editor with Return, renamed there and saved.
 TEST_F(SettingsWindowTest, TheOrganizationTabAddsACategoryAndEditsAPromptWithTheKeyboardAlone) {

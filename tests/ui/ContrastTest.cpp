@@ -336,6 +336,8 @@ TEST_F(ContrastTest, TheKeyboardFocusRingStandsOutFromEachControlAndWhatSurround
         SettingsUiTestbed slots;
         auto* quickSlots = new QuickSlotsSettingsTab(slots.environment());
         const auto in = [](QWidget* view, const char* name) { return view->findChild<QWidget*>(name); };
+        auto* chosenFrom = new QComboBox;
+        chosenFrom->addItems({"Light", "Dark", "Auto"});
         // Each control gets the focus from the keyboard, then takes `keys` (to the menu it
         // opens while one is open): the ring is around it still. A control with a face of its
         // own stands out from the ring too; a flat one has its title next to the ring.
@@ -358,6 +360,7 @@ TEST_F(ContrastTest, TheKeyboardFocusRingStandsOutFromEachControlAndWhatSurround
                                                      [](const std::optional<KeyboardShortcut>&) {})},
             {"onboarding preset chosen with Space, restyled", in(welcome, "shortcut-preset-1"), {Qt::Key_Space}},
             {"onboarding preset chosen with Return, restyled", in(welcome, "shortcut-preset-2"), {Qt::Key_Return}},
+            {"combo box, item chosen from its list", chosenFrom, {Qt::Key_Space, Qt::Key_Down, Qt::Key_Return}},
             {"quick slot's prompt chooser, menu closed",
              in(quickSlots, "quick-slot-menu-button-1"),
              {Qt::Key_Space, Qt::Key_Escape},
@@ -382,8 +385,10 @@ TEST_F(ContrastTest, TheKeyboardFocusRingStandsOutFromEachControlAndWhatSurround
             SCOPED_TRACE(each.what);
             each.control->setFocus(Qt::ShortcutFocusReason);
             for (const Qt::Key key : each.keys) {
+                // An open menu or list takes the keys, at its own focus widget if it has one.
                 QWidget* menu = QApplication::activePopupWidget();
-                QTest::keyClick(menu ? menu : each.control, key);
+                QWidget* inMenu = menu && menu->focusWidget() ? menu->focusWidget() : menu;
+                QTest::keyClick(inMenu ? inMenu : each.control, key);
             }
             ASSERT_EQ(QApplication::focusWidget(), each.control);
             const QImage byKeyboard = window.grab().toImage();

@@ -6,9 +6,12 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <cmath>
 
 #include "Design.h"
+#include "QtAppearance.h"
 #include "SymbolCatalogue.h"
 
 namespace quorvel::onboarding {
@@ -121,6 +124,7 @@ QWidget* styledBox(const char* objectName, const Tone& background, int radius) {
 FlowButton::FlowButton(const QString& title) : QPushButton(title), focusRing_(DesignTokens::accentColor) {
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
+    setFocusRingRadius(*this, kCornerRadius);
 }
 
 void FlowButton::setFocusRingColor(Tone color) {
@@ -137,14 +141,18 @@ void FlowButton::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void FlowButton::paintEvent(QPaintEvent* event) {
-    QPushButton::paintEvent(event);
+void FlowButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    // The style would mark the focus with a box behind the title: the rings show it.
+    option.state &= ~QStyle::State_HasFocus;
+    painter.drawControl(QStyle::CE_PushButton, option);
     if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(focusRing_.now(), 2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kCornerRadius, kCornerRadius);
 }
 
 FlowButton* button(const QString& title, const char* objectName) {

@@ -74,6 +74,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The corners of the rings, as round as those of the filled buttons and the presets.
+    static constexpr qreal kCornerRadius = 6;
+
     Tone focusRing_;
 };
 

@@ -123,7 +123,7 @@ QWidget* OnboardingView::makePage() {
     switch (flow_->currentStep()) {
         case OnboardingFlow::welcome: return new WelcomePageView(environment_);
         case OnboardingFlow::permissions: return new PermissionsPageView(*flow_, environment_);
-        case OnboardingFlow::quickSlot: return new QuickSlotPageView(*flow_, environment_);
+        case OnboardingFlow::quickSlot: return new QuickSlotPageView(*flow_, environment_, *primaryButton_);
         case OnboardingFlow::ready: return new ReadyPageView(environment_);
         default: return new QWidget;
     }

@@ -79,11 +79,13 @@ void styleField(QWidget& field) {
 
 }  // namespace
 
-QuickSlotPageView::QuickSlotPageView(OnboardingFlow& flow, OnboardingEnvironment environment, QWidget* parent)
+QuickSlotPageView::QuickSlotPageView(OnboardingFlow& flow, OnboardingEnvironment environment, QWidget& continueButton,
+                                     QWidget* parent)
     : OnboardingPageView(parent, "quick-slot-page",
                          QuickSlotPage::Environment{environment.store, environment.settings, environment.builtInPrompts,
                                                     environment.uuids, environment.clock},
-                         flow) {
+                         flow),
+      continueButton_(continueButton) {
     column_->addSpacing(10);
     column_->addWidget(buildHeader(environment.settings.enableAnimations.get()));
     column_->addSpacing(18);
@@ -243,10 +245,15 @@ void QuickSlotPageView::refresh() {
     const bool focusInForm = createForm_->isAncestorOf(focus);
     choices_->setVisible(state == QuickSlotPage::State::choosing);
     createForm_->setVisible(state == QuickSlotPage::State::creating);
-    // The keys of a control that went away go to the window again (Qt would hand them to
-    // the next control, "Back" maybe): Return moves on.
+    // The keys of a control that went away do not go to the next control Qt picks ("Back"
+    // maybe): once the slot is chosen, to Continue, with its ring; else to the window.
+    // Return moves on from both.
     if ((focusInChoices && !choices_->isVisible()) || (focusInForm && !createForm_->isVisible())) {
-        window()->setFocus();
+        if (state == QuickSlotPage::State::chosen) {
+            continueButton_.setFocus(Qt::TabFocusReason);
+        } else {
+            window()->setFocus();
+        }
     }
     successLine_->setVisible(state == QuickSlotPage::State::chosen);
     successText_->setText(qt(model_.successText()));

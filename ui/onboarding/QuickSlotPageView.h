@@ -15,10 +15,12 @@ class OnboardingFlow;
 
 // The first quick-slot step: slot 1's key and prompt, then either the three recommended
 // prompts and "Create New Prompt", the form for a new prompt, or the line that says the
-// slot is ready.
+// slot is ready. `continueButton`, the card's button that moves on, takes the keyboard
+// from the control that made the choice.
 class QuickSlotPageView final : public OnboardingPageView<QuickSlotPage> {
 public:
-    QuickSlotPageView(OnboardingFlow& flow, OnboardingEnvironment environment, QWidget* parent = nullptr);
+    QuickSlotPageView(OnboardingFlow& flow, OnboardingEnvironment environment, QWidget& continueButton,
+                      QWidget* parent = nullptr);
 
 private:
     QWidget* buildHeader(bool animated);
@@ -42,6 +44,7 @@ private:
     QLabel* successText_ = nullptr;
     QLabel* error_ = nullptr;
     QLabel* hint_ = nullptr;
+    QWidget& continueButton_;
 };
 
 }  // namespace quorvel

@@ -69,6 +69,10 @@ public:
         editor_ = editor.widget.release();
         hasUnsavedChanges_ = std::move(editor.hasUnsavedChanges);
         window_.widget().layout()->addWidget(editor_);
+        // Added to a shown window, the editor would show only on the next turn of the event
+        // loop: sized to its empty layout meanwhile, the window would be unmapped and mapped
+        // again, and the window manager would drop the activation asked for in between.
+        editor_->show();
         // The editor knows the size it needs at this font size; the window takes it.
         window_.widget().adjustSize();
     }

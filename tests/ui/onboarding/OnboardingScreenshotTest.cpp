@@ -3,7 +3,9 @@
 // without an X11 session; and the pages left open while the appearance switches.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QTest>
 
 #include "OnboardingWidgetTestbed.h"
 #include "Screenshot.h"
@@ -48,6 +50,28 @@ TEST(OnboardingScreenshotTest, WritesEveryPage) {
             });
             for (const QString& file : files) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
         }
+    }
+}
+
+// The welcome page with Tab on a preset: the chosen one (the default shortcut's), and another.
+TEST(OnboardingScreenshotTest, WritesAPresetRingedByTheKeyboard) {
+    OnboardingWidgetTestbed bed;
+    bed.settings.enableAnimations.set(false);
+    for (const char* preset : {"shortcut-preset-0", "shortcut-preset-1"}) {
+        const QStringList files = saveScreenshots(
+            QStringLiteral("onboarding-welcome-tab-on-%1").arg(preset), [&]() -> std::unique_ptr<QWidget> {
+                auto window = std::make_unique<OnboardingWindowWidget>(bed.environment(), true);
+                window->showFlow(bed.flowAt(OnboardingFlow::welcome));
+                window->setAttribute(Qt::WA_DontShowOnScreen);
+                window->show();
+                QApplication::setActiveWindow(window.get());
+                for (int tabs = 0; tabs < 5 && QApplication::focusWidget()->objectName() != preset; ++tabs) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                }
+                EXPECT_EQ(QApplication::focusWidget()->objectName(), preset);
+                return window;
+            });
+        for (const QString& file : files) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
     }
 }
 

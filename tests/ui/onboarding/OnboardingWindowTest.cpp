@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "OnboardingWidgetTestbed.h"
+#include "QtAppearance.h"
 #include "onboarding/OnboardingService.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/OnboardingWindowWidget.h"
@@ -205,8 +206,9 @@ TEST_F(OnboardingWindowTest, SpaceOrReturnPressesTheControlTabReached) {
          [this] { return bed.settings.shortcuts.get().at(ShortcutAction::showPalette).keyCode() == 35; }},
         {OnboardingFlow::quickSlot, "recommended-prompt-1", Qt::Key_Space,
          [this] {
-             // The chosen row went away: the keys are the window's again, for Return.
-             return window->view()->flow().quickSlotSelected() && QApplication::focusWidget() == window.get();
+             // The chosen row went away: the keys go on to Continue.
+             return window->view()->flow().quickSlotSelected() &&
+                    QApplication::focusWidget() == find("onboarding-primary-button");
          }},
         {OnboardingFlow::quickSlot, "create-new-prompt-row", Qt::Key_Return,
          [this] { return visible("new-prompt-title"); }},
@@ -222,6 +224,35 @@ TEST_F(OnboardingWindowTest, SpaceOrReturnPressesTheControlTabReached) {
         press(c.key);
         EXPECT_TRUE(c.done());
     }
+}
+
+// A preset Tab reached, chosen or not, in each appearance: the ring around it follows its
+// rounded corners, and nothing is drawn behind its title.
+TEST_F(OnboardingWindowTest, ThePresetTabReachedIsRingedAlongItsCornersWithNothingBehindItsTitle) {
+    const QPalette original = QApplication::palette();
+    QtAppearance appearance;
+    for (const Appearance::Style style : {Appearance::Style::light, Appearance::Style::dark}) {
+        appearance.setStyle(style);
+        for (const char* preset : {"shortcut-preset-0", "shortcut-preset-1"}) {
+            SCOPED_TRACE(std::string(style == Appearance::Style::dark ? "dark, " : "light, ") + preset);
+            open(OnboardingFlow::welcome);
+            activate();
+            QWidget* button = find(preset);
+            const QRect inside = button->rect().adjusted(4, 4, -4, -4);
+            const QImage unfocused = button->grab(inside).toImage();
+            for (int tabs = 0; tabs < 5 && QApplication::focusWidget() != button; ++tabs) press(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), button);
+
+            EXPECT_EQ(button->grab(inside).toImage(), unfocused) << "drawn behind the title";
+            const QImage shown = window->grab().toImage();
+            const auto beside = [&](QPoint point) { return shown.pixelColor(button->mapTo(window.get(), point)); };
+            const QColor around = beside(QPoint(-8, button->height() / 2));
+            EXPECT_NE(beside(QPoint(-1, button->height() / 2)), around) << "no ring";
+            EXPECT_EQ(beside(QPoint(-2, -2)), around) << "a square corner";
+        }
+    }
+    appearance.setStyle(Appearance::Style::system);
+    QApplication::setPalette(original);
 }
 
 TEST_F(OnboardingWindowTest, ArrowsMoveBetweenStepsAndATextFieldKeepsReturn) {
@@ -264,6 +295,27 @@ TEST_F(OnboardingWindowTest, AfterCreatingThePromptReturnMovesOn) {
     // Where the window would deliver the key: its focus widget, else itself.
     QWidget* focus = window->focusWidget();
     QTest::keyClick(focus ? focus : window.get(), Qt::Key_Return);
+    EXPECT_EQ(page(), "ready-page");
+}
+
+// Create Prompt pressed from the keyboard: the form goes, and the keys go on to Continue,
+// where Return moves on.
+TEST_F(OnboardingWindowTest, CreatePromptFromTheKeyboardHandsTheKeysToContinue) {
+    open(OnboardingFlow::quickSlot);
+    activate();
+    click("create-new-prompt-row");
+    QTest::keyClicks(find<QLineEdit>("new-prompt-title"), "Mine");
+    press(Qt::Key_Tab);
+    QTest::keyClicks(find<QPlainTextEdit>("new-prompt-content"), "Be brief.");
+    for (int tabs = 0; tabs < 5 && QApplication::focusWidget() != find("create-prompt-button"); ++tabs) {
+        press(Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), find("create-prompt-button"));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(visible("quick-slot-success"));
+    EXPECT_EQ(QApplication::focusWidget(), find("onboarding-primary-button"));
+
+    press(Qt::Key_Return);
     EXPECT_EQ(page(), "ready-page");
 }
 

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QDrag>
 #include <QImage>
 #include <QLabel>
@@ -538,6 +539,30 @@ TEST_F(OrganizationKeyboardTest, EveryControlWorksFromTheKeyboard) {
         EXPECT_FALSE(tab.model().editingPrompt());
         QApplication::setActiveWindow(&tab);
         EXPECT_TRUE(tab.isAncestorOf(QApplication::focusWidget())) << focused().toStdString();
+    }
+}
+
+// The sidebar's buttons below the entries take Return and Enter as they take Space.
+TEST_F(OrganizationKeyboardTest, ReturnOrEnterPressesTheSidebarButtons) {
+    tab.model().selectCategory("Work");
+    settle();
+    const struct {
+        const char* button;
+        QKeyCombination key;
+        const char* opens;
+    } cases[] = {
+        {"add-category-button", QKeyCombination(Qt::Key_Return), "add-category-sheet"},
+        {"rename-category-button", QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter), "rename-category-sheet"},
+        {"delete-category-button", QKeyCombination(Qt::Key_Return), "delete-category-alert"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        QApplication::setActiveWindow(&tab);
+        ASSERT_TRUE(tabTo(c.button)) << "the focus is on " << focused().toStdString();
+        press(c.key);
+        EXPECT_TRUE(isOpen(c.opens));
+        if (auto* opened = tab.findChild<QDialog*>(c.opens)) opened->reject();
+        settle();
     }
 }
 

@@ -106,6 +106,17 @@ TEST(SettingsViewTest, TheArrowKeysMoveAlongTheTabButtonsChoosingEachTab) {
     EXPECT_EQ(settings.checkedButtons(), std::vector<std::string>{"organization-settings-tab"});
 }
 
+// A button of the bar can have the focus without being chosen: held down with the
+// pointer, then let go outside it.
+TEST(SettingsViewTest, ReturnOrEnterOnAFocusedTabButtonChoosesItsTab) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SettingsWindow settings;
+        settings.button("debug-settings-tab").setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(&settings.button("debug-settings-tab"), key);
+        EXPECT_EQ(settings.view->selectedTab(), SettingsTab::debug) << (key == Qt::Key_Return ? "Return" : "Enter");
+    }
+}
+
 TEST(SettingsViewTest, TheWindowKeepsItsTabAfterCloseAndReopen) {
     SettingsWindow settings;
     QTest::mouseClick(&settings.button("quickslots-settings-tab"), Qt::LeftButton);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QWindow>
 
 #include "fakes/FakeUuidSource.h"
 
@@ -71,6 +72,24 @@ TEST_F(AppWindowsTest, TheEditorPanelFloatsHoldsOneEditorAndIsDeletedWhenDropped
     EXPECT_FALSE(widget->isVisible());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(widget.isNull());
+}
+
+// The window of a shown panel stays on screen while a new editor replaces the old one: one
+// that went away for a moment would lose the activation asked for meanwhile.
+TEST_F(AppWindowsTest, AShownPanelStaysOnScreenWhileItsEditorIsReplaced) {
+    auto panel = windows.createEditorPanel(WindowParameters{"Edit Prompt", {550, 605}, true, true});
+    panel->showEditor(request("First"));
+    panel->bringToFront();
+    QWidget& widget = *windows.editorPanel();
+    ASSERT_TRUE(widget.windowHandle()->isVisible());
+    int hidden = 0;
+    QObject::connect(widget.windowHandle(), &QWindow::visibleChanged, &widget, [&](bool visible) {
+        if (!visible) ++hidden;
+    });
+
+    panel->showEditor(request("Second"));
+    EXPECT_EQ(hidden, 0);
+    EXPECT_GE(widget.height(), 640) << "the panel fits the new editor at once";
 }
 
 }  // namespace
