@@ -310,7 +310,7 @@ void keepEachQuickSlotGivenHere(std::vector<Prompt>& library, const std::vector<
 
 }  // namespace
 
-std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, const MergedLibrary& merged) {
+std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, MergedLibrary&& merged) {
     // Keyed by the changes' own ids, which stay put while the library's prompts are replaced.
     std::unordered_set<std::string_view> ids;
     for (const MergeChange& change : merged.changes) ids.insert(change.id);
@@ -324,12 +324,17 @@ std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, const Merged
     std::vector<Prompt> added;
     // The changes that give a prompt a quick slot it did not have here.
     std::vector<const MergeChange*> slotsFromThere;
-    for (const MergeChange& change : merged.changes) {
+    for (MergeChange& change : merged.changes) {
         const auto found = positions.find(change.id);
+        // A change whose slot may be lost yet keeps its merged version, for the report.
+        const auto taken = [&change]() -> Prompt {
+            if (change.merged->quickSlot) return *change.merged;
+            return std::move(*change.merged);
+        };
         if (!change.saved) {
             if (found != positions.end()) continue;
-            added.push_back(*change.merged);
             if (change.merged->quickSlot) slotsFromThere.push_back(&change);
+            added.push_back(taken());
             continue;
         }
         // Deleted here since the merge's version: it stays deleted.
@@ -344,6 +349,14 @@ std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, const Merged
                 conflicts.push_back(
                     {current.title, "its deletion, against this run's changes (" + joined(edited) + ")", std::nullopt});
             }
+            continue;
+        }
+        if (current == saved) {
+            // Unchanged here since the save: what the merge made of it, as it is.
+            if (change.merged->quickSlot && change.merged->quickSlot != current.quickSlot) {
+                slotsFromThere.push_back(&change);
+            }
+            current = taken();
             continue;
         }
         Prompt result = *change.merged;

@@ -107,6 +107,7 @@ std::vector<const Prompt*> mergedView(const std::vector<Prompt>& ours, const Mer
 // since stays even where the other program deleted it, and a quick slot given here since
 // stays with the prompt it was given to. Answers the conflicts with what was changed here
 // since, where ours won.
-std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, const MergedLibrary& merged);
+// The merge's prompts are moved into the library.
+std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, MergedLibrary&& merged);
 
 }  // namespace quorvel

@@ -38,11 +38,11 @@ LibrarySaves::LibrarySaves(LibraryFile& file, UuidSource& uuids, std::function<v
 
 void LibrarySaves::startFrom(const std::vector<Prompt>& library) { writing_->fileBase = LibraryBase(library); }
 
-void LibrarySaves::save(const std::vector<Prompt>& prompts, std::uint64_t tag, bool atQuit,
+void LibrarySaves::save(std::shared_ptr<const std::vector<Prompt>> prompts, std::uint64_t tag, bool atQuit,
                         std::function<void(const FileSaveOutcome&)> done) {
     auto job = std::make_shared<Job>();
-    job->snapshot = std::make_shared<const std::vector<Prompt>>(prompts);
-    job->count = prompts.size();
+    job->count = prompts->size();
+    job->snapshot = std::move(prompts);
     job->tag = tag;
     job->atQuit = atQuit;
     job->mergesTaken = mergesTaken_;

@@ -42,12 +42,12 @@ public:
 
     // The library the file holds as read at start, what the first merge starts from.
     void startFrom(const std::vector<Prompt>& library);
-    // Queues a save of `prompts` (encoded on the writing thread, so the list may change
-    // meanwhile); `tag` comes back with its merge. While another program's version of the
+    // Queues a save of `prompts`, which the writing thread encodes: the list is not to
+    // change (see Published::snapshot); `tag` comes back with its merge. While another program's version of the
     // file cannot be parsed, it is left to its writer, unless `atQuit`: then it is kept
     // aside and `prompts` saved in its place. A save queued before a merge was taken is
     // dropped (superseded). `done` is told on the main loop.
-    void save(const std::vector<Prompt>& prompts, std::uint64_t tag, bool atQuit,
+    void save(std::shared_ptr<const std::vector<Prompt>> prompts, std::uint64_t tag, bool atQuit,
               std::function<void(const FileSaveOutcome&)> done);
     // Blocks until every queued save has ended: how the last one ended, told to `ended`
     // here if the main loop did not tell it yet (at quit it never does).

@@ -31,8 +31,12 @@ PromptPersistenceService::PromptPersistenceService(Preferences& preferences, Lib
       uuids_(uuids),
       saves_(libraryFile, uuids, [this](const LibrarySaves::Ended& ended) { saveEnded(ended); }) {}
 
-void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts, std::function<void(SaveOutcome)> done,
-                                           std::uint64_t tag, bool atQuit) {
+void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts, std::function<void(SaveOutcome)> done) {
+    savePrompts(std::make_shared<const std::vector<Prompt>>(prompts), std::move(done));
+}
+
+void PromptPersistenceService::savePrompts(std::shared_ptr<const std::vector<Prompt>> prompts,
+                                           std::function<void(SaveOutcome)> done, std::uint64_t tag, bool atQuit) {
     if (!canSave_) {
         saveRefused_ = true;
         logWarning("Not saving the prompt library: what is stored at " + libraryFile_.location() +
@@ -42,7 +46,7 @@ void PromptPersistenceService::savePrompts(const std::vector<Prompt>& prompts, s
         return;
     }
     if (move_ == MoveFromPreferences::awaitingWrite) move_ = MoveFromPreferences::writeQueued;
-    saves_.save(prompts, tag, atQuit, [done = std::move(done)](const FileSaveOutcome& outcome) {
+    saves_.save(std::move(prompts), tag, atQuit, [done = std::move(done)](const FileSaveOutcome& outcome) {
         if (done) done(outcome.state);
     });
 }

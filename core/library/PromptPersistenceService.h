@@ -54,15 +54,18 @@ public:
     PromptPersistenceService(Preferences& preferences, LibraryFile& libraryFile, UuidSource& uuids);
 
     // Queues a write of the list as compact JSON; the list is encoded and written away
-    // from the main thread, after the writes queued before. A prompt that could not be
-    // read back (a date that is not a finite number, an id that is no UUID) is left out
-    // and reported. `tag` comes back with a merge of another program's version (see
-    // MergedSave). While the file another program changed cannot be parsed, it is left to
-    // its writer, unless `atQuit`: then it is kept aside and this run's library saved in
-    // its place. Every problem is reported; `done` is told on the main loop how the save
-    // ended. A save queued before a merge was taken is dropped (superseded).
-    void savePrompts(const std::vector<Prompt>& prompts, std::function<void(SaveOutcome)> done = {},
+    // from the main thread, after the writes queued before, and is not to change (see
+    // Published::snapshot). A prompt that could not be read back (a date that is not a
+    // finite number, an id that is no UUID) is left out and reported. `tag` comes back
+    // with a merge of another program's version (see MergedSave). While the file another
+    // program changed cannot be parsed, it is left to its writer, unless `atQuit`: then it
+    // is kept aside and this run's library saved in its place. Every problem is reported;
+    // `done` is told on the main loop how the save ended. A save queued before a merge was
+    // taken is dropped (superseded).
+    void savePrompts(std::shared_ptr<const std::vector<Prompt>> prompts, std::function<void(SaveOutcome)> done = {},
                      std::uint64_t tag = 0, bool atQuit = false);
+    // As above, for a copy of `prompts`.
+    void savePrompts(const std::vector<Prompt>& prompts, std::function<void(SaveOutcome)> done = {});
     // Blocks until every queued write has ended: how the last save ended.
     // A library moving out of the preferences leaves them then, without waiting for the
     // write's completion on the main loop (at quit it never runs).

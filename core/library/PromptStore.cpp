@@ -312,8 +312,8 @@ void PromptStore::save() {
     retry_.cancel();
     const std::uint64_t number = ++savesQueued_;
     persistenceService_.savePrompts(
-        prompts.get(), lifetime_.guard([this, number](SaveOutcome outcome) { saveEnded(number, outcome); }), changes_,
-        quitting_);
+        prompts.snapshot(), lifetime_.guard([this, number](SaveOutcome outcome) { saveEnded(number, outcome); }),
+        changes_, quitting_);
 }
 
 void PromptStore::saveEnded(std::uint64_t number, SaveOutcome outcome) {
@@ -346,7 +346,7 @@ bool PromptStore::takeMerge() {
     const bool changedSinceTheSave = merged->tag != changes_;
     if (!merged->merged.changes.empty()) {
         std::vector<MergeConflict> conflicts;
-        prompts.modify([&](std::vector<Prompt>& list) { conflicts = applyMerge(list, merged->merged); });
+        prompts.modify([&](std::vector<Prompt>& list) { conflicts = applyMerge(list, std::move(merged->merged)); });
         persistenceService_.reportMergeConflicts(conflicts);
     }
     if (changedSinceTheSave) return true;

@@ -68,7 +68,7 @@ Library merge(const Library& base, const Library& theirs, const Library& ours, M
     Library written;
     for (const Prompt* prompt : mergedView(ours, merged)) written.push_back(*prompt);
     Library applied = ours;
-    EXPECT_TRUE(applyMerge(applied, merged).empty());
+    EXPECT_TRUE(applyMerge(applied, MergedLibrary(merged)).empty());
     EXPECT_EQ(applied, written);
     if (result != nullptr) *result = std::move(merged);
     return written;
@@ -251,7 +251,7 @@ TEST_F(LibraryMergeTest, AppliedToALibraryChangedSinceTheSaveTheChangesMadeMeanw
     titled(now, "A").title = "A renamed here";
     titled(now, "C").usageCount = 6;
     std::erase_if(now, [](const Prompt& p) { return p.title == "B"; });
-    const std::vector<MergeConflict> conflicts = applyMerge(now, merged);
+    const std::vector<MergeConflict> conflicts = applyMerge(now, MergedLibrary(merged));
 
     EXPECT_EQ(shown(now), (std::vector<Shown>{{"A renamed here", "Edited here meanwhile", false, {}, 5, 100, 0},
                                              {"C", "C text", false, 1, 8, 100, 2},
@@ -316,7 +316,7 @@ TEST_F(LibraryMergeTest, AMergeMeetingChangesMadeMeanwhileKeepsThemAndReportsWha
 
         Library now = saved;
         c.meanwhile(now);
-        const std::vector<MergeConflict> conflicts = applyMerge(now, merged);
+        const std::vector<MergeConflict> conflicts = applyMerge(now, MergedLibrary(merged));
 
         std::vector<std::string> titles;
         std::map<std::int64_t, int> holders;

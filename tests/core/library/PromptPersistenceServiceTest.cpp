@@ -502,7 +502,7 @@ TEST_F(PromptPersistenceServiceTest, ALibraryEntryThatIsNotDataReadExactlyIsLeft
                                                           "(com.quorvel.prompts) is not data that can be read "
                                                           "exactly; " +
                                                           testCase.outcome + "; left it there and started afresh"});
-        service.savePrompts({});
+        service.savePrompts(std::vector<Prompt>{});
         local.loop.runUntilIdle();
         EXPECT_EQ(local.libraryFile.bytes(), "[]") << "the library starts afresh in its file";
         EXPECT_TRUE(local.preferences.contains(kPromptsKey) || local.preferences.holdsUnreadable(kPromptsKey))
