@@ -2,13 +2,13 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
+#include "Utf8Text.h"
 #include "editor/PromptEditorViewModel.h"
 
 namespace quorvel {
@@ -68,14 +68,6 @@ std::string contentAfterEdit(const QString& stored, const QString& raw) {
     return before + keptApart(edited.toStdString(), before, after) + after;
 }
 
-// The text of the UTF-8 `text`. QString::fromUtf8 drops a leading U+FEFF as a byte-order
-// mark; the field keeps it, so that its document holds every character of the stored text.
-QString decoded(std::string_view text) {
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-}
-
 // The lines an insertion of `inserted` over the cursor's selection touches, as they would
 // then read: what precedes the selection on its first line, the inserted text, and what
 // follows the selection on its last line.
@@ -115,7 +107,7 @@ std::size_t storedOffset(std::string_view stored, std::size_t from, qsizetype un
 }  // namespace
 
 PromptContentField::PromptContentField(PromptEditorViewModel& model, QWidget* parent)
-    : QPlainTextEdit(decoded(model.shownContent()), parent), model_(model) {
+    : QPlainTextEdit(wholeText(model.shownContent()), parent), model_(model) {
     setReadOnly(!model_.isContentEditable());
     connect(document(), &QTextDocument::contentsChange, this, &PromptContentField::handOverEdit);
 }
@@ -133,7 +125,7 @@ void PromptContentField::handOverEdit(int position, int removed, int added) {
     changed.setPosition(std::min(position + added, document()->characterCount() - 1), QTextCursor::KeepAnchor);
     const std::string_view whole = content;
     const std::string_view storedPart = whole.substr(start, end - start);
-    const std::string editedPart = keptApart(contentAfterEdit(decoded(storedPart), changed.selectedText()),
+    const std::string editedPart = keptApart(contentAfterEdit(wholeText(storedPart), changed.selectedText()),
                                              whole.substr(0, start), whole.substr(end));
     if (editedPart == storedPart) return;
     model_.editContent(start, end - start, editedPart);
