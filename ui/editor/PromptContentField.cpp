@@ -68,6 +68,12 @@ std::string contentAfterEdit(const QString& stored, const QString& raw) {
     return before + keptApart(edited.toStdString(), before, after) + after;
 }
 
+// The length of the UTF-8 `text`'s leading U+FEFF, 0 without one.
+std::size_t byteOrderMarkLength(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\uFEFF";
+    return text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+}
+
 // The lines an insertion of `inserted` over the cursor's selection touches, as they would
 // then read: what precedes the selection on its first line, the inserted text, and what
 // follows the selection on its last line.
@@ -107,7 +113,9 @@ std::size_t storedOffset(std::string_view stored, std::size_t from, qsizetype un
 }  // namespace
 
 PromptContentField::PromptContentField(PromptEditorViewModel& model, QWidget* parent)
-    : QPlainTextEdit(wholeText(model.shownContent()), parent), model_(model) {
+    : QPlainTextEdit(wholeText(model.shownContent().substr(byteOrderMarkLength(model.shownContent()))), parent),
+      model_(model),
+      lastEditEnd_{0, byteOrderMarkLength(model.shownContent())} {
     setReadOnly(!model_.isContentEditable());
     connect(document(), &QTextDocument::contentsChange, this, &PromptContentField::handOverEdit);
 }

@@ -5,9 +5,11 @@
 #include <QStringDecoder>
 #include <QTest>
 #include <QTextDocument>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../../core/library/LibraryTestSupport.h"
@@ -17,14 +19,20 @@
 namespace quorvel {
 namespace {
 
-// Whether the field's document `raw` holds what it shows for the stored content: every
-// character, a leading U+FEFF too, with each line break (CR LF, CR, LF) and each other
-// paragraph break (U+2029, U+FDD0, U+FDD1) as one paragraph separator. An LF may also be a
-// line separator in the field: Shift+Return, or an undo that brings a line separator back,
-// is stored as LF.
-bool holdsStoredContent(const QString& raw, const std::string& stored) {
+constexpr std::string_view kByteOrderMark = "\uFEFF";
+
+// The text of the UTF-8 `text`, every character of it, a leading U+FEFF too.
+QString qtText(std::string_view text) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    QString shown = decoder.decode(QByteArrayView(stored.data(), static_cast<qsizetype>(stored.size())));
+    return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+// Whether the field's document `raw` holds what it shows for the stored content `stored`:
+// every character, with each line break (CR LF, CR, LF) and each other paragraph break
+// (U+2029, U+FDD0, U+FDD1) as one paragraph separator. An LF may also be a line separator
+// in the field: Shift+Return, or an undo that brings a line separator back, is stored as LF.
+bool holdsStoredContent(const QString& raw, std::string_view stored) {
+    QString shown = qtText(stored);
     const QChar separator = QChar::ParagraphSeparator;
     shown.replace(QStringLiteral("\r\n"), separator)
         .replace(u'\r', separator)
@@ -47,7 +55,7 @@ void select(QPlainTextEdit& field, int anchor, int position) {
 }
 
 void paste(QPlainTextEdit& field, const std::string& text) {
-    QApplication::clipboard()->setText(QString::fromStdString(text));
+    QApplication::clipboard()->setText(qtText(text));
     QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
 }
 
@@ -63,11 +71,16 @@ protected:
         field = std::make_unique<PromptContentField>(*form);
         field->show();
         field->setFocus();
+        mark = content.starts_with(kByteOrderMark) ? kByteOrderMark : std::string_view();
     }
 
+    // A leading U+FEFF the content was opened with stays in front, out of the field's reach.
     ::testing::AssertionResult fieldHoldsTheStoredContent() const {
         const QString raw = field->document()->toRawText();
-        if (holdsStoredContent(raw, form->content())) return ::testing::AssertionSuccess();
+        const std::string_view stored = form->content();
+        if (stored.starts_with(mark) && holdsStoredContent(raw, stored.substr(mark.size()))) {
+            return ::testing::AssertionSuccess();
+        }
         return ::testing::AssertionFailure() << "stored " << ::testing::PrintToString(form->content())
                                              << ", in the field " << ::testing::PrintToString(raw.toStdString());
     }
@@ -75,6 +88,7 @@ protected:
     TestEnvironment env;
     std::unique_ptr<PromptEditorViewModel> form;
     std::unique_ptr<PromptContentField> field;
+    std::string_view mark;
 };
 
 // An edit in a table: a selection in the field (kEnd: at its end), then a key pressed or,
@@ -136,6 +150,35 @@ TEST_F(PromptContentFieldTest, EditsWhereTheFieldAndTheStoredTextDifferAreStored
             }
             EXPECT_TRUE(fieldHoldsTheStoredContent());
         }
+        EXPECT_EQ(form->content(), testCase.stored);
+    }
+}
+
+// The mark draws as nothing: the start of the field is after it.
+TEST_F(PromptContentFieldTest, ALeadingByteOrderMarkStaysInFrontOfWhatIsDoneAtTheStart) {
+    const struct {
+        const char* name;
+        std::function<void(QPlainTextEdit&)> done;
+        std::string stored;
+    } cases[] = {
+        {"typing", [](QPlainTextEdit& field) { QTest::keyClick(&field, Qt::Key_X); }, "\uFEFFxHello"},
+        {"Return", [](QPlainTextEdit& field) { QTest::keyClick(&field, Qt::Key_Return); }, "\uFEFF\nHello"},
+        {"a paste", [](QPlainTextEdit& field) { paste(field, "ab"); }, "\uFEFFabHello"},
+        {"Delete", [](QPlainTextEdit& field) { QTest::keyClick(&field, Qt::Key_Delete); }, "\uFEFFello"},
+        {"Backspace", [](QPlainTextEdit& field) { QTest::keyClick(&field, Qt::Key_Backspace); }, "\uFEFFHello"},
+        {"Left, then typing",
+         [](QPlainTextEdit& field) {
+             QTest::keyClick(&field, Qt::Key_Left);
+             QTest::keyClick(&field, Qt::Key_X);
+         },
+         "\uFEFFxHello"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        open("\uFEFFHello");
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClick(field.get(), Qt::Key_Home, Qt::ControlModifier);
+        testCase.done(*field);
         EXPECT_EQ(form->content(), testCase.stored);
     }
 }
