@@ -38,8 +38,10 @@ std::string keptApart(std::string middle, std::string_view before, std::string_v
 // stored text (CR LF, CR, LF, U+2029, U+FDD0, U+FDD1) as one paragraph separator and keeps
 // every other unit, so the stored text maps unit by unit onto its raw text: what the edit
 // left equal at both ends keeps its stored form, and only the part between comes from the
-// field, its line breaks (Return, Shift+Return) as LF.
-std::string contentAfterEdit(const QString& stored, const QString& raw) {
+// field, its line breaks (Return, Shift+Return) as LF. The last `unchangedEnd` units of
+// `raw` are known to follow the edit: they are matched first, so that the edit is found
+// where it was made, also beside characters that read the same as those it brought.
+std::string contentAfterEdit(const QString& stored, const QString& raw, qsizetype unchangedEnd) {
     QString shown;
     std::vector<qsizetype> storedStarts;  // where each unit of `shown` begins in `stored`
     for (qsizetype position = 0; position < stored.size();) {
@@ -51,13 +53,22 @@ std::string contentAfterEdit(const QString& stored, const QString& raw) {
     }
     storedStarts.push_back(stored.size());
 
+    // A stored LF is also what Shift+Return typed, which the document holds as a line separator.
+    const auto sameUnit = [&](qsizetype shownIndex, qsizetype rawIndex) {
+        return shown[shownIndex] == raw[rawIndex] ||
+               (raw[rawIndex] == QChar::LineSeparator && stored[storedStarts[shownIndex]] == u'\n');
+    };
     qsizetype same = 0;
-    while (same < shown.size() && same < raw.size() && shown[same] == raw[same]) ++same;
     qsizetype sameAtEnd = 0;
-    while (sameAtEnd < shown.size() - same && sameAtEnd < raw.size() - same &&
-           shown[shown.size() - 1 - sameAtEnd] == raw[raw.size() - 1 - sameAtEnd]) {
-        ++sameAtEnd;
-    }
+    const auto countSameAtEnd = [&](qsizetype limit) {
+        while (sameAtEnd < std::min({limit, shown.size() - same, raw.size() - same}) &&
+               sameUnit(shown.size() - 1 - sameAtEnd, raw.size() - 1 - sameAtEnd)) {
+            ++sameAtEnd;
+        }
+    };
+    countSameAtEnd(unchangedEnd);
+    while (same < shown.size() - sameAtEnd && same < raw.size() - sameAtEnd && sameUnit(same, same)) ++same;
+    countSameAtEnd(raw.size());
     // A character beyond U+FFFF is kept or replaced whole.
     if (same < shown.size() && shown[same].isLowSurrogate()) --same;
     if (sameAtEnd > 0 && shown[shown.size() - sameAtEnd].isLowSurrogate()) --sameAtEnd;
@@ -133,8 +144,14 @@ void PromptContentField::handOverEdit(int position, int removed, int added) {
     changed.setPosition(std::min(position + added, document()->characterCount() - 1), QTextCursor::KeepAnchor);
     const std::string_view whole = content;
     const std::string_view storedPart = whole.substr(start, end - start);
-    const std::string editedPart = keptApart(contentAfterEdit(wholeText(storedPart), changed.selectedText()),
-                                             whole.substr(0, start), whole.substr(end));
+    // The document reports an edit that splits a paragraph as changing the rest of that
+    // paragraph too: that rest follows the cursor, where the edit ended.
+    const int cursor = textCursor().position();
+    const int unchangedEnd =
+        cursor >= position && cursor <= changed.selectionEnd() ? changed.selectionEnd() - cursor : 0;
+    const std::string editedPart =
+        keptApart(contentAfterEdit(wholeText(storedPart), changed.selectedText(), unchangedEnd), whole.substr(0, start),
+                  whole.substr(end));
     if (editedPart == storedPart) return;
     model_.editContent(start, end - start, editedPart);
     lastEditEnd_ = {changed.selectionEnd(), start + editedPart.size()};

@@ -98,13 +98,17 @@ struct Edit {
     int from;
     int to;
     Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
     std::string pasted;
 };
-Edit press(int at, Qt::Key key) { return {at, at, key, {}}; }
-Edit pasteOver(int from, int to, std::string text) { return {from, to, Qt::Key_unknown, std::move(text)}; }
+Edit pressOver(int from, int to, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    return {from, to, key, modifiers, {}};
+}
+Edit press(int at, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { return pressOver(at, at, key, modifiers); }
+Edit pasteOver(int from, int to, std::string text) { return {from, to, Qt::Key_unknown, {}, std::move(text)}; }
 
-// Where the field's units and the stored text's differ: a lone CR, a leading U+FEFF and a
-// character beyond U+FFFF.
+// Where the field's units and the stored text's differ: a lone CR, a line feed typed with
+// Shift+Return, a leading U+FEFF and a character beyond U+FFFF.
 TEST_F(PromptContentFieldTest, EditsWhereTheFieldAndTheStoredTextDifferAreStoredAsTheFieldShowsThem) {
     const struct {
         const char* name;
@@ -125,6 +129,18 @@ TEST_F(PromptContentFieldTest, EditsWhereTheFieldAndTheStoredTextDifferAreStored
          "\uFEFFabc",
          {press(kEnd, Qt::Key_X), press(kEnd, Qt::Key_Y)},
          "\uFEFFabcxy"},
+        // The document reports such a paste as changing the rest of the paragraph too.
+        {"a paste ending in a line break, over what it begins with, before a lone CR",
+         "a\rb",
+         {pasteOver(0, 1, "a\n")},
+         "a\n\rb"},
+        // A line break typed over one keeps it as stored; the document holds a line feed
+        // typed with Shift+Return as a line separator.
+        {"Return over a CR LF and what follows it, beside line feeds typed with Shift+Return",
+         "a\rb\r\rc\r",
+         {press(6, Qt::Key_X), pressOver(4, 7, Qt::Key_Return, Qt::ShiftModifier),
+          press(3, Qt::Key_Return, Qt::ShiftModifier), pressOver(4, 7, Qt::Key_Return)},
+         "a\rb\n\r\n"},
         // The field holds such a character in two units; these pairs share one of them.
         {"a paste over a character with the same first unit",
          "a\U0001F600b",
@@ -144,7 +160,7 @@ TEST_F(PromptContentFieldTest, EditsWhereTheFieldAndTheStoredTextDifferAreStored
         for (const Edit& edit : testCase.edits) {
             select(*field, place(edit.from), place(edit.to));
             if (edit.pasted.empty()) {
-                QTest::keyClick(field.get(), edit.key);
+                QTest::keyClick(field.get(), edit.key, edit.modifiers);
             } else {
                 paste(*field, edit.pasted);
             }
