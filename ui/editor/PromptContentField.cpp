@@ -128,13 +128,30 @@ PromptContentField::PromptContentField(PromptEditorViewModel& model, QWidget* pa
       model_(model),
       lastEditEnd_{0, byteOrderMarkLength(model.shownContent())} {
     setReadOnly(!model_.isContentEditable());
+    connect(document(), &QTextDocument::undoCommandAdded, this,
+            [this] { undoSteps_ = document()->availableUndoSteps(); });
     connect(document(), &QTextDocument::contentsChange, this, &PromptContentField::handOverEdit);
+}
+
+// The document reports a change once its undo history holds it: a new edit after adding
+// its step (or merging it into the last one), an undo or a redo after moving between steps.
+void PromptContentField::handOverEdit(int position, int removed, int added) {
+    const int undoSteps = document()->availableUndoSteps();
+    if (undoSteps < undoSteps_) {
+        undoEdits(undoSteps);
+    } else if (undoSteps > undoSteps_) {
+        redoEdits(undoSteps);
+    } else {
+        storeEdit(position, removed, added);
+    }
+    undoSteps_ = undoSteps;
 }
 
 // Only the part of the stored text that the document says changed is looked at and
 // replaced, and it is found from where the last edit ended, so that a keystroke costs
 // little however long the content is.
-void PromptContentField::handOverEdit(int position, int removed, int added) {
+void PromptContentField::storeEdit(int position, int removed, int added) {
+    edits_.erase(edits_.begin() + static_cast<std::ptrdiff_t>(editsDone_), edits_.end());
     const std::string& content = model_.content();
     const std::size_t start = storedOffset(content, lastEditEnd_.offset, position - lastEditEnd_.position);
     const std::size_t end = storedOffset(content, start, removed);
@@ -153,8 +170,30 @@ void PromptContentField::handOverEdit(int position, int removed, int added) {
         keptApart(contentAfterEdit(wholeText(storedPart), changed.selectedText(), unchangedEnd), whole.substr(0, start),
                   whole.substr(end));
     if (editedPart == storedPart) return;
+    StoredEdit edit{undoSteps_, {position, start}, {}, std::string(storedPart), editedPart};
     model_.editContent(start, end - start, editedPart);
-    lastEditEnd_ = {changed.selectionEnd(), start + editedPart.size()};
+    lastEditEnd_ = edit.end = {changed.selectionEnd(), start + editedPart.size()};
+    edits_.push_back(std::move(edit));
+    editsDone_ = edits_.size();
+}
+
+// The document's undo took back the edits recorded after `undoSteps`: their stored bytes
+// come back as they were.
+void PromptContentField::undoEdits(int undoSteps) {
+    while (editsDone_ > 0 && edits_[editsDone_ - 1].undoSteps > undoSteps) {
+        const StoredEdit& edit = edits_[--editsDone_];
+        model_.editContent(edit.start.offset, edit.put.size(), edit.replaced);
+        lastEditEnd_ = edit.start;
+    }
+}
+
+// The document's redo made again the edits recorded up to `undoSteps`.
+void PromptContentField::redoEdits(int undoSteps) {
+    while (editsDone_ < edits_.size() && edits_[editsDone_].undoSteps <= undoSteps) {
+        const StoredEdit& edit = edits_[editsDone_++];
+        model_.editContent(edit.start.offset, edit.replaced.size(), edit.put);
+        lastEditEnd_ = edit.end;
+    }
 }
 
 void PromptContentField::keyPressEvent(QKeyEvent* event) {
