@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <array>
 
+#include "Utf8Text.h"
 #include "X11ClipboardClient.h"
 
 namespace quorvel {
@@ -110,7 +111,7 @@ std::optional<std::string> QtPasteboard::string() const {
 bool QtPasteboard::setString(const std::string& text) {
     fetchState_ = std::make_shared<FetchState>();
     auto* data = markedAsOurs(new ObservedText(fetchState_));
-    data->setText(QString::fromStdString(text));
+    data->setText(wholeText(text));
     data->setData(QLatin1String(kPasswordManagerHint), QByteArrayLiteral("secret"));
     clipboard().setMimeData(data, QClipboard::Clipboard);
     ++changeCount_;

@@ -100,6 +100,14 @@ TEST_F(QtPasteboardX11Test, OnlyReadsOfOurTextAfterThePasteKeysCountAsFetches) {
     EXPECT_FALSE(pasteboard.wasFetched());
 }
 
+// A prompt may begin with a byte-order mark: the paste carries it as the prompt holds it.
+TEST_F(QtPasteboardX11Test, OurTextIsServedByteForByteWithALeadingByteOrderMark) {
+    const std::string text = "\uFEFFHello ✓";
+    ASSERT_TRUE(pasteboard.setString(text));
+    EXPECT_EQ(reader.read("UTF8_STRING"), QByteArray::fromStdString(text));
+    EXPECT_EQ(pasteboard.string(), text);
+}
+
 TEST_F(QtPasteboardX11Test, SnapshotAndRestoreKeepEveryFormatByteForByte) {
     const QByteArray custom("{\"cells\":[1,2]}\0tail", 20);
     ClipboardSnapshot snapshot;

@@ -2,13 +2,13 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
+#include "Utf8Text.h"
 #include "editor/PromptEditorViewModel.h"
 
 namespace quorvel {
@@ -34,8 +34,10 @@ std::string keptApart(std::string middle, std::string_view before, std::string_v
 // stored text (CR LF, CR, LF, U+2029, U+FDD0, U+FDD1) as one paragraph separator and keeps
 // every other unit, so the stored text maps unit by unit onto its raw text: what the edit
 // left equal at both ends keeps its stored form, and only the part between comes from the
-// field, its line breaks (Return, Shift+Return) as LF.
-std::string contentAfterEdit(const QString& stored, const QString& raw) {
+// field, its line breaks (Return, Shift+Return) as LF. The last `unchangedEnd` units of
+// `raw` are known to follow the edit: they are matched first, so that the edit is found
+// where it was made, also beside characters that read the same as those it brought.
+std::string contentAfterEdit(const QString& stored, const QString& raw, qsizetype unchangedEnd) {
     QString shown;
     std::vector<qsizetype> storedStarts;  // where each unit of `shown` begins in `stored`
     for (qsizetype position = 0; position < stored.size();) {
@@ -47,13 +49,22 @@ std::string contentAfterEdit(const QString& stored, const QString& raw) {
     }
     storedStarts.push_back(stored.size());
 
+    // A stored LF is also what Shift+Return typed, which the document holds as a line separator.
+    const auto sameUnit = [&](qsizetype shownIndex, qsizetype rawIndex) {
+        return shown[shownIndex] == raw[rawIndex] ||
+               (raw[rawIndex] == QChar::LineSeparator && stored[storedStarts[shownIndex]] == u'\n');
+    };
     qsizetype same = 0;
-    while (same < shown.size() && same < raw.size() && shown[same] == raw[same]) ++same;
     qsizetype sameAtEnd = 0;
-    while (sameAtEnd < shown.size() - same && sameAtEnd < raw.size() - same &&
-           shown[shown.size() - 1 - sameAtEnd] == raw[raw.size() - 1 - sameAtEnd]) {
-        ++sameAtEnd;
-    }
+    const auto countSameAtEnd = [&](qsizetype limit) {
+        while (sameAtEnd < std::min({limit, shown.size() - same, raw.size() - same}) &&
+               sameUnit(shown.size() - 1 - sameAtEnd, raw.size() - 1 - sameAtEnd)) {
+            ++sameAtEnd;
+        }
+    };
+    countSameAtEnd(unchangedEnd);
+    while (same < shown.size() - sameAtEnd && same < raw.size() - sameAtEnd && sameUnit(same, same)) ++same;
+    countSameAtEnd(raw.size());
     // A character beyond U+FFFF is kept or replaced whole.
     if (same < shown.size() && shown[same].isLowSurrogate()) --same;
     if (sameAtEnd > 0 && shown[shown.size() - sameAtEnd].isLowSurrogate()) --sameAtEnd;
@@ -64,12 +75,10 @@ std::string contentAfterEdit(const QString& stored, const QString& raw) {
     return before + keptApart(edited.toStdString(), before, after) + after;
 }
 
-// The text of the UTF-8 `text`. QString::fromUtf8 drops a leading U+FEFF as a byte-order
-// mark; the field keeps it, so that its document holds every character of the stored text.
-QString decoded(std::string_view text) {
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+// The length of the UTF-8 `text`'s leading U+FEFF, 0 without one.
+std::size_t byteOrderMarkLength(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\uFEFF";
+    return text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
 }
 
 // The lines an insertion of `inserted` over the cursor's selection touches, as they would
@@ -111,15 +120,34 @@ std::size_t storedOffset(std::string_view stored, std::size_t from, qsizetype un
 }  // namespace
 
 PromptContentField::PromptContentField(PromptEditorViewModel& model, QWidget* parent)
-    : QPlainTextEdit(decoded(model.shownContent()), parent), model_(model) {
+    : QPlainTextEdit(wholeText(model.shownContent().substr(byteOrderMarkLength(model.shownContent()))), parent),
+      model_(model),
+      lastEditEnd_{0, byteOrderMarkLength(model.shownContent())} {
     setReadOnly(!model_.isContentEditable());
+    connect(document(), &QTextDocument::undoCommandAdded, this,
+            [this] { undoSteps_ = document()->availableUndoSteps(); });
     connect(document(), &QTextDocument::contentsChange, this, &PromptContentField::handOverEdit);
+}
+
+// The document reports a change once its undo history holds it: a new edit after adding
+// its step (or merging it into the last one), an undo or a redo after moving between steps.
+void PromptContentField::handOverEdit(int position, int removed, int added) {
+    const int undoSteps = document()->availableUndoSteps();
+    if (undoSteps < undoSteps_) {
+        undoEdits(undoSteps);
+    } else if (undoSteps > undoSteps_) {
+        redoEdits(undoSteps);
+    } else {
+        storeEdit(position, removed, added);
+    }
+    undoSteps_ = undoSteps;
 }
 
 // Only the part of the stored text that the document says changed is looked at and
 // replaced, and it is found from where the last edit ended, so that a keystroke costs
 // little however long the content is.
-void PromptContentField::handOverEdit(int position, int removed, int added) {
+void PromptContentField::storeEdit(int position, int removed, int added) {
+    edits_.erase(edits_.begin() + static_cast<std::ptrdiff_t>(editsDone_), edits_.end());
     const std::string& content = model_.content();
     const std::size_t start = storedOffset(content, lastEditEnd_.offset, position - lastEditEnd_.position);
     const std::size_t end = storedOffset(content, start, removed);
@@ -129,11 +157,39 @@ void PromptContentField::handOverEdit(int position, int removed, int added) {
     changed.setPosition(std::min(position + added, document()->characterCount() - 1), QTextCursor::KeepAnchor);
     const std::string_view whole = content;
     const std::string_view storedPart = whole.substr(start, end - start);
-    const std::string editedPart = keptApart(contentAfterEdit(decoded(storedPart), changed.selectedText()),
-                                             whole.substr(0, start), whole.substr(end));
+    // The document reports an edit that splits a paragraph as changing the rest of that
+    // paragraph too: that rest follows the cursor, where the edit ended.
+    const int cursor = textCursor().position();
+    const int unchangedEnd =
+        cursor >= position && cursor <= changed.selectionEnd() ? changed.selectionEnd() - cursor : 0;
+    const std::string editedPart =
+        keptApart(contentAfterEdit(wholeText(storedPart), changed.selectedText(), unchangedEnd), whole.substr(0, start),
+                  whole.substr(end));
     if (editedPart == storedPart) return;
+    StoredEdit edit{undoSteps_, {position, start}, {}, std::string(storedPart), editedPart};
     model_.editContent(start, end - start, editedPart);
-    lastEditEnd_ = {changed.selectionEnd(), start + editedPart.size()};
+    lastEditEnd_ = edit.end = {changed.selectionEnd(), start + editedPart.size()};
+    edits_.push_back(std::move(edit));
+    editsDone_ = edits_.size();
+}
+
+// The document's undo took back the edits recorded after `undoSteps`: their stored bytes
+// come back as they were.
+void PromptContentField::undoEdits(int undoSteps) {
+    while (editsDone_ > 0 && edits_[editsDone_ - 1].undoSteps > undoSteps) {
+        const StoredEdit& edit = edits_[--editsDone_];
+        model_.editContent(edit.start.offset, edit.put.size(), edit.replaced);
+        lastEditEnd_ = edit.start;
+    }
+}
+
+// The document's redo made again the edits recorded up to `undoSteps`.
+void PromptContentField::redoEdits(int undoSteps) {
+    while (editsDone_ < edits_.size() && edits_[editsDone_].undoSteps <= undoSteps) {
+        const StoredEdit& edit = edits_[editsDone_++];
+        model_.editContent(edit.start.offset, edit.replaced.size(), edit.put);
+        lastEditEnd_ = edit.end;
+    }
 }
 
 void PromptContentField::keyPressEvent(QKeyEvent* event) {

@@ -5,9 +5,12 @@
 #include <QStringDecoder>
 #include <QTest>
 #include <QTextDocument>
+#include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../../core/library/LibraryTestSupport.h"
@@ -17,14 +20,20 @@
 namespace quorvel {
 namespace {
 
-// Whether the field's document `raw` holds what it shows for the stored content: every
-// character, a leading U+FEFF too, with each line break (CR LF, CR, LF) and each other
-// paragraph break (U+2029, U+FDD0, U+FDD1) as one paragraph separator. An LF may also be a
-// line separator in the field: Shift+Return, or an undo that brings a line separator back,
-// is stored as LF.
-bool holdsStoredContent(const QString& raw, const std::string& stored) {
+constexpr std::string_view kByteOrderMark = "\uFEFF";
+
+// The text of the UTF-8 `text`, every character of it, a leading U+FEFF too.
+QString qtText(std::string_view text) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    QString shown = decoder.decode(QByteArrayView(stored.data(), static_cast<qsizetype>(stored.size())));
+    return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+// Whether the field's document `raw` holds what it shows for the stored content `stored`:
+// every character, with each line break (CR LF, CR, LF) and each other paragraph break
+// (U+2029, U+FDD0, U+FDD1) as one paragraph separator. An LF may also be a line separator
+// in the field: Shift+Return is stored as LF.
+bool holdsStoredContent(const QString& raw, std::string_view stored) {
+    QString shown = qtText(stored);
     const QChar separator = QChar::ParagraphSeparator;
     shown.replace(QStringLiteral("\r\n"), separator)
         .replace(u'\r', separator)
@@ -47,7 +56,7 @@ void select(QPlainTextEdit& field, int anchor, int position) {
 }
 
 void paste(QPlainTextEdit& field, const std::string& text) {
-    QApplication::clipboard()->setText(QString::fromStdString(text));
+    QApplication::clipboard()->setText(qtText(text));
     QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
 }
 
@@ -63,11 +72,16 @@ protected:
         field = std::make_unique<PromptContentField>(*form);
         field->show();
         field->setFocus();
+        mark = content.starts_with(kByteOrderMark) ? kByteOrderMark : std::string_view();
     }
 
+    // A leading U+FEFF the content was opened with stays in front, out of the field's reach.
     ::testing::AssertionResult fieldHoldsTheStoredContent() const {
         const QString raw = field->document()->toRawText();
-        if (holdsStoredContent(raw, form->content())) return ::testing::AssertionSuccess();
+        const std::string_view stored = form->content();
+        if (stored.starts_with(mark) && holdsStoredContent(raw, stored.substr(mark.size()))) {
+            return ::testing::AssertionSuccess();
+        }
         return ::testing::AssertionFailure() << "stored " << ::testing::PrintToString(form->content())
                                              << ", in the field " << ::testing::PrintToString(raw.toStdString());
     }
@@ -75,6 +89,7 @@ protected:
     TestEnvironment env;
     std::unique_ptr<PromptEditorViewModel> form;
     std::unique_ptr<PromptContentField> field;
+    std::string_view mark;
 };
 
 // An edit in a table: a selection in the field (kEnd: at its end), then a key pressed or,
@@ -84,13 +99,17 @@ struct Edit {
     int from;
     int to;
     Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
     std::string pasted;
 };
-Edit press(int at, Qt::Key key) { return {at, at, key, {}}; }
-Edit pasteOver(int from, int to, std::string text) { return {from, to, Qt::Key_unknown, std::move(text)}; }
+Edit pressOver(int from, int to, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    return {from, to, key, modifiers, {}};
+}
+Edit press(int at, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { return pressOver(at, at, key, modifiers); }
+Edit pasteOver(int from, int to, std::string text) { return {from, to, Qt::Key_unknown, {}, std::move(text)}; }
 
-// Where the field's units and the stored text's differ: a lone CR, a leading U+FEFF and a
-// character beyond U+FFFF.
+// Where the field's units and the stored text's differ: a lone CR, a line feed typed with
+// Shift+Return, a leading U+FEFF and a character beyond U+FFFF.
 TEST_F(PromptContentFieldTest, EditsWhereTheFieldAndTheStoredTextDifferAreStoredAsTheFieldShowsThem) {
     const struct {
         const char* name;
@@ -111,6 +130,18 @@ TEST_F(PromptContentFieldTest, EditsWhereTheFieldAndTheStoredTextDifferAreStored
          "\uFEFFabc",
          {press(kEnd, Qt::Key_X), press(kEnd, Qt::Key_Y)},
          "\uFEFFabcxy"},
+        // The document reports such a paste as changing the rest of the paragraph too.
+        {"a paste ending in a line break, over what it begins with, before a lone CR",
+         "a\rb",
+         {pasteOver(0, 1, "a\n")},
+         "a\n\rb"},
+        // A line break typed over one keeps it as stored; the document holds a line feed
+        // typed with Shift+Return as a line separator.
+        {"Return over a CR LF and what follows it, beside line feeds typed with Shift+Return",
+         "a\rb\r\rc\r",
+         {press(6, Qt::Key_X), pressOver(4, 7, Qt::Key_Return, Qt::ShiftModifier),
+          press(3, Qt::Key_Return, Qt::ShiftModifier), pressOver(4, 7, Qt::Key_Return)},
+         "a\rb\n\r\n"},
         // The field holds such a character in two units; these pairs share one of them.
         {"a paste over a character with the same first unit",
          "a\U0001F600b",
@@ -130,7 +161,7 @@ TEST_F(PromptContentFieldTest, EditsWhereTheFieldAndTheStoredTextDifferAreStored
         for (const Edit& edit : testCase.edits) {
             select(*field, place(edit.from), place(edit.to));
             if (edit.pasted.empty()) {
-                QTest::keyClick(field.get(), edit.key);
+                QTest::keyClick(field.get(), edit.key, edit.modifiers);
             } else {
                 paste(*field, edit.pasted);
             }
@@ -140,36 +171,204 @@ TEST_F(PromptContentFieldTest, EditsWhereTheFieldAndTheStoredTextDifferAreStored
     }
 }
 
-// Edits in the field drawn from a seed: keystrokes (undo and redo too) and pastes of line
+// The field shows each of these line breaks alike; an undo brings back the one it was.
+TEST_F(PromptContentFieldTest, AnUndoGivesBackTheBytesItsEditReplacedAndARedoThoseItPut) {
+    for (const std::string content : {"x\r\ny", "a\rb", "p\u2029q", "m\uFDD0n"}) {
+        SCOPED_TRACE(::testing::PrintToString(content));
+        open(content);
+        QTest::keyClick(field.get(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(field.get(), Qt::Key_End);
+        QTest::keyClick(field.get(), Qt::Key_Delete);
+        const std::string joined = content.substr(0, 1) + content.back();
+        EXPECT_EQ(form->content(), joined);
+        QTest::keyClick(field.get(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(form->content(), content);
+        QTest::keyClick(field.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(form->content(), joined);
+        QTest::keyClick(field.get(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(form->content(), content);
+    }
+}
+
+// The mark draws as nothing: the start of the field is after it.
+TEST_F(PromptContentFieldTest, ALeadingByteOrderMarkStaysInFrontOfWhatIsDoneAtTheStart) {
+    const struct {
+        const char* name;
+        std::function<void(QPlainTextEdit&)> done;
+        std::string stored;
+    } cases[] = {
+        {"typing", [](QPlainTextEdit& field) { QTest::keyClick(&field, Qt::Key_X); }, "\uFEFFxHello"},
+        {"Return", [](QPlainTextEdit& field) { QTest::keyClick(&field, Qt::Key_Return); }, "\uFEFF\nHello"},
+        {"a paste", [](QPlainTextEdit& field) { paste(field, "ab"); }, "\uFEFFabHello"},
+        {"Delete", [](QPlainTextEdit& field) { QTest::keyClick(&field, Qt::Key_Delete); }, "\uFEFFello"},
+        {"Backspace", [](QPlainTextEdit& field) { QTest::keyClick(&field, Qt::Key_Backspace); }, "\uFEFFHello"},
+        {"Left, then typing",
+         [](QPlainTextEdit& field) {
+             QTest::keyClick(&field, Qt::Key_Left);
+             QTest::keyClick(&field, Qt::Key_X);
+         },
+         "\uFEFFxHello"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        open("\uFEFFHello");
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClick(field.get(), Qt::Key_Home, Qt::ControlModifier);
+        testCase.done(*field);
+        EXPECT_EQ(form->content(), testCase.stored);
+    }
+}
+
+// The stored content that the field's steps should give, worked out plainly. The content
+// after a leading U+FEFF is one piece of stored text per character (a CR LF is one), and
+// the mark stays in front of them. An edit replaces the pieces of the characters it covers
+// by those it brings, line breaks as LF; but where it covers and brings what reads the same
+// at either end (a line break over a line break), the pieces there keep their bytes. A
+// lone CR that an LF comes to follow is written CR LF, so that the two stay two line
+// breaks. An undo or a redo brings back the content as it was at that step of the
+// document's undo history.
+class PlainRoad {
+public:
+    explicit PlainRoad(std::string_view content) {
+        if (content.starts_with(kByteOrderMark)) mark_ = kByteOrderMark;
+        pieces_ = piecesOf(content.substr(mark_.size()));
+        history_[0] = pieces_;
+    }
+
+    std::string stored() const {
+        std::string text(mark_);
+        for (const std::string& piece : pieces_) text += piece;
+        return text;
+    }
+
+    // Replaces the characters from `from` to `to` (places in the field's document) with
+    // the UTF-8 `brought`, as typed or pasted.
+    void replace(int from, int to, std::string_view brought) {
+        std::size_t first = pieceAt(from);
+        std::size_t last = pieceAt(to);
+        std::vector<std::string> added = piecesOf(brought);
+        std::size_t head = 0;
+        std::size_t tail = added.size();
+        while (first < last && head < tail && readsAs(pieces_[first], added[head])) ++first, ++head;
+        while (first < last && head < tail && readsAs(pieces_[last - 1], added[tail - 1])) --last, --tail;
+        std::vector<std::string> put;
+        for (std::size_t index = head; index < tail; ++index) {
+            put.push_back(isBreak(added[index]) ? "\n" : added[index]);
+        }
+        pieces_.erase(pieces_.begin() + first, pieces_.begin() + last);
+        pieces_.insert(pieces_.begin() + first, put.begin(), put.end());
+        if (first > 0 && pieces_[first - 1] == "\r" && first < pieces_.size() && pieces_[first].starts_with('\n')) {
+            pieces_[first - 1] = "\r\n";
+        }
+    }
+    // The place of the character before `position`, or of the one after it.
+    int before(int position) const { return position - unitsOf(pieces_[pieceAt(position) - 1]); }
+    int after(int position) const { return position + unitsOf(pieces_[pieceAt(position)]); }
+
+    // The document took an edit, which took it to `undoSteps`: what could be redone is gone.
+    void editedTo(int undoSteps) {
+        history_.erase(history_.upper_bound(at_), history_.end());
+        history_[at_ = undoSteps] = pieces_;
+    }
+    // The document's undo or redo took it to `undoSteps`. One edit can add more than one
+    // step to the document's history, a change of format before the text it types (as
+    // Return sometimes does), and an undo takes back one step at a time.
+    void movedTo(int undoSteps) { pieces_ = std::prev(history_.upper_bound(at_ = undoSteps))->second; }
+
+private:
+    static bool isBreak(std::string_view piece) {
+        return piece == "\r\n" || piece == "\r" || piece == "\n" || piece == "\u2028" || piece == "\u2029" ||
+               piece == "\uFDD0" || piece == "\uFDD1";
+    }
+    // Whether the stored `piece` reads as the `added` one: each paragraph break as any
+    // other, and an LF also as a line separator (Shift+Return stores one as LF).
+    static bool readsAs(std::string_view piece, std::string_view added) {
+        const auto shown = [](std::string_view text) -> std::string_view {
+            return isBreak(text) && text != "\u2028" ? "\u2029" : text;
+        };
+        return shown(piece) == shown(added) || (piece == "\n" && added == "\u2028");
+    }
+    static int unitsOf(std::string_view piece) { return static_cast<unsigned char>(piece[0]) >= 0xF0 ? 2 : 1; }
+
+    static std::vector<std::string> piecesOf(std::string_view text) {
+        std::vector<std::string> pieces;
+        for (std::size_t offset = 0; offset < text.size();) {
+            std::size_t length = 1;
+            while (offset + length < text.size() &&
+                   (static_cast<unsigned char>(text[offset + length]) & 0xC0) == 0x80) {
+                ++length;
+            }
+            if (text.substr(offset, 2) == "\r\n") length = 2;
+            pieces.emplace_back(text.substr(offset, length));
+            offset += length;
+        }
+        return pieces;
+    }
+    std::size_t pieceAt(int position) const {
+        std::size_t index = 0;
+        for (int units = 0; units < position; units += unitsOf(pieces_[index++])) {
+        }
+        return index;
+    }
+
+    std::string_view mark_;
+    std::vector<std::string> pieces_;
+    std::map<int, std::vector<std::string>> history_;  // by the document's undo steps
+    int at_ = 0;
+};
+
+// Steps in the field drawn from a seed: keystrokes (undo and redo too) and pastes of line
 // breaks, paragraph breaks, U+FEFF and characters beyond U+FFFF, at the cursor or over a
-// selection, anywhere.
+// selection, anywhere. Each is taken along the plain road too.
 class RandomEdits {
 public:
-    RandomEdits(QPlainTextEdit& field, unsigned seed) : field_(field), random_(seed) {}
+    RandomEdits(QPlainTextEdit& field, PlainRoad& road, unsigned seed) : field_(field), road_(road), random_(seed) {}
 
-    // Makes one edit at random and describes it.
+    // Takes one step at random and describes it.
     std::string next() {
+        enum class Does { types, erasesBack, erasesForward, undoes, redoes };
         static const struct {
             const char* name;
             Qt::Key key;
             Qt::KeyboardModifiers modifiers;
+            Does does;
+            const char* typed;
         } keystrokes[] = {
-            {"x", Qt::Key_X, {}},
-            {"Return", Qt::Key_Return, {}},
-            {"Shift+Return", Qt::Key_Return, Qt::ShiftModifier},
-            {"Backspace", Qt::Key_Backspace, {}},
-            {"Delete", Qt::Key_Delete, {}},
-            {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},
-            {"Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
+            {"x", Qt::Key_X, {}, Does::types, "x"},
+            {"Return", Qt::Key_Return, {}, Does::types, "\n"},
+            {"Shift+Return", Qt::Key_Return, Qt::ShiftModifier, Does::types, "\u2028"},
+            {"Backspace", Qt::Key_Backspace, {}, Does::erasesBack, ""},
+            {"Delete", Qt::Key_Delete, {}, Does::erasesForward, ""},
+            {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, Does::undoes, ""},
+            {"Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, Does::redoes, ""},
         };
         const int anchor = position();
         const int position = random_() % 3 == 0 ? this->position() : anchor;
         select(field_, anchor, position);
         const std::string place = "at " + std::to_string(anchor) + ".." + std::to_string(position) + " ";
+        const int from = std::min(anchor, position);
+        const int to = std::max(anchor, position);
         const unsigned choice = random_() % (std::size(keystrokes) + 1);
-        if (choice == std::size(keystrokes)) return place + "paste " + paste();
-        QTest::keyClick(&field_, keystrokes[choice].key, keystrokes[choice].modifiers);
-        return place + keystrokes[choice].name;
+        if (choice == std::size(keystrokes)) return place + "paste " + paste(from, to);
+        const auto& keystroke = keystrokes[choice];
+        const std::string described = place + keystroke.name;
+        const int end = field_.document()->characterCount() - 1;
+        QTest::keyClick(&field_, keystroke.key, keystroke.modifiers);
+        switch (keystroke.does) {
+            case Does::types: road_.replace(from, to, keystroke.typed); break;
+            case Does::erasesBack:
+                if (to == 0) return described;  // nothing to erase: no edit
+                road_.replace(from == to ? road_.before(to) : from, to, "");
+                break;
+            case Does::erasesForward:
+                if (from == end) return described;
+                road_.replace(from, from == to ? road_.after(from) : to, "");
+                break;
+            case Does::undoes:
+            case Does::redoes: road_.movedTo(undoSteps()); return described;
+        }
+        road_.editedTo(undoSteps());
+        return described;
     }
 
 private:
@@ -181,8 +380,10 @@ private:
         return position;
     }
 
-    // Pastes one to three pieces and names them.
-    std::string paste() {
+    int undoSteps() const { return field_.document()->availableUndoSteps(); }
+
+    // Pastes one to three pieces over the characters from `from` to `to` and names them.
+    std::string paste(int from, int to) {
         static const struct {
             const char* name;
             const char* text;
@@ -205,16 +406,21 @@ private:
             names += std::string(names.empty() ? "" : "+") + piece.name;
         }
         quorvel::paste(field_, text);
+        road_.replace(from, to, text);
+        road_.editedTo(undoSteps());
         return names;
     }
 
     QPlainTextEdit& field_;
+    PlainRoad& road_;
     std::mt19937 random_;
 };
 
 // Over contents with every kind of paragraph break, a line separator, a leading U+FEFF and
-// characters beyond U+FFFF. A failure names the content, the seed and the edits so far.
-TEST_F(PromptContentFieldTest, AfterEveryRandomEditTheStoredContentIsWhatTheFieldShows) {
+// characters beyond U+FFFF: after every step the field shows the stored content, which is
+// what the plain road gives, so an undo gives back the bytes from before the edit it takes
+// back, and a redo those after it. A failure names the content, the seed and the steps so far.
+TEST_F(PromptContentFieldTest, AfterEveryRandomStepTheStoredContentIsWhatThePlainRoadGivesAndTheFieldShows) {
     constexpr unsigned kSeeds = 40;
     constexpr int kEdits = 100;
     const struct {
@@ -234,10 +440,12 @@ TEST_F(PromptContentFieldTest, AfterEveryRandomEditTheStoredContentIsWhatTheFiel
             SCOPED_TRACE(std::string(testCase.name) + ", seed " + std::to_string(seed));
             open(testCase.content);
             ASSERT_TRUE(fieldHoldsTheStoredContent());
-            RandomEdits edits(*field, seed);
+            PlainRoad road(testCase.content);
+            RandomEdits edits(*field, road, seed);
             std::string done;
             for (int count = 0; count < kEdits; ++count) {
                 done += edits.next() + "; ";
+                ASSERT_EQ(form->content(), road.stored()) << "after " << done;
                 ASSERT_TRUE(fieldHoldsTheStoredContent()) << "after " << done;
             }
         }

@@ -138,7 +138,8 @@ TEST_F(PromptEditorViewTest, TypingKeepsTheLineBreaksAndSpacesItDidNotTouchAsSto
         {"U+FDD0", "one\uFDD0two\r\nthree"},
         {"U+FDD1", "one\uFDD1two\r\nthree"},
         {"a character beyond U+FFFF", "one\U0001F600two\r\nthree"},
-        // A byte-order mark, which decoding UTF-8 drops unless told to keep it.
+        // A byte-order mark, which decoding UTF-8 drops unless told to keep it, and which
+        // stays in front of what is typed at the start.
         {"a leading U+FEFF", "\uFEFFone\rtwo"},
         {"all of them", "a\r\nb\rc\u00A0d\u2028e\nf\u2029g\U0001F600h"},
     };
@@ -162,7 +163,8 @@ TEST_F(PromptEditorViewTest, TypingKeepsTheLineBreaksAndSpacesItDidNotTouchAsSto
         QTest::keyClick(&editor, Qt::Key_Backspace);
         pressSaveShortcut(editor);
         ASSERT_EQ(saves.size(), 1u);
-        EXPECT_EQ(saves.back().content, "yz" + testCase.content + "x\n");
+        const std::string mark = testCase.content.starts_with("\uFEFF") ? "\uFEFF" : "";
+        EXPECT_EQ(saves.back().content, mark + "yz" + testCase.content.substr(mark.size()) + "x\n");
     }
 }
 
