@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <map>
 #include <memory>
@@ -168,11 +169,79 @@ void BM_PasteAfterAnOutsideEdit(benchmark::State& state) {
     state.counters["peak_resident_mb"] = peak;
 }
 
+// A whole run of the program over a library of `state.range(0)` prompts, through its real
+// store and file: the start, another program renaming over the file a version in which
+// `state.range(1)` prompts are edited, then two uses, each saved (merged with that version
+// first). Counted: the peak resident memory of the run, and the longest the main loop was
+// held by a use, its save or the taking of the merge (the start's reading is start-up's).
+void BM_RunWithAnOutsideEdit(benchmark::State& state) {
+    TestEnvironment& env = environment();
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const auto editedCount = static_cast<std::size_t>(state.range(1));
+    const LibraryOnDisk disk(count);
+    const std::filesystem::path original = disk.path().string() + ".original";
+    const std::filesystem::path theirs = disk.path().string() + ".theirs";
+    std::filesystem::copy_file(disk.path(), original);
+    {
+        std::vector<Prompt> edited = library(count);
+        for (std::size_t index = 0; index < editedCount; ++index) edited[index].content += " Edited elsewhere.";
+        std::ofstream(theirs, std::ios::binary) << encodePrompts(edited).text;
+    }
+    // Only the running program holds a library.
+    libraries().erase(count);
+    BuiltInPrompts builtIns(env.uuids, env.clock);
+    env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), BuiltInPrompts::version);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration longest{};
+    double peak = 0;
+    const auto timed = [&longest](const std::function<void()>& step) {
+        const auto started = Clock::now();
+        step();
+        longest = std::max(longest, Clock::now() - started);
+    };
+    // The saves due, their writes, and what the main loop does once they have ended.
+    const auto runSaves = [&](DiskLibraryFile& file) {
+        for (int round = 0; round < 3; ++round) {
+            timed([&] { env.loop.advance(PromptStore::kSaveDelay); });
+            file.waitForSaves();
+            timed([&] { env.loop.runUntilIdle(); });
+        }
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::copy_file(original, disk.path(), std::filesystem::copy_options::overwrite_existing);
+        resetPeakMemory();
+        state.ResumeTiming();
+        {
+            DiskLibraryFile file(env.loop, disk.path());
+            PromptStore store(env.loop, env.clock, env.uuids, env.preferences, file, builtIns);
+            runSaves(file);
+            std::filesystem::copy_file(theirs, disk.path().string() + ".incoming");
+            std::filesystem::rename(disk.path().string() + ".incoming", disk.path());
+            for (std::size_t use = 0; use < 2; ++use) {
+                timed([&] { store.recordUsage(store.prompts.get()[use]); });
+                runSaves(file);
+            }
+            peak = std::max(peak, peakMemoryMegabytes());
+        }
+        env.loop.runUntilIdle();
+    }
+    std::filesystem::remove(original);
+    std::filesystem::remove(theirs);
+    state.counters["main_loop_longest_ms"] = std::chrono::duration<double, std::milli>(longest).count();
+    state.counters["peak_resident_mb"] = peak;
+}
+
 #define DISK_SIZES ->Arg(25)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
 
 BENCHMARK(BM_LoadLibrary) DISK_SIZES;
 BENCHMARK(BM_SaveLibraryMainThread) DISK_SIZES;
 BENCHMARK(BM_SaveLibraryToDisk) DISK_SIZES;
+BENCHMARK(BM_RunWithAnOutsideEdit)
+    ->Args({50000, 1})
+    ->Args({50000, 50000})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteAfterAnOutsideEdit)
     ->Args({50000, 0})
     ->Args({50000, 1})
