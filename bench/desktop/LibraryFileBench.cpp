@@ -87,7 +87,8 @@ void saveLibrary(benchmark::State& state, bool wholeSave) {
     const LibraryOnDisk disk(static_cast<std::size_t>(state.range(0)));
     DiskLibraryFile file(env.loop, disk.path());
     PromptPersistenceService persistence(env.preferences, file, env.uuids);
-    const auto& prompts = library(static_cast<std::size_t>(state.range(0)));
+    // Shared with the save, as the store's library is.
+    const auto prompts = std::make_shared<const std::vector<Prompt>>(library(static_cast<std::size_t>(state.range(0))));
     for (auto _ : state) {
         persistence.savePrompts(prompts);
         if (!wholeSave) state.PauseTiming();
@@ -98,7 +99,7 @@ void saveLibrary(benchmark::State& state, bool wholeSave) {
     state.SetComplexityN(state.range(0));
 }
 
-// The main thread's share of a save: the copy handed to the writing thread.
+// The main thread's share of a save: handing the library to the writing thread.
 void BM_SaveLibraryMainThread(benchmark::State& state) { saveLibrary(state, false); }
 void BM_SaveLibraryToDisk(benchmark::State& state) { saveLibrary(state, true); }
 
@@ -235,7 +236,9 @@ void BM_RunWithAnOutsideEdit(benchmark::State& state) {
 #define DISK_SIZES ->Arg(25)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
 
 BENCHMARK(BM_LoadLibrary) DISK_SIZES;
-BENCHMARK(BM_SaveLibraryMainThread) DISK_SIZES;
+// Its share is so small that, with the writes' time left out, the default would take
+// thousands of whole saves.
+BENCHMARK(BM_SaveLibraryMainThread) DISK_SIZES->Iterations(10);
 BENCHMARK(BM_SaveLibraryToDisk) DISK_SIZES;
 BENCHMARK(BM_RunWithAnOutsideEdit)
     ->Args({50000, 1})

@@ -126,7 +126,7 @@ private:
     void mergeTheirsOnly(const Prompt& their) {
         const LibraryBase::Entry* base = base_.find(their.id());
         if (base == nullptr) {
-            merged_.changes.push_back({their.id(), std::nullopt, their, std::nullopt});
+            merged_.changes.push_back({their.id(), nullptr, 0, their, std::nullopt});
             holders_.push_back({merged_.changes.size() - 1, &their, false});
             return;
         }
@@ -139,7 +139,8 @@ private:
         const bool kept = merged.has_value();
         std::optional<Prompt> theirs;
         if (their != nullptr && *their != *merged) theirs = *their;
-        merged_.changes.push_back({our.id(), our, std::move(merged), std::move(theirs)});
+        const auto position = static_cast<std::size_t>(&our - ours_.data());
+        merged_.changes.push_back({our.id(), &our, position, std::move(merged), std::move(theirs)});
         if (kept) holders_.push_back({merged_.changes.size() - 1, their, slotIsOurs});
     }
 
@@ -277,7 +278,7 @@ std::vector<const Prompt*> mergedView(const std::vector<Prompt>& ours, const Mer
         }
     }
     for (const MergeChange& change : merged.changes) {
-        if (!change.saved) view.push_back(&*change.merged);
+        if (change.saved == nullptr) view.push_back(&*change.merged);
     }
     return view;
 }
@@ -331,7 +332,7 @@ std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, MergedLibrar
             if (change.merged->quickSlot) return *change.merged;
             return std::move(*change.merged);
         };
-        if (!change.saved) {
+        if (change.saved == nullptr) {
             if (found != positions.end()) continue;
             if (change.merged->quickSlot) slotsFromThere.push_back(&change);
             added.push_back(taken());
@@ -370,6 +371,27 @@ std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, MergedLibrar
     for (Prompt& prompt : added) library.push_back(std::move(prompt));
     keepEachQuickSlotGivenHere(library, slotsFromThere, conflicts);
     return conflicts;
+}
+
+void applyMergeToTheLibraryMerged(std::vector<Prompt>& library, MergedLibrary&& merged) {
+    std::vector<bool> deleted;
+    for (MergeChange& change : merged.changes) {
+        if (change.saved == nullptr) {
+            library.push_back(std::move(*change.merged));
+        } else if (change.merged) {
+            library[change.position] = std::move(*change.merged);
+        } else {
+            deleted.resize(library.size());
+            deleted[change.position] = true;
+        }
+    }
+    if (deleted.empty()) return;
+    std::size_t position = 0;
+    std::erase_if(library, [&](const Prompt&) {
+        const bool gone = position < deleted.size() && deleted[position];
+        ++position;
+        return gone;
+    });
 }
 
 }  // namespace quorvel

@@ -73,7 +73,10 @@ struct MergeConflict {
 // What a merge does to one prompt of this run's library.
 struct MergeChange {
     std::string id;
-    std::optional<Prompt> saved;   // this run's version the merge started from; none: added there
+    // This run's version the merge started from, in the library it merged (`ours` of
+    // mergeLibraries), and where it stands there; none: added there.
+    const Prompt* saved = nullptr;
+    std::size_t position = 0;
     std::optional<Prompt> merged;  // what it becomes; none: deleted there
     // The other program's version, where the merge kept something of ours in it.
     std::optional<Prompt> theirs;
@@ -81,7 +84,8 @@ struct MergeChange {
     const Prompt& theirsAsWritten() const { return theirs ? *theirs : *merged; }
 };
 
-// A merge, as the changes it makes to this run's library.
+// A merge, as the changes it makes to this run's library; it points into that library,
+// which is to outlive it.
 struct MergedLibrary {
     std::vector<MergeChange> changes;
     std::vector<MergeConflict> conflicts;
@@ -109,5 +113,9 @@ std::vector<const Prompt*> mergedView(const std::vector<Prompt>& ours, const Mer
 // since, where ours won.
 // The merge's prompts are moved into the library.
 std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, MergedLibrary&& merged);
+
+// Makes the merge's changes to `library`, which is still the library it merged, prompt for
+// prompt: the same as applyMerge, without looking at a prompt it leaves as it is.
+void applyMergeToTheLibraryMerged(std::vector<Prompt>& library, MergedLibrary&& merged);
 
 }  // namespace quorvel

@@ -97,7 +97,7 @@ MergeDecision LibrarySaves::merge(WritingState& state, Job& job, std::string byt
     theirs = {};
     reportConflicts(state.file, merged.conflicts);
     std::string text = encodedReporting(mergedView(*job.snapshot, merged), location);
-    auto result = std::make_shared<MergedSave>(MergedSave{std::move(merged), job.tag});
+    auto result = std::make_shared<MergedSave>(MergedSave{std::move(merged), job.tag, job.snapshot});
     std::lock_guard lock(state.mutex);
     state.unpublished = std::move(result);
     return {MergeDecision::Action::write, std::move(text)};

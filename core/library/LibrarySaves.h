@@ -21,6 +21,8 @@ namespace quorvel {
 struct MergedSave {
     MergedLibrary merged;
     std::uint64_t tag = 0;  // the save's tag (see LibrarySaves::save)
+    // The library saved, which `merged` points into.
+    std::shared_ptr<const std::vector<Prompt>> saved;
 };
 
 // The saves of the library into its file, carried out on the file's writing thread: each

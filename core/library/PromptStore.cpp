@@ -346,7 +346,15 @@ bool PromptStore::takeMerge() {
     const bool changedSinceTheSave = merged->tag != changes_;
     if (!merged->merged.changes.empty()) {
         std::vector<MergeConflict> conflicts;
-        prompts.modify([&](std::vector<Prompt>& list) { conflicts = applyMerge(list, std::move(merged->merged)); });
+        if (changedSinceTheSave) {
+            prompts.modify([&](std::vector<Prompt>& list) { conflicts = applyMerge(list, std::move(merged->merged)); });
+        } else {
+            // The library is still the one saved, shared with the merge: let go, it is changed
+            // in place rather than copied.
+            merged->saved.reset();
+            prompts.modify(
+                [&](std::vector<Prompt>& list) { applyMergeToTheLibraryMerged(list, std::move(merged->merged)); });
+        }
         persistenceService_.reportMergeConflicts(conflicts);
     }
     if (changedSinceTheSave) return true;

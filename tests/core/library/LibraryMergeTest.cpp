@@ -70,6 +70,10 @@ Library merge(const Library& base, const Library& theirs, const Library& ours, M
     Library applied = ours;
     EXPECT_TRUE(applyMerge(applied, MergedLibrary(merged)).empty());
     EXPECT_EQ(applied, written);
+    // The fast road, for a library still the one merged.
+    Library appliedInPlace = ours;
+    applyMergeToTheLibraryMerged(appliedInPlace, MergedLibrary(merged));
+    EXPECT_EQ(appliedInPlace, written);
     if (result != nullptr) *result = std::move(merged);
     return written;
 }
