@@ -21,7 +21,9 @@ class InMemoryLibraryFile final : public InMemoryFileSystem, public SharedLibrar
 public:
     static constexpr const char* path = "memory:prompts.json";
 
-    explicit InMemoryLibraryFile(MainLoop& loop) : SharedLibraryFile(files(), path), loop_(loop) {}
+    // The file system, a base constructed before SharedLibraryFile, is the one it saves on.
+    explicit InMemoryLibraryFile(MainLoop& loop)
+        : SharedLibraryFile(static_cast<InMemoryFileSystem&>(*this), path), loop_(loop) {}
 
     using InMemoryFileSystem::isReadOnly;
     using InMemoryFileSystem::read;
@@ -78,8 +80,6 @@ public:
     }
 
 private:
-    InMemoryFileSystem& files() { return *this; }
-
     MainLoop& loop_;
     std::deque<std::pair<Save, Completion>> queue_;
     FileSaveOutcome lastOutcome_;
