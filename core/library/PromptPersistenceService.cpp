@@ -1,12 +1,8 @@
 #include "library/PromptPersistenceService.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdio>
 #include <functional>
 #include <optional>
-#include <unordered_set>
 #include <utility>
 
 #include "common/Utf8.h"
