@@ -201,8 +201,10 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         // A menu or drop-down list takes the focus while it is open (a drop-down list then hands
-        // it to its own list) and gives it back as it closes: the ring stays meanwhile.
-        if (event->type() == QEvent::FocusOut && frame_ &&
+        // it to its own list) and gives it back as it closes: the ring stays meanwhile. Only a
+        // widget losing the focus takes the ring away: the window of a closed list hears of
+        // losing the X server's focus after the list has closed.
+        if (event->type() == QEvent::FocusOut && frame_ && watched->isWidgetType() &&
             static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !QApplication::activePopupWidget()) {
             frame_->setWidget(nullptr);
         }

@@ -1,6 +1,7 @@
 #include "settings/QuickSlotRow.h"
 
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -134,11 +135,14 @@ QuickSlotRow::QuickSlotRow(int slot, QuickSlotsViewModel& model, ShortcutRecorde
     setKey_->setStyleSheet("QPushButton { border: none; background: transparent; color: " +
                            design::styleSheetColor(design::color(secondaryTextColor)) + "; }");
     // The row shows its field, idle: a click on it, or Space, records. The field takes the
-    // focus from the button, which goes away.
+    // focus from the button, which goes away, as the press came: with the keyboard's ring
+    // after Space or Return, without one after a click.
     for (QPushButton* edit : {shortcutBadge_, setKey_}) {
+        connect(edit, &QPushButton::pressed, this,
+                [this] { pressedByMouse_ = QGuiApplication::mouseButtons() != Qt::NoButton; });
         connect(edit, &QPushButton::clicked, this, [this] {
             model_.startEditing(slot_);
-            field_->setFocus(Qt::OtherFocusReason);
+            field_->setFocus(pressedByMouse_ ? Qt::MouseFocusReason : Qt::ShortcutFocusReason);
         });
     }
     field_ = new ShortcutFieldView(
@@ -218,6 +222,15 @@ void QuickSlotRow::fillMenu() {
         choose->setObjectName(QString::fromStdString("prompt-" + prompt.id()));
         connect(choose, &QAction::triggered, this, [this, prompt] { model_.assignPrompt(slot_, prompt); });
     }
+}
+
+// The idle field passes Escape on: the row goes back to its badge or "Set Key", which
+// takes the keyboard's focus. While the field records, the keys go to the recorder.
+void QuickSlotRow::keyPressEvent(QKeyEvent* event) {
+    const bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
+    if (!escape || !field_->hasFocus()) return QWidget::keyPressEvent(event);
+    model_.stopEditing(slot_);
+    (shortcutBadge_->isVisible() ? shortcutBadge_ : setKey_)->setFocus(Qt::ShortcutFocusReason);
 }
 
 void QuickSlotRow::enterEvent(QEnterEvent* event) {

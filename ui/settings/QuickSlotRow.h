@@ -28,6 +28,7 @@ public:
     QMenu* promptMenu() const { return menu_; }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +41,7 @@ private:
     int slot_;
     QuickSlotsViewModel& model_;
     bool hovering_ = false;
+    bool pressedByMouse_ = false;
     Badge* badge_;
     QPushButton* menuButton_;
     ElidedLabel* title_;

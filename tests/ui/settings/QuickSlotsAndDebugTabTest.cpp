@@ -12,7 +12,9 @@
 #include <QSpinBox>
 #include <QTest>
 #include <cstdio>
+#include <functional>
 
+#include "QtAppearance.h"
 #include "Screenshot.h"
 #include "SettingsUiTestbed.h"
 #include "settings/DebugSettingsTab.h"
@@ -43,6 +45,11 @@ protected:
         auto* widget = root.findChild<Widget*>(identifier);
         if (!widget) throw std::logic_error("no " + identifier.toStdString());
         return *widget;
+    }
+    // Whether the keyboard's ring lies just left of `control` in its window's image.
+    static bool ringedIn(const QImage& window, const QWidget& control) {
+        const QPoint leftEdge = control.mapTo(control.window(), QPoint(0, control.height() / 2));
+        return window.pixelColor(leftEdge - QPoint(1, 0)) == focusRingColor(QApplication::palette());
     }
     const Prompt& named(const std::string& title) const {
         for (const Prompt& prompt : store.prompts.get()) {
@@ -179,6 +186,55 @@ TEST_F(TabsTest, TheShortcutBadgeOrSetKeyShowsTheFieldIdleAndAClickOrSpaceOnItRe
         for (const std::uint16_t key : {kShift, kCommand}) keyCapture.release(key);
         EXPECT_EQ(find<QPushButton>(tab, QString("quick-slot-shortcut-%1").arg(c.slot)).text(), "Ctrl+Shift+K");
     }
+}
+
+// The field takes the focus as the badge or "Set Key" was pressed: with the keyboard's ring
+// after Space or Return, without one after a click. Escape in the idle field gives the row
+// its badge or "Set Key" back, with the ring, and writes nothing.
+TEST_F(TabsTest, AShortcutFieldOpenedFromTheKeyboardIsRingedAndEscapeGivesItsBadgeBack) {
+    settings.setShortcut(ShortcutAction::quickSlot4, std::nullopt);
+    const ShortcutMap stored = settings.shortcuts.get();
+    const struct {
+        const char* what;
+        const char* button;
+        int slot;
+        std::function<void(QPushButton&)> press;
+        bool ringed;
+    } cases[] = {
+        {"badge-return", "quick-slot-shortcut-3", 3, [](QPushButton& b) { QTest::keyClick(&b, Qt::Key_Return); }, true},
+        {"set-key-space", "quick-slot-set-key-4", 4, [](QPushButton& b) { QTest::keyClick(&b, Qt::Key_Space); }, true},
+        {"badge-click", "quick-slot-shortcut-3", 3, [](QPushButton& b) { QTest::mouseClick(&b, Qt::LeftButton); },
+         false},
+    };
+    QtAppearance appearance;
+    for (const bool dark : {false, true}) {
+        appearance.setStyle(dark ? Appearance::Style::dark : Appearance::Style::light);
+        for (const auto& each : cases) {
+            SCOPED_TRACE(std::string(each.what) + (dark ? " in dark" : " in light"));
+            QuickSlotsSettingsTab tab(environment());
+            tab.resize(900, 650);
+            tab.show();
+            QApplication::setActiveWindow(&tab);
+            auto& button = find<QPushButton>(tab, each.button);
+            auto& field = find<ShortcutFieldView>(tab, QString("quick-slot-shortcut-field-%1").arg(each.slot));
+            button.setFocus(Qt::ShortcutFocusReason);
+
+            each.press(button);
+            ASSERT_TRUE(field.hasFocus());
+            const QImage opened = tab.grab().toImage();
+            opened.save(
+                screenshotPath(QString("settings-quick-slot-field-%1-%2").arg(each.what, dark ? "dark" : "light")));
+            EXPECT_EQ(ringedIn(opened, field), each.ringed);
+
+            QTest::keyClick(&field, Qt::Key_Escape);
+            EXPECT_FALSE(field.isVisible());
+            EXPECT_FALSE(tab.model().editingSlot());
+            ASSERT_TRUE(button.hasFocus());
+            EXPECT_TRUE(ringedIn(tab.grab().toImage(), button));
+            EXPECT_EQ(settings.shortcuts.get(), stored);
+        }
+    }
+    appearance.setStyle(Appearance::Style::system);
 }
 
 // The clear mark keeps the right end of the field to itself: no text reaches the 25 px
