@@ -42,9 +42,9 @@ Application::Application(const std::filesystem::path& configurationFolder) {
 
     PermissionManager::configure(accessibilityTrust_.get(), workspace_.get(), alerts_.get(), &mainLoop_);
     PermissionManager::shared();
-    appWindows_ = std::make_unique<QtAppWindows>(
-        [this](FontSize fontSize) { return makeSettingsContent(fontSize); },
-        [this](PromptEditorRequest request) { return makeEditor(std::move(request)); });
+    appWindows_ =
+        std::make_unique<QtAppWindows>([this] { return makeSettingsContent(); },
+                                       [this](PromptEditorRequest request) { return makeEditor(std::move(request)); });
     keystrokeSynthesisFlag_ = std::make_unique<KeystrokeSynthesisFlag>(mainLoop_);
     textInsertionService_ = std::make_unique<TextInsertionService>(
         *promptStore_, TextInsertionService::Ports{*pasteboard_, *workspace_, *keySynthesizer_, *accessibilityTrust_,
@@ -108,10 +108,8 @@ void Application::listenForSettingsRequests(const std::filesystem::path& configu
     }
 }
 
-std::unique_ptr<QWidget> Application::makeSettingsContent(FontSize fontSize) {
-    SettingsEnvironment environment = settingsEnvironment();
-    environment.fontSize = fontSize;
-    return std::make_unique<SettingsView>(std::move(environment));
+std::unique_ptr<QWidget> Application::makeSettingsContent() {
+    return std::make_unique<SettingsView>(settingsEnvironment());
 }
 
 QtAppWindows::Editor Application::makeEditor(PromptEditorRequest request) {
@@ -149,7 +147,6 @@ SettingsEnvironment Application::settingsEnvironment() {
     environment.keyCapture = keyCapture_.get();
     environment.shortcutMatchingPause = &keyboardController_->matchingPause();
     environment.softwareUpdateService = [this]() -> SoftwareUpdateService& { return softwareUpdateService(); };
-    environment.fontSize = settings_->fontSize();
     environment.pasteboard = pasteboard_.get();
     environment.workspace = workspace_.get();
     environment.systemInfo = systemInfo_.get();

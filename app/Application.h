@@ -75,7 +75,7 @@ private:
     static constexpr std::chrono::milliseconds kClipboardHandOverLimit{1000};
 
     // The windows' contents: the settings view, and the prompt editor for one request.
-    std::unique_ptr<QWidget> makeSettingsContent(FontSize fontSize);
+    std::unique_ptr<QWidget> makeSettingsContent();
     QtAppWindows::Editor makeEditor(PromptEditorRequest request);
     void listenForSettingsRequests(const std::filesystem::path& configurationFolder);
 

@@ -29,7 +29,7 @@ struct Library : OrganizationTestbed {
 
 std::unique_ptr<OrganizationSettingsTab> showTab(Library& library) {
     auto tab = std::make_unique<OrganizationSettingsTab>(library.store, library.env.loop, library.env.clock,
-                                                         library.env.uuids, FontSize::medium);
+                                                         library.env.uuids, [] { return FontSize::medium; });
     tab->resize(900, 600);
     tab->show();
     return tab;

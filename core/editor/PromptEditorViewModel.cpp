@@ -1,20 +1,13 @@
 #include "editor/PromptEditorViewModel.h"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
-#include <cstdint>
 #include <utility>
 
-#include "common/LineBreaks.h"
 #include "common/UnicodeText.h"
 #include "library/PromptStore.h"
 
 namespace quorvel {
 namespace {
-
-constexpr char32_t kFrameStart = 0xFDD0;
-constexpr char32_t kFrameEnd = 0xFDD1;
 
 // Where the character (code point) at `index` of the UTF-8 `text` begins; the text's size
 // when it holds no more.
@@ -24,25 +17,6 @@ std::size_t characterOffset(std::string_view text, std::size_t index) {
         if (!continuation && index-- == 0) return offset;
     }
     return text.size();
-}
-
-// The most characters (code points) in one paragraph of the content field: the field lays
-// out a paragraph as a whole, whatever line separators it holds.
-std::size_t longestLineLength(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int64_t>(text.size());
-    std::size_t longest = 0;
-    std::size_t current = 0;
-    for (std::int64_t offset = 0; offset < length;) {
-        UChar32 character;
-        U8_NEXT(bytes, offset, length, character);
-        if (character >= 0 && PromptEditorViewModel::breaksFieldParagraph(static_cast<char32_t>(character))) {
-            current = 0;
-        } else {
-            longest = std::max(longest, ++current);
-        }
-    }
-    return longest;
 }
 
 }  // namespace
@@ -69,6 +43,7 @@ void PromptEditorViewModel::setTitle(std::string title) {
 
 void PromptEditorViewModel::setContent(std::string content) {
     content_ = std::move(content);
+    contentReplaced.emit();
     fieldChanged();
 }
 
@@ -102,15 +77,9 @@ std::string_view PromptEditorViewModel::shownContent() const {
     return contentEditable_ ? content : content.substr(0, characterOffset(content, kMaxEditableLineLength));
 }
 
-bool PromptEditorViewModel::breaksFieldParagraph(char32_t character) {
-    return endsParagraph(character) || character == kFrameStart || character == kFrameEnd;
-}
-
-bool PromptEditorViewModel::mayPaste(std::string_view linesAfter) {
-    if (longestLineLength(linesAfter) <= kMaxEditableLineLength) return true;
-    error_ = kLineTooLongText;
+void PromptEditorViewModel::showError(std::string text) {
+    error_ = std::move(text);
     changed.emit();
-    return false;
 }
 
 Size PromptEditorViewModel::formSize() const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/Signal.h"
+#include "editor/ContentFieldModel.h"
 #include "foundation/FontSize.h"
 #include "library/PlacementMode.h"
 #include "library/Prompt.h"
@@ -24,7 +25,7 @@ class PromptStore;
 // host's save handler, which stores it (and closes the editor) or answers with the text of
 // the first reason it was refused; the editor then stays open with the user's text and shows
 // that text. New and existing prompts are edited alike. Main thread only.
-class PromptEditorViewModel {
+class PromptEditorViewModel final : public ContentFieldModel {
 public:
     // Stores the prompt; nullopt when it was accepted, else the error to show.
     using SaveHandler = std::function<std::optional<std::string>(const Prompt&)>;
@@ -38,20 +39,6 @@ public:
     static constexpr double kChevronPoints = 11;
     // The form's frame at the medium size, scaled by the window factor.
     static constexpr Size kBaseFormSize{500, 550};
-    // The longest line (paragraph) the content field edits, in characters (code points). The
-    // field lays out a line on the main thread when it opens and again at every keystroke in
-    // it, and a line without spaces takes time that grows with the square of its length:
-    // within this bound that stays at tens of milliseconds, at a megabyte it took half a
-    // minute. The number of lines costs little.
-    static constexpr std::size_t kMaxEditableLineLength = 20'000;
-    static constexpr const char* kLineTooLongText = "Lines over 20,000 characters cannot be edited";
-
-    // True for a character at which the content field's document starts a new paragraph:
-    // a line break that ends a paragraph, or one of the two noncharacters it takes as frame
-    // marks, U+FDD0 and U+FDD1. A line separator (U+2028) breaks the line within its
-    // paragraph.
-    static bool breaksFieldParagraph(char32_t character);
-
     struct CategoryItem {
         enum class Kind { none, divider, category };
         Kind kind = Kind::none;
@@ -67,11 +54,9 @@ public:
     // --- The form's fields; every change clears a shown error ---
     const std::string& title() const { return title_; }
     void setTitle(std::string title);
-    const std::string& content() const { return content_; }
+    const std::string& content() const override { return content_; }
     void setContent(std::string content);
-    // Replaces `length` bytes of the content at `offset` by `text`, in place: an edit in a
-    // long content costs what the edit changes.
-    void editContent(std::size_t offset, std::size_t length, std::string_view text);
+    void editContent(std::size_t offset, std::size_t length, std::string_view text) override;
     // The tags as one comma-separated text.
     const std::string& tags() const { return tags_; }
     void setTags(std::string tags);
@@ -85,10 +70,10 @@ public:
     // False when the prompt came with a line longer than the field edits: the field then
     // shows the content's beginning, read-only, with kLineTooLongText, and Save keeps it as
     // it is.
-    bool isContentEditable() const { return contentEditable_; }
+    bool isContentEditable() const override { return contentEditable_; }
     // The whole content, or its first kMaxEditableLineLength characters when it is not
     // editable.
-    std::string_view shownContent() const;
+    std::string_view shownContent() const override;
     Size formSize() const;
     // Save is possible while the title holds more than white space.
     bool canSave() const;
@@ -102,11 +87,6 @@ public:
     bool hasUnsavedChanges() const;
 
     // --- What the user does ---
-    // A paste (or drop) after which the lines it touches would read `linesAfter` (what
-    // precedes it on its first line, the pasted text, what follows it on its last line):
-    // refused when one of them would be longer than the bound, with kLineTooLongText as the
-    // error until the next change.
-    bool mayPaste(std::string_view linesAfter);
     // Save or Ctrl+Return: nothing while Save is not possible. True once the host stored
     // the prompt.
     bool save();
@@ -135,6 +115,7 @@ public:
     Signal<> changed;
 
 private:
+    void showError(std::string text) override;
     void fieldChanged();
 
     Prompt original_;

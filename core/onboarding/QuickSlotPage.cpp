@@ -89,7 +89,7 @@ void QuickSlotPage::cancelCreateForm() {
     selectedPrompt_.reset();
     error_.clear();
     newPromptTitle_.clear();
-    newPromptContent_.clear();
+    replaceContent({});
     flow_.setQuickSlotSelected(false);
     changed.emit();
 }
@@ -102,9 +102,20 @@ void QuickSlotPage::setNewPromptTitle(std::string title) {
 }
 
 void QuickSlotPage::setNewPromptContent(std::string content) {
-    newPromptContent_ = std::move(content);
+    replaceContent(std::move(content));
     error_.clear();
     changed.emit();
+}
+
+void QuickSlotPage::editContent(std::size_t offset, std::size_t length, std::string_view text) {
+    newPromptContent_.replace(offset, length, text);
+    error_.clear();
+    changed.emit();
+}
+
+void QuickSlotPage::replaceContent(std::string content) {
+    newPromptContent_ = std::move(content);
+    contentReplaced.emit();
 }
 
 bool QuickSlotPage::canCreate() const {
@@ -124,7 +135,7 @@ void QuickSlotPage::createPrompt() {
         return;
     }
     newPromptTitle_.clear();
-    newPromptContent_.clear();
+    replaceContent({});
     completeChoice(prompt.id());
 }
 

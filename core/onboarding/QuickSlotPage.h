@@ -2,9 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/Signal.h"
+#include "editor/ContentFieldModel.h"
 #include "library/Prompt.h"
 
 namespace quorvel {
@@ -19,8 +22,9 @@ class UuidSource;
 // The third step of the onboarding: gives quick slot 1 its first prompt, one of three
 // recommended built-in prompts (found in the library by title) or one the user writes.
 // The page shows a choice as made only once slot 1 really holds the prompt; slot 1 is
-// taken from any other prompt only after that. Main thread only.
-class QuickSlotPage {
+// taken from any other prompt only after that. The form's content is edited as a prompt's
+// content field edits it. Main thread only.
+class QuickSlotPage final : public ContentFieldModel {
 public:
     enum class State { choosing, creating, chosen };
     static constexpr std::size_t kRecommendedCount = 3;
@@ -61,6 +65,12 @@ public:
     const std::string& newPromptContent() const { return newPromptContent_; }
     void setNewPromptTitle(std::string title);
     void setNewPromptContent(std::string content);
+    // The new prompt's content, as its field edits it: the form starts empty and a paste is
+    // bounded, so the field edits all of it.
+    const std::string& content() const override { return newPromptContent_; }
+    void editContent(std::size_t offset, std::size_t length, std::string_view text) override;
+    bool isContentEditable() const override { return true; }
+    std::string_view shownContent() const override { return newPromptContent_; }
     // A title that is not blank and some content.
     bool canCreate() const;
     void createPrompt();
@@ -72,6 +82,8 @@ private:
     // holds that prompt, or says why not.
     void completeChoice(const std::string& promptId);
     void refuse(std::string error);
+    void showError(std::string text) override { refuse(std::move(text)); }
+    void replaceContent(std::string content);
 
     Environment environment_;
     OnboardingFlow& flow_;

@@ -1,5 +1,8 @@
 #include "palette/PalettePlacement.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "foundation/DefaultPosition.h"
 #include "foundation/LogService.h"
 
@@ -13,29 +16,63 @@ const Screen& screenUnderPointer(const PlacementRequest& request) {
     return request.screens.front();
 }
 
-bool isOnSomeScreen(Point topLeft, const PlacementRequest& request) {
-    const Rect panel{topLeft.x, topLeft.y, request.panelSize.width, request.panelSize.height};
-    for (const Screen& screen : request.screens) {
-        if (panel.intersects(screen.availableGeometry)) return true;
-    }
-    return false;
-}
-
 std::optional<Point> savedPosition(const PlacementRequest& request) {
     if (!request.savedPosition) return std::nullopt;
     const std::optional<Point> point = pointFromText(*request.savedPosition);
-    if (!point) return std::nullopt;
-    logDebug("Loaded saved position: " + pointText(*point), LogCategory::window);
-    if (!isOnSomeScreen(*point, request)) {
-        // The monitor it was on is gone: opening there would put the panel out of reach.
-        logDebug("Saved position " + pointText(*point) + " is on no screen", LogCategory::window);
-        return std::nullopt;
-    }
+    if (point) logDebug("Loaded saved position: " + pointText(*point), LogCategory::window);
     return point;
+}
+
+double overlapArea(const Rect& a, const Rect& b) {
+    const double width = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const double height = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+// The square of the distance between the two rectangles' nearest points: 0 when they meet.
+double squaredGap(const Rect& a, const Rect& b) {
+    const double dx = std::max({0.0, b.x - (a.x + a.width), a.x - (b.x + b.width)});
+    const double dy = std::max({0.0, b.y - (a.y + a.height), a.y - (b.y + b.height)});
+    return dx * dx + dy * dy;
+}
+
+// The screen whose available area holds most of the panel; when it is on none, the one
+// whose area lies nearest to it.
+const Screen& nearestScreen(const Rect& panel, const std::vector<Screen>& screens) {
+    const auto farness = [&](const Screen& screen) {
+        return std::pair(-overlapArea(panel, screen.availableGeometry), squaredGap(panel, screen.availableGeometry));
+    };
+    return *std::ranges::min_element(screens, {}, farness);
+}
+
+// The panel moved the least that puts it wholly in `area`: its top-left corner in view
+// when it is larger than the area.
+Point movedInto(const Rect& area, const Rect& panel) {
+    return Point{std::max(area.x, std::min(panel.x, area.x + area.width - panel.width)),
+                 std::max(area.y, std::min(panel.y, area.y + area.height - panel.height))};
 }
 
 Point centred(const Rect& area, Size panel) {
     return Point{area.x + (area.width - panel.width) * 0.5, area.y + (area.height - panel.height) * 0.5};
+}
+
+// The remembered place, moved the least that puts the panel wholly on the screen holding
+// most of it there. On no screen any more (its monitor is gone, or smaller), the panel is
+// centred on the screen nearest to it.
+Point rememberedPosition(Point saved, const PlacementRequest& request) {
+    const Rect panel{saved.x, saved.y, request.panelSize.width, request.panelSize.height};
+    const Rect& area = nearestScreen(panel, request.screens).availableGeometry;
+    if (!panel.intersects(area)) {
+        logDebug("Saved position " + pointText(saved) + " is on no screen", LogCategory::window);
+        logDebug("Positioned at center", LogCategory::window);
+        return centred(area, request.panelSize);
+    }
+    const Point onScreen = movedInto(area, panel);
+    if (onScreen != saved) {
+        logDebug("Saved position " + pointText(saved) + " moved onto the screen", LogCategory::window);
+    }
+    logDebug("Using saved window position: " + pointText(onScreen), LogCategory::window);
+    return onScreen;
 }
 
 }  // namespace
@@ -51,10 +88,7 @@ std::optional<Point> palettePosition(const PlacementRequest& request) {
         return Point{centred(area, request.panelSize).x, area.y + area.height * 0.3};
     }
     if (mode == DefaultPosition::remember) {
-        if (const std::optional<Point> saved = savedPosition(request)) {
-            logDebug("Using saved window position: " + pointText(*saved), LogCategory::window);
-            return saved;
-        }
+        if (const std::optional<Point> saved = savedPosition(request)) return rememberedPosition(*saved, request);
         logDebug("No saved position found, using center", LogCategory::window);
     }
     logDebug("Positioned at center", LogCategory::window);

@@ -19,7 +19,6 @@ struct WindowParameters {
     Size size;
     bool resizable = false;
     bool floating = false;
-    FontSize fontSize = FontSize::medium;
 };
 
 // One prompt in the prompt editor. `onSave` is handed the edited prompt and answers

@@ -17,8 +17,7 @@ Size WindowManagementService::editorPanelSize(FontSize fontSize) {
 
 void WindowManagementService::showSettingsWindow() {
     if (!settingsWindow_) {
-        settingsWindow_ = windows_.createSettingsWindow(
-            WindowParameters{kSettingsTitle, kSettingsSize, false, false, appSettings_.fontSize()});
+        settingsWindow_ = windows_.createSettingsWindow(WindowParameters{kSettingsTitle, kSettingsSize, false, false});
         logSuccess("Settings window created", LogCategory::window);
     }
     settingsWindow_->bringToFront();
@@ -46,7 +45,7 @@ bool WindowManagementService::showPromptEditor(const Prompt& prompt, std::vector
     };
     if (!promptEditorWindow_) {
         promptEditorWindow_ =
-            windows_.createEditorPanel(WindowParameters{kEditorTitle, editorPanelSize(fontSize), true, true, fontSize});
+            windows_.createEditorPanel(WindowParameters{kEditorTitle, editorPanelSize(fontSize), true, true});
         logSuccess("Prompt editor window created", LogCategory::window);
     }
     promptEditorWindow_->showEditor(

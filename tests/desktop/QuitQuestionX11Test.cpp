@@ -70,7 +70,7 @@ protected:
 
     TestEnvironment env;
     PromptEditorRequest::SaveHandler saved = [](const Prompt&) { return std::nullopt; };
-    QtAppWindows windows{[](FontSize) { return std::make_unique<QWidget>(); },
+    QtAppWindows windows{[] { return std::make_unique<QWidget>(); },
                          [this](PromptEditorRequest request) {
                              auto* editor = new PromptEditorView(request.prompt, {}, request.fontSize, env.uuids,
                                                                  request.onSave, request.onCancel);

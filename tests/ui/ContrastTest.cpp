@@ -222,7 +222,8 @@ TEST_F(ContrastTest, FieldBordersAndButtonTitlesOfTheWindowsStandOut) {
             makePrompt(env, "Title", "Content"), {"Writing"}, FontSize::medium, env.uuids,
             [](const Prompt&) { return std::nullopt; }, [] {});
         OrganizationTestbed bed({{.title = "Prompt"}});
-        OrganizationSettingsTab organization{bed.store, bed.env.loop, bed.env.clock, bed.env.uuids, FontSize::medium};
+        OrganizationSettingsTab organization{bed.store, bed.env.loop, bed.env.clock, bed.env.uuids,
+                                             [] { return FontSize::medium; }};
         bed.env.loop.runUntilIdle();
         const auto inEditor = [&](const char* name) { return editor.findChild<QWidget*>(name); };
         const auto inOrganization = [&](const char* name) { return organization.findChild<QWidget*>(name); };

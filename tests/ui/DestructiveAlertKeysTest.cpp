@@ -73,7 +73,8 @@ TEST_F(DestructiveAlertKeysTest, ReturnAndEscapeCancelAndOnlyTabThenSpaceDestroy
     const Tab debug = [&] { return std::make_unique<DebugSettingsTab>(withQtAlerts()); };
     const Tab general = [&] { return std::make_unique<GeneralSettingsTab>(withQtAlerts()); };
     const Tab organization = [&] {
-        return std::make_unique<OrganizationSettingsTab>(store, env.loop, env.clock, env.uuids, FontSize::medium);
+        return std::make_unique<OrganizationSettingsTab>(store, env.loop, env.clock, env.uuids,
+                                                         [] { return FontSize::medium; });
     };
     const struct {
         const char* name;

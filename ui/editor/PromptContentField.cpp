@@ -6,16 +6,17 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Utf8Text.h"
-#include "editor/PromptEditorViewModel.h"
+#include "editor/ContentFieldModel.h"
 
 namespace quorvel {
 namespace {
 
 // The units the field's document turns into a paragraph separator.
-bool breaksParagraph(QChar unit) { return PromptEditorViewModel::breaksFieldParagraph(unit.unicode()); }
+bool breaksParagraph(QChar unit) { return ContentFieldModel::breaksFieldParagraph(unit.unicode()); }
 
 // `middle`, to stand between `before` and `after`, with an LF put after a lone CR that an LF
 // would otherwise follow across either join: the two would read as one line break where
@@ -119,19 +120,34 @@ std::size_t storedOffset(std::string_view stored, std::size_t from, qsizetype un
 
 }  // namespace
 
-PromptContentField::PromptContentField(PromptEditorViewModel& model, QWidget* parent)
-    : QPlainTextEdit(wholeText(model.shownContent().substr(byteOrderMarkLength(model.shownContent()))), parent),
-      model_(model),
-      lastEditEnd_{0, byteOrderMarkLength(model.shownContent())} {
-    setReadOnly(!model_.isContentEditable());
+PromptContentField::PromptContentField(ContentFieldModel& model, QWidget* parent)
+    : QPlainTextEdit(parent), model_(model) {
     connect(document(), &QTextDocument::undoCommandAdded, this,
             [this] { undoSteps_ = document()->availableUndoSteps(); });
     connect(document(), &QTextDocument::contentsChange, this, &PromptContentField::handOverEdit);
+    contentReplaced_ = model_.contentReplaced.connect([this] { showContent(); });
+    showContent();
+}
+
+// The model's content as the whole text, with no undo history: the edits recorded so far
+// were made to a content that is gone.
+void PromptContentField::showContent() {
+    const std::string_view shown = model_.shownContent();
+    const std::size_t mark = byteOrderMarkLength(shown);
+    showingContent_ = true;
+    setPlainText(wholeText(shown.substr(mark)));
+    showingContent_ = false;
+    setReadOnly(!model_.isContentEditable());
+    lastEditEnd_ = {0, mark};
+    edits_.clear();
+    editsDone_ = 0;
+    undoSteps_ = document()->availableUndoSteps();
 }
 
 // The document reports a change once its undo history holds it: a new edit after adding
 // its step (or merging it into the last one), an undo or a redo after moving between steps.
 void PromptContentField::handOverEdit(int position, int removed, int added) {
+    if (showingContent_) return;
     const int undoSteps = document()->availableUndoSteps();
     if (undoSteps < undoSteps_) {
         undoEdits(undoSteps);
@@ -148,6 +164,7 @@ void PromptContentField::handOverEdit(int position, int removed, int added) {
 // little however long the content is.
 void PromptContentField::storeEdit(int position, int removed, int added) {
     edits_.erase(edits_.begin() + static_cast<std::ptrdiff_t>(editsDone_), edits_.end());
+    if (paste_) return storePaste(*std::exchange(paste_, std::nullopt));
     const std::string& content = model_.content();
     const std::size_t start = storedOffset(content, lastEditEnd_.offset, position - lastEditEnd_.position);
     const std::size_t end = storedOffset(content, start, removed);
@@ -165,11 +182,29 @@ void PromptContentField::storeEdit(int position, int removed, int added) {
     const std::string editedPart =
         keptApart(contentAfterEdit(wholeText(storedPart), changed.selectedText(), unchangedEnd), whole.substr(0, start),
                   whole.substr(end));
-    if (editedPart == storedPart) return;
-    StoredEdit edit{undoSteps_, {position, start}, {}, std::string(storedPart), editedPart};
-    model_.editContent(start, end - start, editedPart);
-    lastEditEnd_ = edit.end = {changed.selectionEnd(), start + editedPart.size()};
-    edits_.push_back(std::move(edit));
+    putStored({position, start}, end, editedPart, changed.selectionEnd());
+}
+
+// A paste puts its text over the selection as it came, every line break as it was: the
+// document holds each of them as the stored text's own.
+void PromptContentField::storePaste(const Paste& paste) {
+    const std::string& content = model_.content();
+    const std::size_t start = storedOffset(content, lastEditEnd_.offset, paste.from - lastEditEnd_.position);
+    const std::size_t end = storedOffset(content, start, paste.to - paste.from);
+    const std::string_view whole = content;
+    const auto units = paste.text.size() - paste.text.count(QStringLiteral("\r\n"));
+    putStored({paste.from, start}, end, keptApart(paste.text.toStdString(), whole.substr(0, start), whole.substr(end)),
+              paste.from + static_cast<int>(units));
+}
+
+// Replaces the stored text from `start` to `end` by `put`, which the document holds up to
+// `endPosition`, and records the edit for undo and redo.
+void PromptContentField::putStored(Place start, std::size_t end, std::string put, int endPosition) {
+    const std::string replaced = model_.content().substr(start.offset, end - start.offset);
+    if (put == replaced) return;
+    model_.editContent(start.offset, replaced.size(), put);
+    lastEditEnd_ = {endPosition, start.offset + put.size()};
+    edits_.push_back(StoredEdit{undoSteps_, start, lastEditEnd_, replaced, std::move(put)});
     editsDone_ = edits_.size();
 }
 
@@ -205,9 +240,11 @@ void PromptContentField::keyPressEvent(QKeyEvent* event) {
 
 // Checked before the text reaches the document: laying out a long line is what takes the time.
 void PromptContentField::insertFromMimeData(const QMimeData* source) {
-    if (model_.mayPaste(linesAfterInsertion(textCursor(), source->text()).toStdString())) {
-        QPlainTextEdit::insertFromMimeData(source);
-    }
+    const QTextCursor cursor = textCursor();
+    if (!model_.mayPaste(linesAfterInsertion(cursor, source->text()).toStdString())) return;
+    paste_ = Paste{cursor.selectionStart(), cursor.selectionEnd(), source->text()};
+    QPlainTextEdit::insertFromMimeData(source);
+    paste_.reset();
 }
 
 }  // namespace quorvel

@@ -4,13 +4,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "Design.h"
 #include "ElidedLabel.h"
 #include "OnboardingMotion.h"
 #include "OnboardingStyle.h"
+#include "editor/PromptContentField.h"
 #include "foundation/AppSettings.h"
 
 namespace quorvel {
@@ -188,14 +188,12 @@ QWidget* QuickSlotPageView::buildCreateForm() {
     connect(titleField_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.setNewPromptTitle(text.toStdString()); });
     column->addWidget(titleField_);
-    contentField_ = new QPlainTextEdit;
+    contentField_ = new PromptContentField(model_);
     contentField_->setObjectName("new-prompt-content");
     contentField_->setPlaceholderText("Prompt content (e.g., \"Think about this carefully.\")");
     contentField_->setTabChangesFocus(true);
     styleField(*contentField_);
     contentField_->setFixedHeight(contentField_->fontMetrics().lineSpacing() * 4 + 14);
-    connect(contentField_, &QPlainTextEdit::textChanged, this,
-            [this] { model_.setNewPromptContent(contentField_->toPlainText().toStdString()); });
     column->addWidget(contentField_);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
@@ -258,9 +256,6 @@ void QuickSlotPageView::refresh() {
     successLine_->setVisible(state == QuickSlotPage::State::chosen);
     successText_->setText(qt(model_.successText()));
     if (titleField_->text() != qt(model_.newPromptTitle())) titleField_->setText(qt(model_.newPromptTitle()));
-    if (contentField_->toPlainText() != qt(model_.newPromptContent())) {
-        contentField_->setPlainText(qt(model_.newPromptContent()));
-    }
     createButton_->setEnabled(model_.canCreate());
     error_->setText(qt(model_.error()));
     error_->setVisible(!model_.error().empty());

@@ -6,12 +6,12 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace quorvel {
 
 class OnboardingFlow;
+class PromptContentField;
 
 // The first quick-slot step: slot 1's key and prompt, then either the three recommended
 // prompts and "Create New Prompt", the form for a new prompt, or the line that says the
@@ -38,7 +38,7 @@ private:
     QWidget* choices_ = nullptr;
     QWidget* createForm_ = nullptr;
     QLineEdit* titleField_ = nullptr;
-    QPlainTextEdit* contentField_ = nullptr;
+    PromptContentField* contentField_ = nullptr;
     QPushButton* createButton_ = nullptr;
     QWidget* successLine_ = nullptr;
     QLabel* successText_ = nullptr;

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <functional>
 
-#include "foundation/FontSize.h"
-
 namespace quorvel {
 
 class Alerts;
@@ -43,8 +41,6 @@ struct SettingsEnvironment {
     ShortcutMatchingPause* shortcutMatchingPause = nullptr;
     // The update service comes into being on first use: the General tab's first showing.
     std::function<SoftwareUpdateService&()> softwareUpdateService{};
-    // Taken once when the window is built, for the views in it that scale their text.
-    FontSize fontSize = FontSize::medium;
     // The Debug tab: the exports, the reports and the resets.
     Pasteboard* pasteboard = nullptr;
     Workspace* workspace = nullptr;

@@ -9,6 +9,7 @@
 #include "Design.h"
 #include "Divider.h"
 #include "SymbolCatalogue.h"
+#include "foundation/AppSettings.h"
 #include "settings/DebugSettingsTab.h"
 #include "settings/GeneralSettingsTab.h"
 #include "settings/QuickSlotsSettingsTab.h"
@@ -139,8 +140,9 @@ QWidget* SettingsView::buildPage(SettingsTab tab) {
     switch (tab) {
         case SettingsTab::general: return new GeneralSettingsTab(environment_, this);
         case SettingsTab::organization:
-            return new OrganizationSettingsTab(*environment_.promptStore, *environment_.loop, *environment_.clock,
-                                               *environment_.uuids, environment_.fontSize, this);
+            return new OrganizationSettingsTab(
+                *environment_.promptStore, *environment_.loop, *environment_.clock, *environment_.uuids,
+                [&settings = *environment_.settings] { return settings.fontSize(); }, this);
         case SettingsTab::quickSlots: return new QuickSlotsSettingsTab(environment_, this);
         case SettingsTab::debug: return new DebugSettingsTab(environment_, this);
     }

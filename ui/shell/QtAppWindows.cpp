@@ -93,7 +93,7 @@ QtAppWindows::QtAppWindows(SettingsContent settingsContent, EditorContent editor
 std::unique_ptr<HostedWindow> QtAppWindows::createSettingsWindow(const WindowParameters& parameters) {
     auto window = makeWindow(parameters, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                        Qt::WindowMinimizeButtonHint, "settings-window");
-    window->layout()->addWidget(settingsContent_(parameters.fontSize).release());
+    window->layout()->addWidget(settingsContent_().release());
     settingsWindow_ = window.get();
     return std::make_unique<QtHostedWindow>(std::move(window));
 }

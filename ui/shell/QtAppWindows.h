@@ -16,7 +16,7 @@ namespace quorvel {
 class QtAppWindows final : public AppWindows {
 public:
     // The settings window's content, built once with the window.
-    using SettingsContent = std::function<std::unique_ptr<QWidget>(FontSize)>;
+    using SettingsContent = std::function<std::unique_ptr<QWidget>()>;
     // An editor for a request, and how to ask it whether it holds unsaved changes.
     struct Editor {
         std::unique_ptr<QWidget> widget;

@@ -184,6 +184,7 @@ TEST_F(QuickSlotPageTest, EditingTheFormClearsTheRefusal) {
     const std::function<void(QuickSlotPage&)> edits[] = {
         [](QuickSlotPage& page) { page.setNewPromptTitle("Mine and Yours"); },
         [](QuickSlotPage& page) { page.setNewPromptContent("Think first, then answer."); },
+        [](QuickSlotPage& page) { page.editContent(5, 0, ","); },
     };
     for (const auto& edit : edits) {
         auto page = makePage();
@@ -195,6 +196,28 @@ TEST_F(QuickSlotPageTest, EditingTheFormClearsTheRefusal) {
         edit(*page);
         EXPECT_EQ(page->error(), "");
     }
+}
+
+// The content field edits the form's content in place; only a content put there otherwise
+// is shown afresh.
+TEST_F(QuickSlotPageTest, TheContentFieldEditsTheFormInPlaceAndRefusesALineTooLongToEdit) {
+    auto page = makePage();
+    page->openCreateForm();
+    int replaced = 0;
+    const Connection counting = page->contentReplaced.connect([&] { ++replaced; });
+    page->editContent(0, 0, "One\r\nTwo");
+    page->editContent(3, 2, "\u2028");
+    EXPECT_EQ(page->newPromptContent(), "One\u2028Two");
+    EXPECT_EQ(replaced, 0);
+
+    EXPECT_TRUE(page->mayPaste(std::string(ContentFieldModel::kMaxEditableLineLength, 'a')));
+    EXPECT_EQ(page->error(), "");
+    EXPECT_FALSE(page->mayPaste(std::string(ContentFieldModel::kMaxEditableLineLength + 1, 'a')));
+    EXPECT_EQ(page->error(), ContentFieldModel::kLineTooLongText);
+
+    page->cancelCreateForm();
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(page->newPromptContent(), "");
 }
 
 TEST_F(QuickSlotPageTest, ANewPromptIsStoredTrimmedTaggedAndInSlotOne) {

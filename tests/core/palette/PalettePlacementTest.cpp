@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fakes/TestEnvironment.h"
 #include "palette/PaletteGeometry.h"
 
@@ -108,13 +110,6 @@ TEST(PalettePlacement, PlacesThePanelByModeSavedPointFontSizeAndScreens) {
          {kLeft, kRight},
          {5, 5},
          Point{2500, 100}},
-        {"remembered, partly off screen",
-         "Remember Last Position",
-         "{1800, 900}",
-         FontSize::extraLarge,
-         {kLeft},
-         {5, 5},
-         Point{1800, 900}},
         {"nothing saved: centre", "Remember Last Position", none, FontSize::medium, {kLeft}, {5, 5}, Point{685, 360}},
         {"garbage saved: centre",
          "Remember Last Position",
@@ -154,6 +149,60 @@ TEST(PalettePlacement, PlacesThePanelByModeSavedPointFontSizeAndScreens) {
     }
 }
 
+// Whether the panel at `topLeft` lies wholly in the available area of one of the screens.
+bool isWhollyOnAScreen(Point topLeft, Size size, const std::vector<Screen>& screens) {
+    return std::ranges::any_of(screens, [&](const Screen& screen) {
+        const Rect& area = screen.availableGeometry;
+        return topLeft.x >= area.x && topLeft.y >= area.y && topLeft.x + size.width <= area.x + area.width &&
+               topLeft.y + size.height <= area.y + area.height;
+    });
+}
+
+// The panel grows with the font size: a remembered point that held it at one size may cut
+// it at another, and the monitor it was on may be gone.
+TEST(PalettePlacement, OpensTheRememberedPanelWhollyOnTheScreenNearestToItsPlaceAtEveryFontSize) {
+    TestEnvironment env;
+    // A laptop's 1280x800 screen alone.
+    const Screen laptop{{0, 0, 1280, 800}, {0, 0, 1280, 800}};
+    const std::vector<Screen> one{laptop};
+    const std::vector<Screen> two{kLeft, kRight};
+    // Where the panel goes: `at`, less these parts of its width and height (with 1 its
+    // right or bottom edge is at `at`; with 0.5 its centre).
+    const struct {
+        const char* name;
+        std::vector<Screen> screens;
+        const char* saved;
+        Point at;
+        Point lessPanel;
+    } cases[] = {
+        {"on the screen", one, "{100, 100}", {100, 100}, {0, 0}},
+        {"half off: moved in", one, "{900, 500}", {1280, 800}, {1, 1}},
+        {"a corner in view: moved in", one, "{1250, 780}", {1280, 800}, {1, 1}},
+        {"off the top left: moved in", one, "{-200, -100}", {0, 0}, {0, 0}},
+        {"under the top panel: moved below it", {kLeft}, "{300, 10}", {300, 40}, {0, 0}},
+        {"wholly off: centred", one, "{1400, 100}", {640, 400}, {0.5, 0.5}},
+        {"on the second screen", two, "{2500, 100}", {2500, 100}, {0, 0}},
+        {"across the seam, mostly right: onto the right", two, "{1800, 300}", {1920, 300}, {0, 0}},
+        {"across the seam, mostly left: onto the left", two, "{1500, 300}", {1920, 300}, {1, 0}},
+        {"below the shorter screen's bottom: moved up", two, "{2500, 900}", {2500, 1024}, {0, 1}},
+        {"under the shorter screen, on neither: centred on it", two, "{2500, 1050}", {2560, 512}, {0.5, 0.5}},
+        {"beyond the right screen: centred on it", two, "{3300, 100}", {2560, 512}, {0.5, 0.5}},
+        {"beyond the left screen: centred on it", two, "{-1000, 100}", {960, 560}, {0.5, 0.5}},
+    };
+    for (const auto& each : cases) {
+        for (const FontSize fontSize : kAllFontSizes) {
+            const Size size = paletteSize(fontSize);
+            // The pointer is on the first screen, wherever the panel was.
+            const std::optional<Point> topLeft =
+                palettePosition({"Remember Last Position", each.saved, size, each.screens, {5, 5}});
+            ASSERT_TRUE(topLeft) << each.name;
+            const Point expected{each.at.x - each.lessPanel.x * size.width, each.at.y - each.lessPanel.y * size.height};
+            EXPECT_EQ(*topLeft, expected) << each.name << ", " << rawValue(fontSize);
+            EXPECT_TRUE(isWhollyOnAScreen(*topLeft, size, each.screens)) << each.name << ", " << rawValue(fontSize);
+        }
+    }
+}
+
 TEST(PalettePlacement, LogsWhereThePanelWentAndWhy) {
     TestEnvironment env;
     palettePosition({"Remember Last Position", std::nullopt, paletteSize(FontSize::medium), {kLeft}, {}});
@@ -167,7 +216,11 @@ TEST(PalettePlacement, LogsWhereThePanelWentAndWhy) {
 
     palettePosition({"Remember Last Position", "{5000, 200}", paletteSize(FontSize::medium), {kLeft}, {}});
     EXPECT_EQ(env.logEntriesContaining("Saved position {5000, 200} is on no screen").size(), 1u);
-    EXPECT_EQ(env.logEntriesContaining("No saved position found, using center").size(), 2u);
+    EXPECT_EQ(env.logEntriesContaining("Positioned at center").size(), 2u);
+
+    palettePosition({"Remember Last Position", "{1800, 900}", paletteSize(FontSize::medium), {kLeft}, {}});
+    EXPECT_EQ(env.logEntriesContaining("Saved position {1800, 900} moved onto the screen").size(), 1u);
+    EXPECT_EQ(env.logEntriesContaining("Using saved window position: {1370, 680}").size(), 1u);
 }
 
 }  // namespace

@@ -188,6 +188,17 @@ TEST_F(WindowControllerTest, DraggingStoresThePositionWhichTheRememberSettingUse
     EXPECT_EQ(windows.panel().position(), (Point{300, 200}));
 }
 
+TEST_F(WindowControllerTest, APanelMovedOntoTheScreenLeavesTheRememberedPlaceUntilTheUserMovesIt) {
+    settings.defaultPosition.set("Remember Last Position");
+    env.preferences.set(AppSettings::paletteWindowPositionKey, std::string("{1800, 900}"));
+    FakePalettePanel& panel = createPanel();
+    windowController.showPalette(settings);
+    EXPECT_EQ(panel.position(), (Point{1370, 680}));
+    EXPECT_EQ(env.preferences.string(AppSettings::paletteWindowPositionKey), "{1800, 900}");
+    panel.dragTo({1000, 600});
+    EXPECT_EQ(env.preferences.string(AppSettings::paletteWindowPositionKey), "{1000, 600}");
+}
+
 TEST_F(WindowControllerTest, LosingTheFocusAsksToHideOnlyWhileHideOnClickOutsideIsOn) {
     FakePalettePanel& panel = createPanel();
     windowController.showPalette(settings);

@@ -142,6 +142,13 @@ TEST_F(PromptContentFieldTest, EditsWhereTheFieldAndTheStoredTextDifferAreStored
          {press(6, Qt::Key_X), pressOver(4, 7, Qt::Key_Return, Qt::ShiftModifier),
           press(3, Qt::Key_Return, Qt::ShiftModifier), pressOver(4, 7, Qt::Key_Return)},
          "a\rb\n\r\n"},
+        // A paste is stored as it came, each line break and no-break space as it was.
+        {"a paste of every kind of line break and a no-break space",
+         "ab",
+         {pasteOver(1, 1, "1\r\n2\r3\u20284\u20295\u00A06\n")},
+         "a1\r\n2\r3\u20284\u20295\u00A06\nb"},
+        {"a paste of line breaks over line breaks", "a\nb\rc", {pasteOver(1, 4, "\r\nB\u2029")}, "a\r\nB\u2029c"},
+        {"a paste ending in a lone CR before an LF", "a\nb", {pasteOver(1, 1, "x\r")}, "ax\r\n\nb"},
         // The field holds such a character in two units; these pairs share one of them.
         {"a paste over a character with the same first unit",
          "a\U0001F600b",
@@ -221,12 +228,12 @@ TEST_F(PromptContentFieldTest, ALeadingByteOrderMarkStaysInFrontOfWhatIsDoneAtTh
 
 // The stored content that the field's steps should give, worked out plainly. The content
 // after a leading U+FEFF is one piece of stored text per character (a CR LF is one), and
-// the mark stays in front of them. An edit replaces the pieces of the characters it covers
-// by those it brings, line breaks as LF; but where it covers and brings what reads the same
-// at either end (a line break over a line break), the pieces there keep their bytes. A
-// lone CR that an LF comes to follow is written CR LF, so that the two stay two line
-// breaks. An undo or a redo brings back the content as it was at that step of the
-// document's undo history.
+// the mark stays in front of them. A paste replaces the pieces of the characters it covers
+// by its own, as they came. A keystroke replaces them by those it brings, line breaks as
+// LF; but where it covers and brings what reads the same at either end (a line break over
+// a line break), the pieces there keep their bytes. A lone CR that an LF comes to follow
+// is written CR LF, so that the two stay two line breaks. An undo or a redo brings back the content as it was at that
+// step of the document's undo history.
 class PlainRoad {
 public:
     explicit PlainRoad(std::string_view content) {
@@ -242,7 +249,7 @@ public:
     }
 
     // Replaces the characters from `from` to `to` (places in the field's document) with
-    // the UTF-8 `brought`, as typed or pasted.
+    // the UTF-8 `brought`, as typed.
     void replace(int from, int to, std::string_view brought) {
         std::size_t first = pieceAt(from);
         std::size_t last = pieceAt(to);
@@ -255,12 +262,10 @@ public:
         for (std::size_t index = head; index < tail; ++index) {
             put.push_back(isBreak(added[index]) ? "\n" : added[index]);
         }
-        pieces_.erase(pieces_.begin() + first, pieces_.begin() + last);
-        pieces_.insert(pieces_.begin() + first, put.begin(), put.end());
-        if (first > 0 && pieces_[first - 1] == "\r" && first < pieces_.size() && pieces_[first].starts_with('\n')) {
-            pieces_[first - 1] = "\r\n";
-        }
+        putPieces(first, last, put);
     }
+    // Replaces the characters from `from` to `to` with the UTF-8 `pasted`, as it came.
+    void paste(int from, int to, std::string_view pasted) { putPieces(pieceAt(from), pieceAt(to), piecesOf(pasted)); }
     // The place of the character before `position`, or of the one after it.
     int before(int position) const { return position - unitsOf(pieces_[pieceAt(position) - 1]); }
     int after(int position) const { return position + unitsOf(pieces_[pieceAt(position)]); }
@@ -276,6 +281,17 @@ public:
     void movedTo(int undoSteps) { pieces_ = std::prev(history_.upper_bound(at_ = undoSteps))->second; }
 
 private:
+    void putPieces(std::size_t first, std::size_t last, const std::vector<std::string>& put) {
+        pieces_.erase(pieces_.begin() + first, pieces_.begin() + last);
+        pieces_.insert(pieces_.begin() + first, put.begin(), put.end());
+        // At either end of what was put.
+        for (const std::size_t after : {first, first + put.size()}) {
+            if (after > 0 && pieces_[after - 1] == "\r" && after < pieces_.size() && pieces_[after].starts_with('\n')) {
+                pieces_[after - 1] = "\r\n";
+            }
+        }
+    }
+
     static bool isBreak(std::string_view piece) {
         return piece == "\r\n" || piece == "\r" || piece == "\n" || piece == "\u2028" || piece == "\u2029" ||
                piece == "\uFDD0" || piece == "\uFDD1";
@@ -406,7 +422,7 @@ private:
             names += std::string(names.empty() ? "" : "+") + piece.name;
         }
         quorvel::paste(field_, text);
-        road_.replace(from, to, text);
+        road_.paste(from, to, text);
         road_.editedTo(undoSteps());
         return names;
     }

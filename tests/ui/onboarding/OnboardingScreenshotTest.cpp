@@ -75,6 +75,22 @@ TEST(OnboardingScreenshotTest, WritesAPresetRingedByTheKeyboard) {
     }
 }
 
+// The form for a new prompt, its content pasted with every kind of line break.
+TEST(OnboardingScreenshotTest, WritesTheNewPromptFormWithAPastedContent) {
+    OnboardingWidgetTestbed bed;
+    bed.settings.enableAnimations.set(false);
+    const QStringList files = saveScreenshots("onboarding-quick-slot-create", [&]() -> std::unique_ptr<QWidget> {
+        auto window = std::make_unique<OnboardingWindowWidget>(bed.environment(), true);
+        window->showFlow(bed.flowAt(OnboardingFlow::quickSlot));
+        QuickSlotPage& page = static_cast<QuickSlotPageView*>(window->view()->page())->model();
+        page.openCreateForm();
+        page.setNewPromptTitle("Review");
+        page.setNewPromptContent("Review\u00A0this:\r\nfirst line\rsecond line\u2028third\u2029fourth");
+        return window;
+    });
+    for (const QString& file : files) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+}
+
 const char* const kHebrewTitle =
     "\u05e1\u05d9\u05db\u05d5\u05dd \u05e9\u05dc \u05d4\u05de\u05e1\u05de\u05da \u05d4\u05d0\u05e8\u05d5\u05da "
     "\u05d4\u05d6\u05d4 \u05d1\u05e9\u05dc\u05d5\u05e9\u05d4 \u05de\u05e9\u05e4\u05d8\u05d9\u05dd "

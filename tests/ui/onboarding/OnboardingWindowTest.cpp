@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -8,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 #include "OnboardingWidgetTestbed.h"
@@ -317,6 +319,39 @@ TEST_F(OnboardingWindowTest, CreatePromptFromTheKeyboardHandsTheKeysToContinue) 
 
     press(Qt::Key_Return);
     EXPECT_EQ(page(), "ready-page");
+}
+
+// The new prompt's content is edited as the prompt editor edits it: what the user pastes
+// is stored as pasted, every line break and every no-break space as it came.
+TEST_F(OnboardingWindowTest, TheNewPromptKeepsThePastedBytesOfItsContent) {
+    const struct {
+        const char* title;
+        std::string pasted;
+    } cases[] = {
+        {"No-break space", "Body\u00A0nbsp"},
+        {"CR LF", "One\r\nTwo"},
+        {"Lone CR", "One\rTwo"},
+        {"Line separator", "One\u2028Two"},
+        {"Paragraph separator", "One\u2029Two"},
+        {"Each of them", "Body\u00A0nbsp\r\nCRLF\u2028LS\rCR\u2029PS\nLF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        open(OnboardingFlow::quickSlot);
+        click("create-new-prompt-row");
+        QTest::keyClicks(find<QLineEdit>("new-prompt-title"), c.title);
+        auto* content = find<QPlainTextEdit>("new-prompt-content");
+        QApplication::clipboard()->setText(QString::fromStdString(c.pasted));
+        QTest::keyClick(content, Qt::Key_V, Qt::ControlModifier);
+        click("create-prompt-button");
+        ASSERT_TRUE(visible("quick-slot-success"));
+        const auto& prompts = bed.store.prompts.get();
+        const auto created =
+            std::ranges::find_if(prompts, [&](const Prompt& prompt) { return prompt.title == c.title; });
+        ASSERT_NE(created, prompts.end());
+        EXPECT_EQ(created->content, c.pasted);
+        EXPECT_TRUE(content->document()->isEmpty()) << "the form starts afresh";
+    }
 }
 
 TEST_F(OnboardingWindowTest, GrantAccessWithoutAnX11SessionChecksThenExplains) {

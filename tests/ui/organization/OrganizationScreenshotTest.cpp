@@ -51,8 +51,8 @@ struct ShownTab : QWidget {
     OrganizationSettingsTab* tab;
 
     ShownTab()
-        : tab(new OrganizationSettingsTab(bed.store, bed.env.loop, bed.env.clock, bed.env.uuids, FontSize::medium,
-                                          this)) {
+        : tab(new OrganizationSettingsTab(
+              bed.store, bed.env.loop, bed.env.clock, bed.env.uuids, [] { return FontSize::medium; }, this)) {
         resize(900, 600);
         tab->resize(size());
         // Tags, a few ticks and a favourite, as a library in use has them.

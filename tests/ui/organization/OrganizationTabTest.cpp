@@ -27,6 +27,7 @@
 
 #include "QtAlerts.h"
 #include "ShownLabel.h"
+#include "editor/PromptEditorView.h"
 #include "fakes/FakeAlerts.h"
 #include "fakes/OrganizationTestbed.h"
 #include "organization/OrganizationTabModel.h"
@@ -99,7 +100,7 @@ protected:
     }
 
     OrganizationTestbed bed;
-    OrganizationSettingsTab tab{bed.store, bed.env.loop, bed.env.clock, bed.env.uuids, FontSize::medium};
+    OrganizationSettingsTab tab{bed.store, bed.env.loop, bed.env.clock, bed.env.uuids, [] { return FontSize::medium; }};
 };
 
 TEST_F(OrganizationTabTest, SidebarToolbarAndTableFollowTheControls) {
@@ -674,6 +675,35 @@ TEST(OrganizationInSettingsTest, TheSettingsWindowBuildsTheTabAfreshAtEachVisit)
     tab = show("organization-settings-tab");
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->model().selectedCategory(), std::nullopt);
+}
+
+// The settings window outlives a change of the font size: an editor sheet opened after it
+// takes the size of the moment, as the palette's editor does, up and down.
+TEST(OrganizationInSettingsTest, TheEditorSheetOpensAtTheFontSizeOfTheMoment) {
+    SettingsUiTestbed bed;
+    SettingsView view(bed.environment());
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    const auto show = [&](const char* button) {
+        QTest::mouseClick(view.findChild<QAbstractButton*>(button), Qt::LeftButton);
+        bed.env.loop.runUntilIdle();
+        return view.findChild<OrganizationSettingsTab*>("organization-tab");
+    };
+    show("organization-settings-tab");
+    for (const FontSize fontSize : {FontSize::extraLarge, FontSize::medium, FontSize::large, FontSize::small}) {
+        SCOPED_TRACE(rawValue(fontSize));
+        show("general-settings-tab");
+        bed.settings.fontSizeString.set(std::string(rawValue(fontSize)));
+        OrganizationSettingsTab* tab = show("organization-settings-tab");
+        tab->model().editPrompt(bed.store.prompts.get().front().id());
+        bed.env.loop.runUntilIdle();
+        auto* sheet = tab->findChild<PromptEditorSheet*>("prompt-editor-sheet");
+        ASSERT_NE(sheet, nullptr);
+        const PromptEditorView& editor = sheet->editor();
+        EXPECT_EQ(rawValue(editor.model().fontSize()), rawValue(fontSize));
+        EXPECT_EQ(editor.width(), qRound(PromptEditorViewModel::kBaseFormSize.width * windowScaleFactor(fontSize)));
+        sheet->reject();
+    }
 }
 
 class OrganizationLargeTabTest : public OrganizationTabTest {

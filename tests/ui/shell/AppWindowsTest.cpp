@@ -22,7 +22,7 @@ protected:
 
     FakeUuidSource uuids;
     bool changed = false;
-    QtAppWindows windows{[](FontSize) {
+    QtAppWindows windows{[] {
                              auto page = std::make_unique<QWidget>();
                              page->setObjectName("settings-view");
                              return page;

@@ -114,11 +114,11 @@ QLabel* captionLabel(const QString& text, const QColor& color, QWidget* parent) 
 }  // namespace
 
 OrganizationSettingsTab::OrganizationSettingsTab(PromptStore& store, MainLoop& loop, const Clock& clock,
-                                                 UuidSource& uuids, FontSize fontSize, QWidget* parent)
+                                                 UuidSource& uuids, std::function<FontSize()> fontSize, QWidget* parent)
     : QWidget(parent),
       model_(std::make_unique<OrganizationTabModel>(store, loop, clock, uuids)),
       uuids_(uuids),
-      fontSize_(fontSize) {
+      fontSize_(std::move(fontSize)) {
     setObjectName("organization-tab");
     setFocusPolicy(Qt::ClickFocus);
 
@@ -413,7 +413,7 @@ void OrganizationSettingsTab::syncEditorSheet() {
     if (!editing) return closeSheet(editorSheet_);
     if (editorSheet_) return;
     editorSheet_ = new PromptEditorSheet(
-        *editing, model_->categories(), fontSize_, uuids_,
+        *editing, model_->categories(), fontSize_(), uuids_,
         [this](const Prompt& prompt) { return model_->saveEditedPrompt(prompt); }, [this] { model_->cancelEditing(); },
         this);
     editorSheet_->open();

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,8 +39,9 @@ class UuidSource;
 // and hands every action to it; it redraws one loop turn after a change.
 class OrganizationSettingsTab final : public QWidget {
 public:
+    // `fontSize` answers the font size of the moment, which the prompt editor sheet opens at.
     OrganizationSettingsTab(PromptStore& store, MainLoop& loop, const Clock& clock, UuidSource& uuids,
-                            FontSize fontSize, QWidget* parent = nullptr);
+                            std::function<FontSize()> fontSize, QWidget* parent = nullptr);
     ~OrganizationSettingsTab() override;
 
     OrganizationTabModel& model() const { return *model_; }
@@ -66,7 +68,7 @@ private:
 
     std::unique_ptr<OrganizationTabModel> model_;
     UuidSource& uuids_;
-    FontSize fontSize_;
+    std::function<FontSize()> fontSize_;
     PromptTableModel* tableModel_ = nullptr;
     PromptTableView* table_ = nullptr;
 
