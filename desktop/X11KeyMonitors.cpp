@@ -30,6 +30,18 @@ namespace {
 
 constexpr std::uint32_t kX11LockMask = 1u << 1;
 
+// An application reads a chord with Ctrl or Alt as a command; with Super, Shift or no
+// modifier at all it may type the key's character.
+bool couldTypeText(const KeyChord& chord) {
+    return (chord.modifierFlags & (ModifierFlag::command | ModifierFlag::option)) == 0;
+}
+
+bool ourPopupIsOpen() {
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWindow* window) { return window->type() == Qt::Popup && window->isVisible(); });
+}
+
 template <typename Handler>
 std::vector<std::uint64_t> idsOf(const std::map<std::uint64_t, Handler>& handlers) {
     std::vector<std::uint64_t> ids;
@@ -50,7 +62,23 @@ Connection X11KeyMonitors::addGlobalMonitor(GlobalHandler handler) {
     if (!display_ && !openGlobalSource()) return Connection();
     const std::uint64_t id = handlers_.nextId++;
     handlers_.global.emplace(id, std::move(handler));
-    return Connection([this, id] { handlers_.global.erase(id); });
+    updateGrabs();
+    return Connection([this, id] {
+        handlers_.global.erase(id);
+        updateGrabs();
+    });
+}
+
+void X11KeyMonitors::setGlobalChords(std::vector<KeyChord> chords) {
+    typingChords_.clear();
+    for (const KeyChord& chord : chords) {
+        if (couldTypeText(chord)) typingChords_.insert(chord);
+    }
+    updateGrabs();
+}
+
+void X11KeyMonitors::updateGrabs() {
+    if (grabs_) grabs_->set(handlers_.global.empty() ? std::set<KeyChord>{} : typingChords_);
 }
 
 Connection X11KeyMonitors::addLocalMonitor(LocalHandler handler) {
@@ -102,6 +130,7 @@ bool X11KeyMonitors::openGlobalSource() {
     if (display->failedSince(firstRequest)) return false;
 
     display_ = std::move(display);
+    grabs_ = std::make_unique<X11ChordGrabs>(*display_);
     notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(x), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &X11KeyMonitors::readGlobalEvents);
     // The requests above may have queued events that the socket no longer announces.
@@ -148,17 +177,27 @@ std::uint64_t X11KeyMonitors::modifierFlags(std::uint32_t x11State) const {
 void X11KeyMonitors::handleRawPress(std::uint32_t keycode, int sourceDevice, bool repeatFlag) {
     const bool repeat = repeatFlag || keysDown_.contains(keycode);
     keysDown_.insert(keycode);
-    // Our own windows get the key through Qt, and the local monitors with it.
-    if (ourWindowHasKeys()) return;
     const std::optional<std::uint16_t> keyCode = X11KeyMap::macKeyCode(keycode);
     if (!keyCode) return;
+    const std::uint64_t flags = modifierFlags(modifierState_);
+    // An open menu of ours holds the keyboard itself: the chord's grab could not take it.
+    const bool grabbed = grabs_->holds({*keyCode, flags & ModifierFlag::shortcutMask}) && !ourPopupIsOpen();
+    if (grabbed) grabs_->releaseKeyboard();
+    // Our own windows get the key through Qt, and the local monitors with it; but the
+    // press of a grabbed chord goes to the grab, never to a window, so they hear it here.
+    const bool ourWindow = ourWindowHasKeys();
+    if (ourWindow && !grabbed) return;
 
     KeyEvent event;
     event.keyCode = *keyCode;
-    event.modifierFlags = modifierFlags(modifierState_);
+    event.modifierFlags = flags;
     event.isRepeat = repeat;
     event.isSynthesized =
         !repeat && (xtestDevices_.empty() || xtestDevices_.contains(sourceDevice)) && synthesized_.claimPress(keycode);
+    if (ourWindow) {
+        runLocalHandlers(event);
+        return;
+    }
     for (const std::uint64_t id : idsOf(handlers_.global)) {
         const auto entry = handlers_.global.find(id);
         if (entry == handlers_.global.end()) continue;
@@ -173,15 +212,12 @@ void X11KeyMonitors::handleRawPress(std::uint32_t keycode, int sourceDevice, boo
 // left our window for another application reached no monitor at all. An open popup
 // menu of ours takes the keys with a grab, wherever the focus is.
 bool X11KeyMonitors::ourWindowHasKeys() const {
-    const QWindowList windows = QGuiApplication::allWindows();
-    const bool popupOpen = std::any_of(windows.begin(), windows.end(), [](const QWindow* window) {
-        return window->type() == Qt::Popup && window->isVisible();
-    });
-    if (popupOpen) return true;
+    if (ourPopupIsOpen()) return true;
     Window focus = None;
     int revertTo = 0;
     XGetInputFocus(display_->get(), &focus, &revertTo);
     if (focus == None || focus == PointerRoot) return false;
+    const QWindowList windows = QGuiApplication::allWindows();
     return std::any_of(windows.begin(), windows.end(),
                        [&](const QWindow* window) { return window->handle() && window->winId() == focus; });
 }
@@ -212,6 +248,10 @@ bool X11KeyMonitors::dispatchLocal(const QKeyEvent& key) {
     event.modifierFlags = modifierFlags(key.nativeModifiers());
     event.isRepeat = key.isAutoRepeat();
     event.isSynthesized = !event.isRepeat && synthesized_.claimPress(key.nativeScanCode());
+    return runLocalHandlers(event);
+}
+
+bool X11KeyMonitors::runLocalHandlers(const KeyEvent& event) {
     for (const std::uint64_t id : idsOf(handlers_.local)) {
         const auto entry = handlers_.local.find(id);
         if (entry == handlers_.local.end()) continue;

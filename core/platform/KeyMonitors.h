@@ -1,7 +1,9 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "common/Signal.h"
 
@@ -29,8 +31,17 @@ struct KeyEvent {
     bool isSynthesized = false;       // posted by our own KeySynthesizer (see marksSynthesizedKeys())
 };
 
+// A key with the shortcut modifier bits (ModifierFlag::shortcutMask) held with it.
+struct KeyChord {
+    std::uint16_t keyCode = 0;
+    std::uint64_t modifierFlags = 0;
+    auto operator<=>(const KeyChord&) const = default;
+};
+
 // Key-down monitors. A global monitor observes key presses made in other
-// applications and can never consume them; a local monitor sees the presses made in
+// applications and never consumes them, with one exception: of the chords the global
+// monitors act on (setGlobalChords), the adapter keeps those the application in front
+// would read as typed text from reaching it. A local monitor sees the presses made in
 // our own windows and may consume them. Local monitors run in the order they were
 // added; the first that consumes an event stops it. Handlers run on the main thread
 // and may add or remove monitors, their own included, while they run.
@@ -48,6 +59,9 @@ public:
 
     [[nodiscard]] virtual Connection addGlobalMonitor(GlobalHandler handler) = 0;
     [[nodiscard]] virtual Connection addLocalMonitor(LocalHandler handler) = 0;
+    // The chords the global monitors act on, in place of those set before. They are
+    // held back from the application in front only while a global monitor is installed.
+    virtual void setGlobalChords(std::vector<KeyChord> chords) = 0;
 
     // True when every key our KeySynthesizer posts arrives marked isSynthesized; false
     // when the adapter cannot tell our keys from the user's.

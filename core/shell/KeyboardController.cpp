@@ -22,6 +22,9 @@ const KeyboardShortcut* shortcutFor(const AppSettings& settings, ShortcutAction 
     return found == table.end() ? nullptr : &found->second;
 }
 
+// A quick slot fires only on a chord with a modifier: a plain key is typed text.
+bool hasShortcutModifier(std::uint64_t modifierFlags) { return (modifierFlags & ModifierFlag::shortcutMask) != 0; }
+
 void reportRegistrationFailure(const std::string& message) {
     logError(message, LogCategory::keyboard);
     AnalyticsService::shared().track(AnalyticsEvent::keyboardShortcutFailed, {{"error_message", message}});
@@ -53,6 +56,9 @@ KeyboardController::KeyboardController(KeyboardControllerDelegate* delegate, App
     : delegate_(delegate), appSettings_(appSettings), ports_(ports), lastHealthCheck_(ports.clock.now()) {
     setupSystemEventObservers();
     startHealthMonitoring();
+    ports_.keyMonitors.setGlobalChords(globalChords());
+    shortcutsObserver_ = appSettings_.shortcuts.changed.connect(
+        [this](const ShortcutMap&) { ports_.keyMonitors.setGlobalChords(globalChords()); });
 }
 
 KeyboardController::~KeyboardController() = default;
@@ -73,7 +79,7 @@ bool KeyboardController::handleKeyboardEvent(const KeyEvent& event, bool typedIn
     }
 
     if (isOurOwnKey(event)) return false;
-    if ((event.modifierFlags & ModifierFlag::shortcutMask) == 0) return false;
+    if (!hasShortcutModifier(event.modifierFlags)) return false;
     if (!delegate_) {
         logWarning("No delegate available for quick slots", LogCategory::keyboard);
         return false;
@@ -94,6 +100,20 @@ bool KeyboardController::handleKeyboardEvent(const KeyEvent& event, bool typedIn
         return true;
     }
     return false;
+}
+
+// The palette shortcut and the quick slots the global monitor can fire.
+std::vector<KeyChord> KeyboardController::globalChords() const {
+    std::vector<KeyChord> chords;
+    const auto add = [&](const KeyboardShortcut* shortcut) {
+        if (shortcut) chords.push_back({shortcut->keyCode(), shortcut->modifierFlags() & ModifierFlag::shortcutMask});
+    };
+    add(shortcutFor(appSettings_, ShortcutAction::showPalette));
+    for (const auto& [action, slot] : quickSlotTable()) {
+        const KeyboardShortcut* shortcut = shortcutFor(appSettings_, action);
+        if (shortcut && hasShortcutModifier(shortcut->modifierFlags())) add(shortcut);
+    }
+    return chords;
 }
 
 // Our own keys never count as a quick slot. Monitors that mark them tell exactly;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "common/LifetimeGuard.h"
 #include "common/Signal.h"
@@ -26,7 +27,8 @@ enum class ShortcutAction;
 // quick slots through a global monitor (other applications) and a local one (our
 // windows), and the palette's own keys through a third monitor while the palette is
 // shown. The shortcut table is read at every event, so a changed binding applies at
-// once. Monitors that are refused or lost are installed again: after a failure
+// once; the chords the global monitor acts on are handed to the monitors as the table
+// changes. Monitors that are refused or lost are installed again: after a failure
 // (bounded retries), on a periodic health check, after waking and on activation.
 // What matched goes to the delegate. Main thread only.
 class KeyboardController {
@@ -93,6 +95,7 @@ public:
 private:
     bool handleKeyboardEvent(const KeyEvent& event, bool typedInAnotherApplication);
     bool handlePaletteEvent(const KeyEvent& event);
+    std::vector<KeyChord> globalChords() const;
     bool isOurOwnKey(const KeyEvent& event) const;
     void setupSystemEventObservers();
     void cleanupSystemEventObservers();
@@ -110,6 +113,7 @@ private:
     std::int64_t monitorRegistrationFailures_ = 0;
     std::array<Connection, 4> systemEventObservers_;
     ShortcutMatchingPause matchingPause_;
+    Connection shortcutsObserver_;
     LifetimeGuard lifetime_;
 };
 

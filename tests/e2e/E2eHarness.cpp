@@ -213,6 +213,15 @@ void QuorvelProcess::seedLibraryFile(const std::string& libraryJson) {
     ASSERT_TRUE(file.commit());
 }
 
+void QuorvelProcess::seedShortcuts(const ShortcutMap& table) {
+    QFile seeded(configurationFolder() + "/preferences.json");
+    ASSERT_TRUE(seeded.open(QIODevice::ReadOnly));
+    QJsonObject preferences = QJsonDocument::fromJson(seeded.readAll()).object();
+    const QByteArray encoded = QByteArray::fromStdString(encodeShortcuts(table));
+    preferences["keyboardShortcutsData"] = QJsonObject{{"data", QString::fromLatin1(encoded.toBase64())}};
+    writeSettings(preferences);
+}
+
 void QuorvelProcess::writeSettings(QJsonObject preferences) {
     preferences["hasCompletedOnboarding"] = true;
     preferences["onboardingVersion"] = 2;

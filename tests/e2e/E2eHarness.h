@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "X11Display.h"
+#include "foundation/KeyboardShortcut.h"
 #include "support/QtPolling.h"
 #include "support/ScopedEnvironmentVariable.h"
 
@@ -115,6 +116,8 @@ public:
     void seedPreferences(const std::string& libraryJson);
     // The same settings, with the library in a file of its own as the program keeps it.
     void seedLibraryFile(const std::string& libraryJson);
+    // Adds a table of shortcuts to the preferences seeded before.
+    void seedShortcuts(const ShortcutMap& table);
     // Runs with the configuration directory of `other` instead of its own.
     void shareConfigurationWith(const QuorvelProcess& other) { configHomePath_ = other.configHomePath_; }
     bool start();

@@ -3,17 +3,19 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/KeyMonitors.h"
 
 namespace quorvel {
 
-// Key monitors driven by the test: refuse installations on demand and inject key
-// presses into the installed monitors.
+// Key monitors driven by the test: refuse installations on demand, inject key
+// presses into the installed monitors and keep the global chords handed over.
 class FakeKeyMonitors final : public KeyMonitors {
 public:
     Connection addGlobalMonitor(GlobalHandler handler) override;
     Connection addLocalMonitor(LocalHandler handler) override;
+    void setGlobalChords(std::vector<KeyChord> chords) override { globalChords = std::move(chords); }
     bool marksSynthesizedKeys() const override { return marksSynthesized; }
 
     // The next installations of that kind are refused while set.
@@ -21,6 +23,8 @@ public:
     bool refuseLocal = false;
     // Models an adapter that marks our own keys (isSynthesized) or one that cannot.
     bool marksSynthesized = false;
+    // The chords last handed over.
+    std::vector<KeyChord> globalChords;
 
     // A key pressed in another application: every global monitor sees it.
     void pressGlobal(const KeyEvent& event);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "fakes/FakeAccessibilityTrust.h"
 #include "fakes/FakeAppearance.h"
 #include "fakes/FakeKeyMonitors.h"
@@ -125,6 +127,29 @@ TEST_F(KeyboardControllerTest, AQuickSlotWithoutModifiersMatchesOnlyInThePalette
     delegate.calls.clear();
     EXPECT_TRUE(monitors.pressLocal(key(kKeyA)));
     EXPECT_EQ(delegate.calls, std::vector<std::string>{"slot 3"});
+}
+
+// The monitors hold back from the application in front only chords the global monitor
+// acts on, so they learn of every change of the table at once.
+TEST_F(KeyboardControllerTest, TheMonitorsKnowTheChordsTheGlobalMonitorActsOnAsTheTableChanges) {
+    const auto chords = [&] { return std::set<KeyChord>(monitors.globalChords.begin(), monitors.globalChords.end()); };
+    EXPECT_TRUE(chords().contains(KeyChord{kPeriod, command | shift}));
+    EXPECT_TRUE(chords().contains(KeyChord{kDigit1, command | shift}));
+    EXPECT_EQ(chords().size(), 10u);
+
+    ShortcutMap table = settings.shortcuts.get();
+    table.insert_or_assign(ShortcutAction::showPalette, KeyboardShortcut(kKeyP, control | shift));
+    table.insert_or_assign(ShortcutAction::quickSlot1, KeyboardShortcut(kDigit1, control | capsLock));
+    table.insert_or_assign(ShortcutAction::quickSlot3, KeyboardShortcut(kKeyA, 0));  // fires in the palette only
+    table.erase(ShortcutAction::quickSlot2);
+    settings.shortcuts.set(table);
+
+    const std::set<KeyChord> now = chords();
+    EXPECT_TRUE(now.contains(KeyChord{kKeyP, control | shift}));
+    EXPECT_TRUE(now.contains(KeyChord{kDigit1, control}));
+    EXPECT_FALSE(now.contains(KeyChord{kPeriod, command | shift}));
+    EXPECT_FALSE(now.contains(KeyChord{kKeyA, 0}));
+    EXPECT_EQ(now.size(), 8u) << "palette, slot 1 and slots 4 to 9";
 }
 
 TEST_F(KeyboardControllerTest, WithoutMarksQuickSlotsAreSkippedWhileASynthesizedKeystrokeIsInFlight) {
