@@ -61,11 +61,7 @@ protected:
 
     QtAppearance appearance;
     SettingsUiTestbed bed;
-    QtAppWindows appWindows{[this](FontSize fontSize) {
-                                SettingsEnvironment environment = bed.environment();
-                                environment.fontSize = fontSize;
-                                return std::make_unique<SettingsView>(std::move(environment));
-                            },
+    QtAppWindows appWindows{[this] { return std::make_unique<SettingsView>(bed.environment()); },
                             [](PromptEditorRequest) { return QtAppWindows::Editor{}; }};
     WindowManagementService windows{appWindows, bed.settings};
 };
