@@ -1,37 +1,67 @@
 #include "ElidedLabel.h"
 
 #include <QEvent>
+#include <QTextLayout>
 #include <algorithm>
 
 #include "common/LineBreaks.h"
 
 namespace quorvel {
 
-void showElided(QLabel& label, const QString& text) {
+namespace {
+
+QString withoutTrailingBlanks(QString line) {
+    while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
+    return line;
+}
+
+}  // namespace
+
+QStringList elidedLines(const QString& text, const QFont& font, int width, int maxLines) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid() && lines.size() < maxLines; line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            const QString rest = text.mid(line.textStart()).replace(QChar::LineSeparator, u' ');
+            lines << withoutTrailingBlanks(QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
+        } else {
+            lines << withoutTrailingBlanks(text.mid(line.textStart(), line.textLength()));
+        }
+    }
+    layout.endLayout();
+    return lines;
+}
+
+void showElided(QLabel& label, const QString& text, int maxLines) {
     const QFontMetrics metrics = label.fontMetrics();
     const int reach = -std::min(metrics.minLeftBearing(), 0) - std::min(metrics.minRightBearing(), 0);
     const QString line = QString::fromStdString(oneLinePreview(text.toStdString()));
-    label.setText(metrics.elidedText(line, Qt::ElideRight, label.contentsRect().width() - reach));
+    label.setText(elidedLines(line, label.font(), label.contentsRect().width() - reach, maxLines).join(u'\n'));
 }
 
-ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
+ElidedLabel::ElidedLabel(QWidget* parent, int maxLines) : QLabel(parent), maxLines_(maxLines) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 void ElidedLabel::setFullText(const QString& text) {
     fullText_ = text;
-    showElided(*this, fullText_);
+    showElided(*this, fullText_, maxLines_);
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
-    showElided(*this, fullText_);
+    showElided(*this, fullText_, maxLines_);
 }
 
 // Another font takes another width.
 void ElidedLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange) showElided(*this, fullText_);
+    if (event->type() == QEvent::FontChange) showElided(*this, fullText_, maxLines_);
 }
 
 }  // namespace quorvel

@@ -3,10 +3,10 @@
 #include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
-#include <QTextLayout>
 #include <QVariantAnimation>
 
 #include "Design.h"
+#include "ElidedLabel.h"
 #include "SymbolCatalogue.h"
 #include "TranslucentBackground.h"
 
@@ -80,24 +80,7 @@ int ToastView::textWidthFor(int width) const {
 }
 
 QString ToastView::displayedMessage(int textWidth) const {
-    // Lays the message out in lines of the available width and cuts it after the second.
-    QTextLayout layout(message_, messageFont());
-    layout.beginLayout();
-    QString shown;
-    for (int line = 0; line < kMessageLines; ++line) {
-        QTextLine textLine = layout.createLine();
-        if (!textLine.isValid()) break;
-        textLine.setLineWidth(textWidth);
-        const QString text = message_.mid(textLine.textStart(), textLine.textLength());
-        const bool last = line == kMessageLines - 1;
-        const bool more = textLine.textStart() + textLine.textLength() < message_.size();
-        shown +=
-            last && more
-                ? QFontMetrics(messageFont()).elidedText(message_.mid(textLine.textStart()), Qt::ElideRight, textWidth)
-                : text;
-    }
-    layout.endLayout();
-    return shown;
+    return elidedLines(message_, messageFont(), textWidth, kMessageLines).join(u'\n');
 }
 
 QSize ToastView::sizeHint() const {

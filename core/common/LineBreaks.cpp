@@ -2,6 +2,7 @@
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quorvel {
@@ -51,6 +52,15 @@ std::string replacingLineBreaks(std::string_view text, std::string_view replacem
     return replaced;
 }
 
-std::string oneLinePreview(std::string_view text) { return replacingLineBreaks(text, " "); }
+std::string_view withoutLeadingLineBreaks(std::string_view text) {
+    while (const std::size_t length = lineBreakLength(text, 0)) text.remove_prefix(length);
+    return text;
+}
+
+std::string oneLinePreview(std::string_view text) {
+    std::string preview = replacingLineBreaks(withoutLeadingLineBreaks(text), " ");
+    std::replace(preview.begin(), preview.end(), '\t', ' ');
+    return preview;
+}
 
 }  // namespace quorvel

@@ -25,7 +25,12 @@ std::string_view firstLineOf(std::string_view text);
 // `text` with each line break replaced by `replacement`.
 std::string replacingLineBreaks(std::string_view text, std::string_view replacement);
 
-// `text` on one line, for a view that has room for one: each line break shown as one space.
+// `text` without the line breaks it begins with.
+std::string_view withoutLeadingLineBreaks(std::string_view text);
+
+// `text` on one line, for a view that has room for one (a title, a category's name, a first
+// line): the line breaks it begins with left out, each other line break and each tab shown
+// as one space. A tab would otherwise open a column: a menu draws what follows it apart.
 std::string oneLinePreview(std::string_view text);
 
 }  // namespace quorvel

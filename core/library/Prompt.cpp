@@ -91,11 +91,7 @@ void Prompt::recordUsage(const Clock& clock) {
     logDebug("Used: " + title + ", count: " + std::to_string(usageCount), LogCategory::prompt);
 }
 
-std::string Prompt::firstLine() const {
-    std::string_view rest = content;
-    while (const std::size_t length = lineBreakLength(rest, 0)) rest.remove_prefix(length);
-    return std::string(firstLineOf(rest));
-}
+std::string Prompt::firstLine() const { return std::string(firstLineOf(withoutLeadingLineBreaks(content))); }
 
 std::string Prompt::renderedContent(const std::map<std::string, std::string>& values, const DateText& dateText,
                                     const Clock& clock) const {
@@ -216,9 +212,8 @@ std::vector<std::size_t> firstPositionsOf(const std::set<std::string>& ids, cons
 }
 
 bool Prompt::operator==(const Prompt& other) const {
-    return id_ == other.id_ && std::all_of(kPromptFields.begin(), kPromptFields.end(), [&](PromptField field) {
-               return fieldEqual(field, *this, other);
-           });
+    return id_ == other.id_ && std::all_of(kPromptFields.begin(), kPromptFields.end(),
+                                           [&](PromptField field) { return fieldEqual(field, *this, other); });
 }
 
 std::size_t Prompt::hashValue() const {

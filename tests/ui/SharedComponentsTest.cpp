@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "DrawnText.h"
 #include "ProgressDots.h"
 #include "Screenshot.h"
 #include "SettingsGroupBox.h"
@@ -58,6 +59,26 @@ TEST(ToastViewTest, TakesTheOfferedWidthUpTo380AndCutsTheMessageAfterTwoLines) {
     narrow.toast->setShown(true, false);
     QApplication::processEvents();
     EXPECT_LE(narrow.toast->width(), 300);
+}
+
+// A word longer than the line (a path, a long title) breaks within: both lines stay inside
+// the toast, the second cut with "…".
+TEST(ToastViewTest, AWordLongerThanALineBreaksWithinAndIsCutAfterTheSecondLine) {
+    ToastHost host(550);
+    host.toast->setContent("sparkles", QString(200, u'x'));
+    host.toast->setShown(true, false);
+    QApplication::processEvents();
+    host.toast->setGraphicsEffect(nullptr);  // its shadow would draw the toast through an image
+    TextRecordingDevice screen(host.toast->size());
+    host.toast->render(&screen);
+    QString shown;
+    for (const DrawnText& text : screen.texts()) {
+        EXPECT_LE(text.box.right(), host.toast->width()) << text.text.toStdString();
+        EXPECT_LE(text.box.bottom(), host.toast->height()) << text.text.toStdString();
+        shown += text.text;
+    }
+    EXPECT_TRUE(shown.endsWith(u'\u2026')) << shown.toStdString();
+    EXPECT_GT(shown.count(u'x'), 60) << "two lines of the word";
 }
 
 TEST(ToastViewTest, ShowsAndHidesAtOnceWithoutAnimation) {

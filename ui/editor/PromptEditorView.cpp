@@ -18,7 +18,8 @@
 
 #include "Design.h"
 #include "Divider.h"
-#include "LiteralLabel.h"
+#include "ElidedLabel.h"
+#include "MenuItemText.h"
 #include "PromptContentField.h"
 #include "SymbolView.h"
 #include "TintedLabel.h"
@@ -207,11 +208,14 @@ QPushButton* PromptEditorView::buildCategoryMenu() {
     });
     auto* row = new QHBoxLayout(categoryButton_);
     row->setContentsMargins(8, 6, 8, 6);
-    categoryLabel_ = new TintedLabel(QString(), DesignTokens::secondaryTextColor);
+    // One line, cut with "…" before the chevron.
+    categoryLabel_ = new ElidedLabel;
     categoryLabel_->setObjectName("prompt-category-label");
     categoryLabel_->setFont(design::scaledFont(Model::kControlPoints, model_->fontSize()));
-    row->addWidget(categoryLabel_);
-    row->addStretch(1);
+    // Inside a button a label would draw in the button's text colour.
+    categoryLabel_->setForegroundRole(QPalette::WindowText);
+    design::followAppearance(*categoryLabel_, [this] { tintCategoryLabel(); });
+    row->addWidget(categoryLabel_, 1);
     auto* chevron =
         new SymbolView("chevron.down", DesignTokens::scaledTextSize(Model::kChevronPoints, model_->fontSize()),
                        DesignTokens::secondaryTextColor);
@@ -227,10 +231,10 @@ QPushButton* PromptEditorView::buildCategoryMenu() {
         switch (item.kind) {
             case Model::CategoryItem::Kind::divider: menu->addSeparator(); break;
             case Model::CategoryItem::Kind::none:
-                menu->addAction(literalLabel(item.title), this, [this] { model_->setCategory(std::nullopt); });
+                menu->addAction(menuItemText(*menu, item.title), this, [this] { model_->setCategory(std::nullopt); });
                 break;
             case Model::CategoryItem::Kind::category:
-                menu->addAction(literalLabel(item.title), this,
+                menu->addAction(menuItemText(*menu, item.title), this,
                                 [this, name = item.title] { model_->setCategory(name); });
                 break;
         }
@@ -309,10 +313,18 @@ QWidget* PromptEditorView::buildButtonRow() {
 
 void PromptEditorView::refresh() {
     saveButton_->setEnabled(model_->canSave());
-    categoryLabel_->setText(qt(model_->categoryLabel()));
-    categoryLabel_->setColor(model_->category() ? DesignTokens::primaryTextColor : DesignTokens::secondaryTextColor);
+    categoryLabel_->setFullText(qt(model_->categoryLabel()));
+    tintCategoryLabel();
     errorLabel_->setText(qt(model_->error().value_or("")));
     errorLabel_->setVisible(model_->error().has_value());
+}
+
+// A chosen category reads as a value, "Uncategorized" as a placeholder.
+void PromptEditorView::tintCategoryLabel() {
+    QPalette tinted = categoryLabel_->palette();
+    tinted.setColor(QPalette::WindowText, design::color(model_->category() ? DesignTokens::primaryTextColor
+                                                                           : DesignTokens::secondaryTextColor));
+    categoryLabel_->setPalette(tinted);
 }
 
 // Ctrl+Return does what a click on Save would do, so nothing while Save is disabled, also

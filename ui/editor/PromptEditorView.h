@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace quorvel {
 
+class ElidedLabel;
 class TintedLabel;
 class TranslucentBackground;
 
@@ -51,6 +52,7 @@ private:
     QWidget* buildPlacementChoices();
     QFont controlFont() const;
     void refresh();
+    void tintCategoryLabel();
     void saveIfEnabled();
 
     std::unique_ptr<PromptEditorViewModel> model_;
@@ -59,7 +61,7 @@ private:
     QPlainTextEdit* contentEditor_ = nullptr;
     QLineEdit* tagsField_ = nullptr;
     QPushButton* categoryButton_ = nullptr;
-    TintedLabel* categoryLabel_ = nullptr;
+    ElidedLabel* categoryLabel_ = nullptr;
     QButtonGroup* placementChoices_ = nullptr;
     TintedLabel* errorLabel_ = nullptr;
     QPushButton* saveButton_ = nullptr;

@@ -20,6 +20,7 @@ using DesignTokens::FontWeight;
 using onboarding::color;
 
 constexpr int kRowWidth = 440;
+constexpr int kPreviewLines = 2;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -139,8 +140,10 @@ QWidget* QuickSlotPageView::buildPreview() {
     previewTitle_->setAlignment(Qt::AlignHCenter);
     previewTitle_->setFixedWidth(260);
     column->addWidget(previewTitle_, 0, Qt::AlignHCenter);
+    // The first line of the content, on at most two lines.
     previewLine_ = onboarding::text(QString(), 9, color(DesignTokens::secondaryTextColor));
-    previewLine_->setAlignment(Qt::AlignHCenter);
+    previewLine_->setObjectName("quick-slot-preview-line");
+    previewLine_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     previewLine_->setFixedWidth(260);
     column->addWidget(previewLine_, 0, Qt::AlignHCenter);
     return preview;
@@ -233,7 +236,7 @@ void QuickSlotPageView::refresh() {
     const QString title = chosen ? qt(chosen->title) : QStringLiteral("Empty");
     showElided(*previewTitle_, title);
     const QString line = chosen ? qt(chosen->firstLine()) : QStringLiteral("Not assigned");
-    showElided(*previewLine_, line);
+    showElided(*previewLine_, line, kPreviewLines);
     onboarding::setTextColor(*previewTitle_,
                              color(chosen ? DesignTokens::primaryTextColor : DesignTokens::tertiaryTextColor));
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "Design.h"
+#include "ElidedLabel.h"
 #include "OnboardingMotion.h"
 #include "OnboardingStyle.h"
 #include "SymbolCatalogue.h"
@@ -49,15 +50,17 @@ public:
         keys->setFont(monospaced);
         onboarding::styleKeyCap(*keys, keyFill, 8, QStringLiteral("8px 16px"));
         column->addWidget(keys, 0, Qt::AlignHCenter);
-        description =
-            onboarding::text(QString(), 10, color(DesignTokens::secondaryTextColor), FontWeight::regular, true);
-        description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
+        // At most two lines, the second cut with "…".
+        description = new ElidedLabel(nullptr, 2);
+        description->setFont(design::font(10));
+        description->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        onboarding::setTextColor(*description, color(DesignTokens::secondaryTextColor));
         column->addWidget(description);
     }
 
     onboarding::SymbolBadge* icon;
     QLabel* keys;
-    QLabel* description;
+    ElidedLabel* description;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -136,7 +139,7 @@ QWidget* ReadyPageView::buildCards(bool animated) {
     // writes it; the keyboard symbol stands in for a shortcut without one.
     auto* palette = new ShortcutCard("palette-shortcut-card", "keyboard", "Open the Palette",
                                      color(DesignTokens::blueColor), color(DesignTokens::accentFillColor), animated, 0);
-    palette->description->setText("Search & insert any prompt");
+    palette->description->setFullText("Search & insert any prompt");
     paletteKeys_ = palette->keys;
     paletteIcon_ = palette->icon;
     row->addWidget(palette, 1);
@@ -177,7 +180,7 @@ void ReadyPageView::refresh() {
     paletteKeys_->setText(qt(model_.paletteShortcutText()));
     paletteIcon_->setText(qt(model_.paletteModifierText()));
     quickSlotKeys_->setText(qt(model_.quickSlotShortcutText()));
-    quickSlotDescription_->setText(qt(model_.quickSlotDescription()));
+    quickSlotDescription_->setFullText(qt(model_.quickSlotDescription()));
 }
 
 }  // namespace quorvel

@@ -8,6 +8,8 @@ class QLabel;
 
 namespace quorvel {
 
+class ElidedLabel;
+
 namespace onboarding {
 class SymbolBadge;
 }
@@ -27,7 +29,7 @@ private:
     onboarding::SymbolBadge* paletteIcon_ = nullptr;
     QLabel* paletteKeys_ = nullptr;
     QLabel* quickSlotKeys_ = nullptr;
-    QLabel* quickSlotDescription_ = nullptr;
+    ElidedLabel* quickSlotDescription_ = nullptr;
 };
 
 }  // namespace quorvel

@@ -3,9 +3,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 #include "Design.h"
+#include "ElidedLabel.h"
 #include "PromptListModel.h"
 #include "common/LineBreaks.h"
 
@@ -20,29 +20,12 @@ constexpr double kCornerRadius = 5;
 constexpr int kContentLines = 2;
 
 // The content as it fits `width` in at most two lines, the second cut with an ellipsis.
-// Each line break of the content starts a new line.
+// Each line break of the content starts a new line; those it begins with are left out.
 QStringList contentLines(const QString& content, const QFont& font, int width) {
     // Two lines never need more than the start of a long text.
-    const QString text = QString::fromStdString(replacingLineBreaks(content.left(1000).toStdString(), "\u2028"));
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (int i = 0; i < kContentLines; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        if (i == kContentLines - 1) {
-            const QString rest = text.mid(line.textStart()).replace(QChar::LineSeparator, QChar(' '));
-            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
-        } else {
-            lines << text.mid(line.textStart(), line.textLength()).trimmed();
-        }
-    }
-    layout.endLayout();
-    return lines;
+    const std::string start = content.left(1000).toStdString();
+    const QString text = QString::fromStdString(replacingLineBreaks(withoutLeadingLineBreaks(start), "\u2028"));
+    return elidedLines(text, font, width, kContentLines);
 }
 
 }  // namespace

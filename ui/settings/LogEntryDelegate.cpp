@@ -3,8 +3,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <limits>
 
 #include "Design.h"
+#include "ElidedLabel.h"
+#include "common/LineBreaks.h"
 #include "foundation/LogService.h"
 #include "settings/LogListModel.h"
 
@@ -23,7 +26,6 @@ constexpr int kBadgeWidth = 60;
 constexpr int kCategoryWidth = 100;
 constexpr int kBadgeHorizontalPadding = 6;
 constexpr int kBadgeVerticalPadding = 2;
-constexpr int kMessageFlags = Qt::TextWordWrap;
 
 QFont monospaced(double points, FontWeight weight = FontWeight::regular) {
     QFont font = design::font(points, weight);
@@ -65,10 +67,11 @@ LogEntryDelegate::LogEntryDelegate(QWidget* viewport, QObject* parent)
       categoryFont_(monospaced(11, FontWeight::medium)),
       messageFont_(monospaced(textStyleMetrics(TextStyle::caption).points)) {}
 
-int LogEntryDelegate::messageHeight(const QString& message, int width) const {
-    return QFontMetrics(messageFont_)
-        .boundingRect(QRect(0, 0, std::max(width, 1), 100000), kMessageFlags, message)
-        .height();
+// Every line break of the message starts a line, and a word too long for its line is broken
+// within: a path or a JSON text wraps as a sentence does.
+QString LogEntryDelegate::wrappedMessage(const QString& message, int width) const {
+    const QString text = QString::fromStdString(replacingLineBreaks(message.toStdString(), "\u2028"));
+    return elidedLines(text, messageFont_, std::max(width, 1), std::numeric_limits<int>::max()).join(u'\n');
 }
 
 LogEntryDelegate::Columns LogEntryDelegate::columns(const QRect& row, const QString& message) const {
@@ -85,7 +88,9 @@ LogEntryDelegate::Columns LogEntryDelegate::columns(const QRect& row, const QStr
     const int messageWidth = inner.right() + 1 - x;
     // The first message line sits on the same baseline band as the badge.
     const int messageTop = inner.top() + (lineHeight - QFontMetrics(messageFont_).height()) / 2;
-    result.message = QRect(x, messageTop, messageWidth, messageHeight(message, messageWidth));
+    result.wrappedMessage = wrappedMessage(message, messageWidth);
+    const int messageHeight = QFontMetrics(messageFont_).boundingRect(QRect(), 0, result.wrappedMessage).height();
+    result.message = QRect(x, messageTop, messageWidth, messageHeight);
     return result;
 }
 
@@ -133,7 +138,7 @@ void LogEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     painter->setFont(messageFont_);
     painter->setPen(design::color(primaryTextColor));
-    painter->drawText(parts.message, Qt::AlignLeft | Qt::AlignTop | kMessageFlags, message);
+    painter->drawText(parts.message, Qt::AlignLeft | Qt::AlignTop, parts.wrappedMessage);
     painter->restore();
 }
 

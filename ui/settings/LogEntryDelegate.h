@@ -20,9 +20,10 @@ public:
 private:
     struct Columns {
         QRect time, badge, category, message;
+        QString wrappedMessage;  // its lines joined by line feeds
     };
     Columns columns(const QRect& row, const QString& message) const;
-    int messageHeight(const QString& message, int width) const;
+    QString wrappedMessage(const QString& message, int width) const;
 
     QWidget* viewport_;
     QFont timeFont_;

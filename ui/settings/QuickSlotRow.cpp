@@ -12,10 +12,9 @@
 
 #include "Design.h"
 #include "ElidedLabel.h"
-#include "LiteralLabel.h"
+#include "MenuItemText.h"
 #include "SymbolView.h"
 #include "TintedLabel.h"
-#include "common/LineBreaks.h"
 #include "foundation/ShortcutLabel.h"
 #include "settings/QuickSlotsViewModel.h"
 #include "settings/ShortcutFieldView.h"
@@ -215,7 +214,7 @@ void QuickSlotRow::fillMenu() {
     }
     for (const Prompt& prompt : available) {
         // The tags stand in the menu's second column.
-        QString text = literalLabel(oneLinePreview(prompt.title));
+        QString text = menuItemText(*menu_, prompt.title);
         const std::string tags = QuickSlotsViewModel::tagLine(prompt);
         if (!tags.empty()) text += '\t' + QString::fromStdString(tags);
         QAction* choose = menu_->addAction(text);

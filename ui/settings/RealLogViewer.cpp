@@ -6,10 +6,11 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -59,6 +60,14 @@ void LogListView::rowsInserted(const QModelIndex& parent, int start, int end) {
     anchor_ = QPersistentModelIndex();
 }
 
+// Rows wrap their messages at the viewport's width. A list that runs top to bottom lays its
+// rows out anew only when its height changes: a vertical scroll bar that comes or goes would
+// leave them as wide as before, cut at the edge and scrolled sideways.
+void LogListView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) scheduleDelayedItemsLayout();
+}
+
 RealLogViewer::RealLogViewer(LogService& log, QWidget* parent)
     : QDialog(parent), log_(log), model_(new LogListModel(log, this)) {
     setObjectName(QStringLiteral("log-viewer"));
@@ -88,6 +97,10 @@ RealLogViewer::RealLogViewer(LogService& log, QWidget* parent)
     header->setSpacing(kSpacing);
     header->addWidget(title);
     header->addStretch();
+    auto* levelLabel = new QLabel(QStringLiteral("Level"), this);
+    levelLabel->setObjectName(QStringLiteral("log-level-label"));
+    levelLabel->setBuddy(level_);
+    header->addWidget(levelLabel);
     header->addWidget(level_);
     header->addWidget(clear);
     header->addWidget(done);

@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "Design.h"
-#include "LiteralLabel.h"
+#include "MenuItemText.h"
 #include "SymbolCatalogue.h"
 #include "X11KeyMap.h"
 #include "foundation/LogService.h"
@@ -29,8 +29,8 @@ QImage iconImage(const StatusItemLook& look) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(design::toQColor(DesignTokens::accentColor.light));
     painter.drawRoundedRect(QRectF(image.rect()).adjusted(2, 2, -2, -2), kIconPixels * 0.22, kIconPixels * 0.22);
-    const QRectF content = QRectF(image.rect()).adjusted(kIconPixels * 0.2, kIconPixels * 0.2, -kIconPixels * 0.2,
-                                                         -kIconPixels * 0.2);
+    const QRectF content =
+        QRectF(image.rect()).adjusted(kIconPixels * 0.2, kIconPixels * 0.2, -kIconPixels * 0.2, -kIconPixels * 0.2);
     if (look.symbolName) {
         symbols::paint(painter, content, QString::fromStdString(*look.symbolName), Qt::white);
     } else {
@@ -124,7 +124,7 @@ QAction* QtStatusItem::keyedAction(const QKeyEvent& key) const {
 QtStatusItem::KeyedActions QtStatusItem::fill(QMenu& menu, const StatusMenu& entries, bool showKeys) {
     KeyedActions keyed;
     for (const StatusMenuItem& entry : entries) {
-        const QString title = literalLabel(entry.title);
+        const QString title = menuItemText(menu, entry.title);
         switch (entry.kind) {
             case StatusMenuItem::Kind::separator: menu.addSeparator(); break;
             case StatusMenuItem::Kind::submenu: {

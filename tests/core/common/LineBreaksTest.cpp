@@ -5,6 +5,8 @@
 namespace quorvel {
 namespace {
 
+// A preview leaves out the breaks a text begins with and shows each other break, and each
+// tab, as one space.
 TEST(LineBreaksTest, EachKindOfBreakEndsTheFirstLineAndShowsAsOneSpace) {
     const struct {
         const char* name;
@@ -22,12 +24,16 @@ TEST(LineBreaksTest, EachKindOfBreakEndsTheFirstLineAndShowsAsOneSpace) {
         {"mixed", "A\rB\r\nC\u2029D\u2028E\nF", "A", "A B C D E F"},
         {"LF CR is two breaks", "a\n\rb", "a", "a  b"},
         {"a lone CR before CR LF", "a\r\r\nb", "a", "a  b"},
-        {"at both ends", "\r\nmiddle\u2029", "", " middle "},
+        {"at both ends", "\r\nmiddle\u2029", "", "middle "},
         {"CR at the end", "end\r", "end", "end "},
-        {"breaks only", "\u2028\n", "", "  "},
+        {"breaks only", "\u2028\n", "", ""},
+        {"each kind leading", "\n\r\n\r\u2028\u2029text", "", "text"},
+        {"tabs", "\tTitle\tT\t\t", "\tTitle\tT\t\t", " Title T  "},
+        {"breaks and tabs", "Two\r\nLines\u2029Title\tT", "Two", "Two Lines Title T"},
+        {"blanks before a break are no break", " \nx", " ", "  x"},
         // Characters whose UTF-8 is close to the separators', and blanks that are no breaks.
-        {"no look-alikes", "a\u2027b\u202Ac\u00A0d\te\u0085f", "a\u2027b\u202Ac\u00A0d\te\u0085f",
-         "a\u2027b\u202Ac\u00A0d\te\u0085f"},
+        {"no look-alikes", "a\u2027b\u202Ac\u00A0d\ve\u0085f", "a\u2027b\u202Ac\u00A0d\ve\u0085f",
+         "a\u2027b\u202Ac\u00A0d\ve\u0085f"},
         {"after multi-byte characters", "\u00E9\U0001F600\u2029x", "\u00E9\U0001F600", "\u00E9\U0001F600 x"},
     };
     for (const auto& testCase : cases) {

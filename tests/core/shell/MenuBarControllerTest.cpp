@@ -140,16 +140,17 @@ TEST_F(MenuBarControllerTest, RecentPromptsIsThereEvenEmptyAndItsItemsReachTheDe
     EXPECT_EQ(std::get<std::string>(opened[0].properties.at("source")), "menu_bar");
 }
 
-// A menu item has one line: a title's line breaks show as spaces there.
+// A menu item has one line: a title's line breaks and tabs show as spaces there (a tab
+// would open the column of the item's shortcut), the breaks it begins with not at all.
 TEST_F(MenuBarControllerTest, APromptsTitleShowsOnOneLineInTheMenu) {
-    Prompt prompt(env.uuids, env.uuids.newUuid(), "Daily\r\nstandup\rnotes\u2029now", "text", {}, std::nullopt,
-                  Enhancement::standard(PlacementMode::cursor), false, false, 1, env.clock.now(), env.clock.now(), 0,
-                  {}, 0);
+    Prompt prompt(env.uuids, env.uuids.newUuid(), "\n\u2028Daily\r\nstandup\rnotes\u2029now\tCtl T", "text", {},
+                  std::nullopt, Enhancement::standard(PlacementMode::cursor), false, false, 1, env.clock.now(),
+                  env.clock.now(), 0, {}, 0);
     ASSERT_TRUE(store.addPrompt(prompt).accepted());
     const auto& recent = item().item("Recent Prompts");
     ASSERT_EQ(recent.children.size(), 1u);
-    EXPECT_EQ(recent.children[0].title, "Daily standup notes now");
-    EXPECT_EQ(item().titles().front(), "Daily standup notes now");
+    EXPECT_EQ(recent.children[0].title, "Daily standup notes now Ctl T");
+    EXPECT_EQ(item().titles().front(), "Daily standup notes now Ctl T");
 }
 
 TEST_F(MenuBarControllerTest, OnlyAnAltClickOnTheIconOpensThePalette) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 
 #include "OnboardingWidgetTestbed.h"
@@ -125,6 +126,54 @@ TEST(OnboardingScreenshotTest, WritesTheRefusedShortcutAndARightToLeftPreview) {
         return window;
     });
     for (const QString& file : refused + rightToLeft) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+}
+
+// Slot 1 given a title pasted over lines and with a tab, and a long first line: the last
+// page's card names the prompt on one line, and the quick-slot page's preview puts the first
+// line on two centred lines, the second cut with "…".
+TEST(OnboardingScreenshotTest, WritesATitleOverLinesAndALongFirstLine) {
+    OnboardingWidgetTestbed bed;
+    bed.settings.enableAnimations.set(false);
+    const auto showing = [&](int step) {
+        auto window = std::make_unique<OnboardingWindowWidget>(bed.environment(), true);
+        window->showFlow(bed.flowAt(OnboardingFlow::quickSlot));
+        QuickSlotPage& page = static_cast<QuickSlotPageView*>(window->view()->page())->model();
+        page.openCreateForm();
+        page.setNewPromptTitle("Two\r\nLines\u2029Title\tT");
+        page.setNewPromptContent(
+            "Read the whole thread before answering and name every decision, owner and deadline it holds, then the "
+            "risks\nSecond line");
+        page.createPrompt();
+        if (step == OnboardingFlow::ready) window->showFlow(bed.flowAt(OnboardingFlow::ready));
+        return window;
+    };
+    const QStringList files =
+        saveScreenshots("onboarding-quick-slot-long-first-line", [&] { return showing(OnboardingFlow::quickSlot); }) +
+        saveScreenshots("onboarding-ready-title-over-lines", [&] { return showing(OnboardingFlow::ready); });
+    for (const QString& file : files) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+
+    const auto shownLabel = [](QWidget& window, const char* name) {
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.show();
+        QApplication::processEvents();
+        auto* label = window.findChild<QLabel*>(name);
+        EXPECT_NE(label, nullptr) << name;
+        return label;
+    };
+    const std::unique_ptr<OnboardingWindowWidget> preview = showing(OnboardingFlow::quickSlot);
+    if (QLabel* line = shownLabel(*preview, "quick-slot-preview-line")) {
+        const QStringList lines = line->text().split(u'\n');
+        ASSERT_EQ(lines.size(), 2) << line->text().toStdString();
+        EXPECT_TRUE(lines[0].startsWith("Read the whole thread")) << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].endsWith(u'\u2026')) << lines[1].toStdString();
+        for (const QString& each : lines) EXPECT_LE(line->fontMetrics().horizontalAdvance(each), line->width());
+        EXPECT_LE(line->sizeHint().height(), line->height()) << "both lines whole";
+        EXPECT_TRUE(line->alignment() & Qt::AlignHCenter);
+    }
+    const std::unique_ptr<OnboardingWindowWidget> ready = showing(OnboardingFlow::ready);
+    if (QLabel* description = shownLabel(*ready, "quick-slot-card-description")) {
+        EXPECT_EQ(description->text(), "Instantly insert 'Two Lines Title T'");
+    }
 }
 
 }  // namespace

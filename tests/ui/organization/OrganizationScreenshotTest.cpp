@@ -4,11 +4,16 @@
 // its column.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyleOptionViewItem>
+#include <QTest>
 
 #include "Design.h"
 #include "DrawnText.h"
@@ -194,6 +199,76 @@ TEST(OrganizationScreenshotTest, ALongTitleIsCutWithinItsOwnCell) {
     const QRect titleCell = table.cellRect(row, PromptTableModel::titleColumn);
     EXPECT_LE(title.right(), titleCell.right() + 1);
     EXPECT_GE(category.left() - title.right(), QFontMetrics(design::font(13)).horizontalAdvance(u' '));
+}
+
+// A category and a title pasted over lines and with a tab read alike, on one line, in the
+// sidebar, the table, the table's category menu and the editor's Category box and menu; a
+// name too long for the sidebar is cut there with "…".
+TEST(OrganizationScreenshotTest, ATitleAndACategoryOverLinesShowOnOneLineEverywhere) {
+    static constexpr const char* kLongName = "Research notes on distributed systems and database";
+    const std::string category = "Cat\r\nOne\u2029Two\tTab";
+    const QString shownCategory = "Cat One Two Tab";
+    const auto withLines = [&] {
+        auto shown = std::make_unique<ShownTab>();
+        EXPECT_TRUE(shown->bed.store.renameCategory("Work", category));
+        EXPECT_TRUE(shown->bed.store.renameCategory("Personal", kLongName));
+        auto prompts = shown->bed.store.prompts.get();
+        prompts[0].title = "Two\r\nLines\u2029Title\tT";
+        shown->bed.store.prompts.set(prompts);
+        shown->tab->model().selectCategory(category);
+        shown->settle();
+        return shown;
+    };
+    EXPECT_EQ(saveScreenshots("organization-tab-lines", withLines).size(), 2);
+    const auto editing = [&]() -> std::unique_ptr<QWidget> {
+        auto shown = withLines();
+        shown->tab->model().editPrompt(shown->bed.store.prompts.get()[0].id());
+        shown->settle();
+        auto* sheet = shown->tab->findChild<PromptEditorSheet*>("prompt-editor-sheet");
+        EXPECT_NE(sheet, nullptr);
+        return std::make_unique<SheetOverTab>(std::move(shown), *sheet);
+    };
+    EXPECT_EQ(saveScreenshots("organization-editor-sheet-lines", editing).size(), 2);
+
+    const std::unique_ptr<ShownTab> shown = withLines();
+    shown->show();
+    shown->settle();
+    const auto oneLine = [](const QString& text) { return !text.contains(u'\t') && !text.contains(u'\n'); };
+    auto* entry = shown->tab->findChild<QPushButton*>(QString::fromStdString("category-entry-" + category));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), shownCategory);
+    EXPECT_LT(entry->sizeHint().height(), 2 * entry->fontMetrics().lineSpacing());
+    auto* longEntry = shown->tab->findChild<QPushButton*>(QString("category-entry-") + kLongName);
+    ASSERT_NE(longEntry, nullptr);
+    EXPECT_TRUE(longEntry->text().endsWith(u'\u2026')) << longEntry->text().toStdString();
+    EXPECT_LE(longEntry->geometry().right(), longEntry->parentWidget()->width());
+    EXPECT_LE(longEntry->sizeHint().width(), longEntry->width());
+
+    PromptTableView& table = shown->tab->table();
+    ASSERT_GT(table.model()->rowCount(), 0);
+    EXPECT_EQ(table.model()->index(0, PromptTableModel::titleColumn).data().toString(), "Two Lines Title T");
+    EXPECT_EQ(table.model()->index(0, PromptTableModel::categoryColumn).data().toString(), shownCategory);
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {},
+                      table.cellRect(0, PromptTableModel::categoryColumn).center());
+    auto* categoryMenu = shown->tab->findChild<QMenu*>("category-menu");
+    ASSERT_NE(categoryMenu, nullptr);
+    QStringList menuTexts;
+    for (const QAction* action : categoryMenu->actions()) menuTexts << action->text();
+    EXPECT_TRUE(menuTexts.contains(shownCategory)) << menuTexts.join(", ").toStdString();
+    EXPECT_TRUE(std::ranges::all_of(menuTexts, oneLine)) << menuTexts.join(", ").toStdString();
+    categoryMenu->close();
+
+    shown->tab->model().editPrompt(shown->bed.store.prompts.get()[0].id());
+    shown->settle();
+    auto* label = shown->tab->findChild<QLabel*>("prompt-category-label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), shownCategory);
+    auto* items = shown->tab->findChild<QMenu*>("prompt-category-items");
+    ASSERT_NE(items, nullptr);
+    QStringList itemTexts;
+    for (const QAction* action : items->actions()) itemTexts << action->text();
+    EXPECT_TRUE(itemTexts.contains(shownCategory)) << itemTexts.join(", ").toStdString();
+    EXPECT_TRUE(std::ranges::all_of(itemTexts, oneLine)) << itemTexts.join(", ").toStdString();
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ TEST_F(PaletteScreenshotTest, WritesEveryStateAtMediumAndExtraLarge) {
 }
 
 // Each kind of line break ends a line of the row's text; the last line shows the rest with
-// each break as a space, and the title is one line.
+// each break as a space, and the title is one line. The breaks a text begins with make no
+// empty line, and a tab in a title shows as a space.
 TEST_F(PaletteScreenshotTest, EachKindOfLineBreakEndsALineOfARow) {
     struct Row {
         std::string title;
@@ -99,6 +100,7 @@ TEST_F(PaletteScreenshotTest, EachKindOfLineBreakEndsALineOfARow) {
         {"Lone CR", "first\rsecond", {"Lone CR", "first", "second"}},
         {"Paragraph separator", "first\u2029second", {"Paragraph separator", "first", "second"}},
         {"Mixed\r\nbreaks", "A\rB\r\nC\u2029D\u2028E\nF", {"Mixed breaks", "A", "B C D E F"}},
+        {"\r\nLeading\tbreaks", "\n\r\n\u2028\u2029first\nsecond", {"Leading breaks", "first", "second"}},
     };
     std::vector<Prompt> prompts;
     for (const auto& row : rows) {

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "DrawnText.h"
 #include "Screenshot.h"
 #include "fakes/TestEnvironment.h"
 #include "settings/LogListModel.h"
@@ -142,6 +143,48 @@ TEST_F(LogViewerTest, OpensWithTheKeyboardInTheSearchField) {
     // Return there does nothing more: the viewer stays open.
     QTest::keyClick(focus, Qt::Key_Return);
     EXPECT_TRUE(viewer.isVisible());
+}
+
+// A message without a blank (a usage event's JSON, a path) breaks within its one word: every
+// character shows inside the row, which grows to hold the lines, and nothing scrolls sideways.
+TEST_F(LogViewerTest, AMessageWithoutBlanksWrapsWithinTheRow) {
+    log.clearLogs();
+    logLines(100, "filler");
+    std::string word = "{\"event\":\"prompt_used\",\"properties\":{\"digest\":\"";
+    while (word.size() < 400) word += "0f3a9c1b7e";
+    word.resize(400);
+    log.log(LogLevel::info, "Analytics", word, "", "", 0);
+    env.loop.runUntilIdle();
+    QApplication::processEvents();
+
+    const QModelIndex newest = list().model()->index(0, 0);
+    const QRect row = list().visualRect(newest);
+    EXPECT_GT(row.height(), 3 * list().visualRect(list().model()->index(list().model()->rowCount() - 1, 0)).height());
+    EXPECT_FALSE(list().horizontalScrollBar()->isVisible());
+    EXPECT_EQ(list().horizontalScrollBar()->maximum(), 0);
+    QString drawn;
+    for (const DrawnText& text : drawnTexts(list().viewport()->size(), [&](QPainter& painter) {
+             QStyleOptionViewItem option;
+             option.rect = row;
+             list().itemDelegate()->paint(&painter, option, newest);
+         })) {
+        EXPECT_LE(text.box.right(), list().viewport()->width()) << text.text.toStdString();
+        EXPECT_LE(text.box.bottom(), row.bottom() + 1) << text.text.toStdString();
+        drawn += text.text;
+    }
+    EXPECT_TRUE(drawn.remove(u'\n').contains(QString::fromStdString(word)));
+
+    const QStringList files =
+        saveScreenshots("log-viewer-long-message", [&] { return std::make_unique<RealLogViewer>(log); });
+    for (const QString& file : files) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+}
+
+// The level menu is labelled where the user sees it, not only for assistive technology.
+TEST_F(LogViewerTest, TheLevelMenuHasAVisibleLabel) {
+    const QLabel& label = find<QLabel>("log-level-label");
+    EXPECT_EQ(label.text(), "Level");
+    EXPECT_TRUE(label.isVisible());
+    EXPECT_EQ(label.buddy(), &find<QComboBox>("log-level-picker"));
 }
 
 TEST_F(LogViewerTest, DoneCloses) {

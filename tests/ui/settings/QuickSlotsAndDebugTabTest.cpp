@@ -9,8 +9,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <functional>
 
@@ -300,7 +302,8 @@ TEST_F(TabsTest, ALongPromptInASlotIsCutWithAnEllipsisBeforeTheChevron) {
     }
 }
 
-// Every kind of line break ends the first line, and the title shows each break as a space.
+// Every kind of line break ends the first line, and the title shows each break as a space;
+// a tab shows as a space in both.
 TEST_F(TabsTest, ASlotsTitleAndFirstLineEachShowOnOneLineWhateverBreaksTheyHold) {
     const struct {
         std::string title;
@@ -313,9 +316,10 @@ TEST_F(TabsTest, ASlotsTitleAndFirstLineEachShowOnOneLineWhateverBreaksTheyHold)
         {"Lone CR", "a\rb", "Lone CR", "a"},
         {"Paragraph separator", "para1\u2029para2", "Paragraph separator", "para1"},
         {"Title\r\non\rthree\u2029lines", "\r\n\u2029first\rsecond", "Title on three lines", "first"},
+        {"Tab\tin title", "\nfirst\twith a tab\nsecond", "Tab in title", "first with a tab"},
     };
     store.prompts.set({});
-    for (int slot = 1; slot <= 5; ++slot) {
+    for (int slot = 1; slot <= std::ssize(slots); ++slot) {
         const auto& [title, content, shownTitle, shownLine] = slots[slot - 1];
         Prompt prompt(env.uuids, env.uuids.newUuid(), title, content, {}, std::nullopt,
                       Enhancement::standard(PlacementMode::cursor), false, false, slot, env.clock.now(),
@@ -337,7 +341,7 @@ TEST_F(TabsTest, ASlotsTitleAndFirstLineEachShowOnOneLineWhateverBreaksTheyHold)
     const std::unique_ptr<QWidget> tab = makeTab();
     tab->show();
     QApplication::processEvents();
-    for (int slot = 1; slot <= 5; ++slot) {
+    for (int slot = 1; slot <= std::ssize(slots); ++slot) {
         SCOPED_TRACE(slots[slot - 1].title);
         const QList<QLabel*> lines =
             find<QPushButton>(*tab, QString("quick-slot-menu-button-%1").arg(slot)).findChildren<QLabel*>();
@@ -346,10 +350,48 @@ TEST_F(TabsTest, ASlotsTitleAndFirstLineEachShowOnOneLineWhateverBreaksTheyHold)
         EXPECT_EQ(lines[1]->text().toStdString(), slots[slot - 1].shownLine);
         for (const QLabel* line : lines) EXPECT_LT(line->sizeHint().height(), 2 * line->fontMetrics().lineSpacing());
     }
-    QMenu& menu = find<QMenu>(*tab, "quick-slot-menu-6");
+    QMenu& menu = find<QMenu>(*tab, "quick-slot-menu-7");
     Q_EMIT menu.aboutToShow();
     ASSERT_EQ(menu.actions().size(), 1);
     EXPECT_EQ(menu.actions().first()->text().toStdString(), "Not in a slot");
+}
+
+// In a slot's menu of prompts a title with a tab shows on one line with its tags alone in
+// the second column, and a title wider than the screen is cut with "…": the menu fits the
+// screen.
+TEST_F(TabsTest, ASlotMenuShowsATitleWithATabAndOneTooLongForTheScreenOnOneLine) {
+    std::string longTitle = "Summarize";
+    while (longTitle.size() < 311) longTitle += " the meeting transcript into decisions";
+    longTitle.resize(311);
+    // The long title comes from a library written elsewhere: the editor takes no more than 100 characters.
+    store.prompts.set({Prompt(env.uuids, env.uuids.newUuid(), "Ctl\tT review", "text", {"dev"}, std::nullopt,
+                              Enhancement::standard(PlacementMode::cursor), false, false, std::nullopt, env.clock.now(),
+                              env.clock.now(), 0, {}, 0),
+                       Prompt(env.uuids, env.uuids.newUuid(), longTitle, "text", {}, std::nullopt,
+                              Enhancement::standard(PlacementMode::cursor), false, false, std::nullopt, env.clock.now(),
+                              env.clock.now(), 0, {}, 1)});
+    const auto filledMenu = [&] {
+        auto backdrop = std::make_unique<QWidget>();
+        auto* tab = new QuickSlotsSettingsTab(environment(), backdrop.get());
+        tab->hide();
+        QMenu& menu = find<QMenu>(*tab, "quick-slot-menu-1");
+        Q_EMIT menu.aboutToShow();
+        // Drawn in place, as the tray menu's screenshot is.
+        menu.setParent(backdrop.get(), Qt::Widget);
+        (new QVBoxLayout(backdrop.get()))->addWidget(&menu);
+        return backdrop;
+    };
+    const QStringList files = saveScreenshots("settings-quick-slots-menu-tab-and-long-title", filledMenu);
+    for (const QString& file : files) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+
+    const std::unique_ptr<QWidget> backdrop = filledMenu();
+    QMenu& menu = *backdrop->findChild<QMenu*>("quick-slot-menu-1");
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_EQ(menu.actions()[0]->text(), "Ctl T review\tdev");
+    const QString cut = menu.actions()[1]->text();
+    EXPECT_TRUE(cut.startsWith("Summarize the meeting")) << cut.toStdString();
+    EXPECT_TRUE(cut.endsWith(u'\u2026')) << cut.toStdString();
+    EXPECT_LE(menu.sizeHint().width(), menu.screen()->availableGeometry().width());
 }
 
 TEST_F(TabsTest, MenuBarControlsFollowTheTrayIcon) {

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "Screenshot.h"
@@ -197,8 +198,8 @@ TEST(StatusItemScreenshotTest, TrayMenu) {
         auto backdrop = std::make_unique<QWidget>();
         auto* layout = new QHBoxLayout(backdrop.get());
         auto* icons = new QVBoxLayout;
-        for (const StatusItemLook& look :
-             {StatusItemLook{"text.bubble", ""}, StatusItemLook{std::nullopt, MenuBarController::kSuccessFeedbackTitle}}) {
+        for (const StatusItemLook& look : {StatusItemLook{"text.bubble", ""},
+                                           StatusItemLook{std::nullopt, MenuBarController::kSuccessFeedbackTitle}}) {
             auto* icon = new QLabel;
             icon->setPixmap(QtStatusItem::iconFor(look).pixmap(22, 22));
             icons->addWidget(icon);
@@ -210,6 +211,53 @@ TEST(StatusItemScreenshotTest, TrayMenu) {
         menu->setWindowFlags(Qt::Widget);
         layout->addWidget(menu);
         return backdrop;
+    });
+}
+
+// A title with a tab and one far wider than the screen: each shows on one line beside its
+// shortcut, in the tray's items and in Recent Prompts, the long one cut with "…", and the
+// menus fit the screen.
+TEST(StatusItemScreenshotTest, ATitleWithATabAndOneTooLongForTheScreen) {
+    InsertionTestbed bed;
+    TestEnvironment& env = bed.env;
+    PromptStore& store = bed.store;
+    std::string longTitle = "Summarize";
+    while (longTitle.size() < 311) longTitle += " the meeting transcript into decisions";
+    longTitle.resize(311);
+    // The long title comes from a library written elsewhere: the editor takes no more than 100 characters.
+    std::vector<Prompt> prompts;
+    for (const std::string& title : {std::string("Ctl\tT review"), longTitle, std::string("Write unit tests")}) {
+        const std::int64_t slot = std::ssize(prompts) + 1;
+        prompts.push_back(Prompt(env.uuids, env.uuids.newUuid(), title, "text", {}, std::nullopt,
+                                 Enhancement::standard(PlacementMode::cursor), false, false, slot, env.clock.now(),
+                                 env.clock.now(), 0, {}, 0));
+    }
+    store.prompts.set(prompts);
+    FakeStatusBar statusBar;
+    MenuBarController controller(nullptr, store, bed.settings, {statusBar, env.preferences, env.loop, [] {}});
+    const StatusMenu built = statusBar.item()->menu;
+
+    QMenu menu;
+    QtStatusItem::fill(menu, built);
+    const QStringList items = texts(menu);
+    EXPECT_EQ(items[0], "Ctl T review\tCtrl+Shift+1");
+    EXPECT_TRUE(items[1].startsWith("Summarize the meeting")) << items[1].toStdString();
+    EXPECT_TRUE(items[1].endsWith(u8"\u2026\tCtrl+Shift+2")) << items[1].toStdString();
+    QMenu* recent = nullptr;
+    for (const QAction* action : menu.actions()) {
+        if (action->text() == "Recent Prompts") recent = action->menu();
+    }
+    ASSERT_NE(recent, nullptr);
+    for (const QString& title : texts(*recent)) EXPECT_FALSE(title.contains(u'\t')) << title.toStdString();
+    const int screenWidth = menu.screen()->availableGeometry().width();
+    EXPECT_LE(menu.sizeHint().width(), screenWidth);
+    EXPECT_LE(recent->sizeHint().width(), screenWidth);
+
+    saveScreenshots("tray-menu-tab-and-long-title", [&] {
+        auto shownMenu = std::make_unique<QMenu>();
+        QtStatusItem::fill(*shownMenu, built);
+        shownMenu->setWindowFlags(Qt::Widget);
+        return shownMenu;
     });
 }
 

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,17 +24,31 @@
 #include "PromptTableView.h"
 #include "QtAlerts.h"
 #include "SymbolCatalogue.h"
+#include "common/LineBreaks.h"
 #include "organization/OrganizationTabModel.h"
 
 namespace quorvel {
 namespace {
 
 constexpr int kSidebarWidth = 200;
+constexpr int kEntryListMargin = 8;
 constexpr double kEntryPoints = 13;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QColor tone(const DesignTokens::DynamicColor& color) { return design::color(color); }
+
+// Shows `title` on a sidebar entry on one line, cut with "…" where it would reach past the
+// sidebar beside a vertical scroll bar.
+void showEntryTitle(QPushButton& entry, const QString& title) {
+    const QString line = qt(oneLinePreview(title.toStdString()));
+    entry.setText(literalLabel(line));
+    const int room = kSidebarWidth - 2 * kEntryListMargin - entry.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int overflow = entry.sizeHint().width() - room;
+    if (overflow <= 0) return;
+    const QFontMetrics metrics = entry.fontMetrics();
+    entry.setText(literalLabel(metrics.elidedText(line, Qt::ElideRight, metrics.horizontalAdvance(line) - overflow)));
+}
 
 // A one-pixel line across the whole width, or (vertical) down the whole height.
 QFrame* divider(Qt::Orientation orientation) {
@@ -160,7 +175,7 @@ QWidget* OrganizationSettingsTab::buildSidebar() {
     auto* list = new QWidget;
     list->setObjectName("organization-sidebar-list");
     entries_ = new QVBoxLayout(list);
-    entries_->setContentsMargins(8, 8, 8, 8);
+    entries_->setContentsMargins(kEntryListMargin, kEntryListMargin, kEntryListMargin, kEntryListMargin);
     entries_->setSpacing(2);
     auto* scroll = new QScrollArea(sidebar);
     sidebarScroll_ = scroll;
@@ -200,7 +215,7 @@ QPushButton* OrganizationSettingsTab::sidebarEntry(const QString& title, const Q
                                                    const QString& objectName, std::optional<std::string> entry) {
     const bool selected = model_->selectedCategory() == entry;
     const QColor color = selected ? tone(DesignTokens::accentTextColor) : tone(DesignTokens::primaryTextColor);
-    auto* button = new QPushButton(symbols::icon(symbol, color), title);
+    auto* button = new QPushButton(symbols::icon(symbol, color), QString());
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -210,6 +225,7 @@ QPushButton* OrganizationSettingsTab::sidebarEntry(const QString& title, const Q
         QStringLiteral("QPushButton { text-align: left; border: none; padding: 5px 6px; color: %1; }"
                        "QPushButton:hover { background: %2; border-radius: 5px; }")
             .arg(design::styleSheetColor(color), design::styleSheetColor(tone(DesignTokens::separatorColor))));
+    showEntryTitle(*button, title);
     connect(button, &QPushButton::clicked, this, [this, entry] { model_->selectCategory(entry); });
     entryGroup_->addButton(button);
     button->installEventFilter(this);
@@ -242,7 +258,7 @@ void OrganizationSettingsTab::refreshSidebar() {
     heading->setContentsMargins(6, 10, 0, 2);
     entries_->addWidget(heading);
     for (const std::string& name : categories) {
-        QPushButton* entry = sidebarEntry(literalLabel(name), "folder.fill", qt("category-entry-" + name), name);
+        QPushButton* entry = sidebarEntry(qt(name), "folder.fill", qt("category-entry-" + name), name);
         entry->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(entry, &QPushButton::customContextMenuRequested, this, [this, entry, name](const QPoint& at) {
             // The menu belongs to the tab: the entry may be rebuilt while it is open.

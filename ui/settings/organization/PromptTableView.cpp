@@ -14,7 +14,7 @@
 #include <QStyledItemDelegate>
 
 #include "Design.h"
-#include "LiteralLabel.h"
+#include "MenuItemText.h"
 #include "PromptTableModel.h"
 #include "SymbolCatalogue.h"
 #include "organization/OrganizationTabModel.h"
@@ -342,7 +342,7 @@ void PromptTableView::showCategoryMenu(int row) {
     menu->addAction(tr("None"), this, [this, id] { tab_.setCategory(id, std::nullopt); });
     menu->addSeparator();
     for (const std::string& name : tab_.categories()) {
-        menu->addAction(literalLabel(name), this, [this, id, name] { tab_.setCategory(id, name); });
+        menu->addAction(menuItemText(*menu, name), this, [this, id, name] { tab_.setCategory(id, name); });
     }
     menu->popup(viewport()->mapToGlobal(cellRect(row, PromptTableModel::categoryColumn).bottomLeft()));
 }
