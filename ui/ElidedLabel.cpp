@@ -41,6 +41,7 @@ void showElided(QLabel& label, const QString& text, int maxLines) {
     const QFontMetrics metrics = label.fontMetrics();
     const int reach = -std::min(metrics.minLeftBearing(), 0) - std::min(metrics.minRightBearing(), 0);
     const QString line = QString::fromStdString(oneLinePreview(text.toStdString()));
+    label.setTextFormat(Qt::PlainText);  // a prompt's "<i>" is text, never markup
     label.setText(elidedLines(line, label.font(), label.contentsRect().width() - reach, maxLines).join(u'\n'));
 }
 

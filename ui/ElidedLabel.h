@@ -13,7 +13,7 @@ namespace quorvel {
 // are left out, so that centred lines are centred on their text.
 QStringList elidedLines(const QString& text, const QFont& font, int width, int maxLines);
 
-// Shows `text` in `label` by the one-line preview rule (each line break and tab as one
+// Shows `text` in `label`, as plain text, by the one-line preview rule (each line break and tab as one
 // space), wrapped onto at most `maxLines` lines of the label's width and cut with "…" where
 // it is too long. Glyphs may reach past their advance (the first letter of right-to-left
 // text at the right edge): the text leaves room for the widest such reach on both sides.

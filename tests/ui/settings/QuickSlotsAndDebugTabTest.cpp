@@ -303,7 +303,7 @@ TEST_F(TabsTest, ALongPromptInASlotIsCutWithAnEllipsisBeforeTheChevron) {
 }
 
 // Every kind of line break ends the first line, and the title shows each break as a space;
-// a tab shows as a space in both.
+// a tab shows as a space in both. Markup shows as the characters it is written with.
 TEST_F(TabsTest, ASlotsTitleAndFirstLineEachShowOnOneLineWhateverBreaksTheyHold) {
     const struct {
         std::string title;
@@ -316,7 +316,7 @@ TEST_F(TabsTest, ASlotsTitleAndFirstLineEachShowOnOneLineWhateverBreaksTheyHold)
         {"Lone CR", "a\rb", "Lone CR", "a"},
         {"Paragraph separator", "para1\u2029para2", "Paragraph separator", "para1"},
         {"Title\r\non\rthree\u2029lines", "\r\n\u2029first\rsecond", "Title on three lines", "first"},
-        {"Tab\tin title", "\nfirst\twith a tab\nsecond", "Tab in title", "first with a tab"},
+        {"Tab\tin title", "\nfirst\t<i>with</i> a tab\nsecond", "Tab in title", "first <i>with</i> a tab"},
     };
     store.prompts.set({});
     for (int slot = 1; slot <= std::ssize(slots); ++slot) {
@@ -348,7 +348,10 @@ TEST_F(TabsTest, ASlotsTitleAndFirstLineEachShowOnOneLineWhateverBreaksTheyHold)
         ASSERT_EQ(lines.size(), 2);
         EXPECT_EQ(lines[0]->text().toStdString(), slots[slot - 1].shownTitle);
         EXPECT_EQ(lines[1]->text().toStdString(), slots[slot - 1].shownLine);
-        for (const QLabel* line : lines) EXPECT_LT(line->sizeHint().height(), 2 * line->fontMetrics().lineSpacing());
+        for (const QLabel* line : lines) {
+            EXPECT_LT(line->sizeHint().height(), 2 * line->fontMetrics().lineSpacing());
+            EXPECT_GE(line->sizeHint().width(), line->fontMetrics().horizontalAdvance(line->text()));
+        }
     }
     QMenu& menu = find<QMenu>(*tab, "quick-slot-menu-7");
     Q_EMIT menu.aboutToShow();
