@@ -120,7 +120,7 @@ std::size_t storedOffset(std::string_view stored, std::size_t from, qsizetype un
 }  // namespace
 
 PromptContentField::PromptContentField(PromptEditorViewModel& model, QWidget* parent)
-    : QPlainTextEdit(wholeText(model.shownContent().substr(byteOrderMarkLength(model.shownContent()))), parent),
+    : PlainTextField(wholeText(model.shownContent().substr(byteOrderMarkLength(model.shownContent()))), parent),
       model_(model),
       lastEditEnd_{0, byteOrderMarkLength(model.shownContent())} {
     setReadOnly(!model_.isContentEditable());
@@ -204,9 +204,9 @@ void PromptContentField::keyPressEvent(QKeyEvent* event) {
 }
 
 // Checked before the text reaches the document: laying out a long line is what takes the time.
-void PromptContentField::insertFromMimeData(const QMimeData* source) {
-    if (model_.mayPaste(linesAfterInsertion(textCursor(), source->text()).toStdString())) {
-        QPlainTextEdit::insertFromMimeData(source);
+void PromptContentField::insertPasted(const QMimeData& pasted) {
+    if (model_.mayPaste(linesAfterInsertion(textCursor(), pasted.text()).toStdString())) {
+        PlainTextField::insertPasted(pasted);
     }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QPlainTextEdit>
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "PlainTextField.h"
 
 namespace quorvel {
 
@@ -17,13 +18,13 @@ class PromptEditorViewModel;
 // or drop that would make a line longer than that is refused. Tab types a tab, as prompts
 // hold code; Ctrl+Tab and Ctrl+Shift+Tab move the focus on and back, as in Qt's other
 // multi-line fields, and Shift+Tab moves it back too.
-class PromptContentField final : public QPlainTextEdit {
+class PromptContentField final : public PlainTextField {
 public:
     explicit PromptContentField(PromptEditorViewModel& model, QWidget* parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void insertFromMimeData(const QMimeData* source) override;
+    void insertPasted(const QMimeData& pasted) override;
 
 private:
     void handOverEdit(int position, int removed, int added);

@@ -11,6 +11,7 @@
 #include "ElidedLabel.h"
 #include "OnboardingMotion.h"
 #include "OnboardingStyle.h"
+#include "PlainTextField.h"
 #include "foundation/AppSettings.h"
 
 namespace quorvel {
@@ -188,7 +189,7 @@ QWidget* QuickSlotPageView::buildCreateForm() {
     connect(titleField_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.setNewPromptTitle(text.toStdString()); });
     column->addWidget(titleField_);
-    contentField_ = new QPlainTextEdit;
+    contentField_ = new PlainTextField;
     contentField_->setObjectName("new-prompt-content");
     contentField_->setPlaceholderText("Prompt content (e.g., \"Think about this carefully.\")");
     contentField_->setTabChangesFocus(true);
