@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <algorithm>
 #include <csignal>
 #include <iostream>
@@ -22,6 +23,8 @@ namespace {
 constexpr auto kShownWithin = 3s;
 constexpr int kPressAttempts = 8;
 constexpr auto kSavedWithin = 10s;
+// Qt waits that long for an answer from a clipboard owner that died after it was asked.
+constexpr auto kUnansweredClipboardWait = 5s;
 // A main thread held by laying out a long line would answer SIGTERM only once free again.
 constexpr auto kQuitWithin = 1s;
 
@@ -111,6 +114,48 @@ TEST_F(PromptEditorTest, AMegabyteOnOneLineLeavesTheProgramAnsweringSigtermWithi
     quorvel.sendSignal(SIGTERM);
     EXPECT_TRUE(waitUntil([&] { return !quorvel.isRunning(); }, kQuitWithin));
     std::cout << "quit " << sinceSignal.elapsed() << " ms after SIGTERM\n";
+}
+
+// Ctrl+V over the whole content while the clipboard's owner is killed (SIGKILL) at one
+// moment of the paste: the program goes on, and the content is saved as it was.
+TEST_F(PromptEditorTest, APasteFromAClipboardOwnerKilledMidPasteLeavesTheContentAsItWas) {
+    const struct {
+        const char* moment;
+        const char* request;  // the owner is killed once asked for it; before Ctrl+V when null
+    } cases[] = {
+        {"before Ctrl+V: nobody owns the clipboard", nullptr},
+        {"asked for its targets", "TARGETS"},
+        {"asked for the text", "UTF8_STRING"},
+    };
+    int number = 0;
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.moment);
+        const QString title = QStringLiteral("Kept %1").arg(++number);
+        newPromptFromClipboard("held text");
+        xdotool({"type", "--delay", "20", title});
+        xdotool({"key", "--delay", "40", "Tab", "ctrl+a"});
+
+        QProcess owner;
+        owner.start(QUORVEL_CLIPBOARD_OWNER, {"pasted", testCase.request ? testCase.request : "TARGETS"});
+        ASSERT_TRUE(waitUntil([&] { return owner.canReadLine() && owner.readLine() == "owning\n"; }, kShownWithin));
+        if (!testCase.request) {
+            owner.kill();
+            owner.waitForFinished();
+        }
+        xdotool({"key", "ctrl+v"});
+        if (testCase.request) {
+            ASSERT_TRUE(waitUntil([&] { return owner.canReadLine(); }, kShownWithin));
+            EXPECT_EQ(owner.readLine().trimmed().toStdString(), testCase.request);
+            owner.kill();
+            owner.waitForFinished();
+        }
+
+        xdotool({"key", "ctrl+Return"});
+        EXPECT_TRUE(
+            waitUntil([&] { return storedContent(title) == "held text"; }, kSavedWithin + kUnansweredClipboardWait))
+            << storedContent(title).toStdString();
+        ASSERT_TRUE(quorvel.isRunning());
+    }
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ std::size_t storedOffset(std::string_view stored, std::size_t from, qsizetype un
 }  // namespace
 
 PromptContentField::PromptContentField(ContentFieldModel& model, QWidget* parent)
-    : QPlainTextEdit(parent), model_(model) {
+    : PlainTextField(parent), model_(model) {
     connect(document(), &QTextDocument::undoCommandAdded, this,
             [this] { undoSteps_ = document()->availableUndoSteps(); });
     connect(document(), &QTextDocument::contentsChange, this, &PromptContentField::handOverEdit);
@@ -239,11 +239,11 @@ void PromptContentField::keyPressEvent(QKeyEvent* event) {
 }
 
 // Checked before the text reaches the document: laying out a long line is what takes the time.
-void PromptContentField::insertFromMimeData(const QMimeData* source) {
+void PromptContentField::insertPasted(const QMimeData& pasted) {
     const QTextCursor cursor = textCursor();
-    if (!model_.mayPaste(linesAfterInsertion(cursor, source->text()).toStdString())) return;
-    paste_ = Paste{cursor.selectionStart(), cursor.selectionEnd(), source->text()};
-    QPlainTextEdit::insertFromMimeData(source);
+    if (!model_.mayPaste(linesAfterInsertion(cursor, pasted.text()).toStdString())) return;
+    paste_ = Paste{cursor.selectionStart(), cursor.selectionEnd(), pasted.text()};
+    PlainTextField::insertPasted(pasted);
     paste_.reset();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QPlainTextEdit>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "PlainTextField.h"
 #include "common/Signal.h"
 
 namespace quorvel {
@@ -21,13 +21,13 @@ class ContentFieldModel;
 // hold code; Ctrl+Tab and Ctrl+Shift+Tab move the focus on and back, as in Qt's other
 // multi-line fields, and Shift+Tab moves it back too. A content the model replaces is shown
 // afresh, with no undo history.
-class PromptContentField final : public QPlainTextEdit {
+class PromptContentField final : public PlainTextField {
 public:
     explicit PromptContentField(ContentFieldModel& model, QWidget* parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void insertFromMimeData(const QMimeData* source) override;
+    void insertPasted(const QMimeData& pasted) override;
 
 private:
     // The same place in the document and in the stored text.

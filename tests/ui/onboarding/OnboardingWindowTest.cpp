@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -285,6 +286,17 @@ TEST_F(OnboardingWindowTest, CreatePromptWaitsForATitleThatIsNotBlank) {
     EXPECT_TRUE(visible("quick-slot-error")) << "the library refused the title";
     EXPECT_FALSE(visible("quick-slot-success"));
     EXPECT_FALSE(find<QPushButton>("onboarding-primary-button")->isEnabled());
+}
+
+// As when the application that owned the clipboard has quit: the clipboard lists nothing.
+TEST_F(OnboardingWindowTest, APasteFromAClipboardThatListsNothingLeavesThePromptContentAsItWas) {
+    open(OnboardingFlow::quickSlot);
+    click("create-new-prompt-row");
+    auto* content = find<QPlainTextEdit>("new-prompt-content");
+    QTest::keyClicks(content, "Be brief.");
+    QApplication::clipboard()->setMimeData(new QMimeData);
+    QTest::keyClick(content, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(content->toPlainText(), "Be brief.");
 }
 
 TEST_F(OnboardingWindowTest, AfterCreatingThePromptReturnMovesOn) {
