@@ -345,17 +345,19 @@ bool PromptStore::takeMerge() {
     if (!merged) return false;
     const bool changedSinceTheSave = merged->tag != changes_;
     if (!merged->merged.changes.empty()) {
-        std::vector<MergeConflict> conflicts;
+        MergeReport report;
         if (changedSinceTheSave) {
-            prompts.modify([&](std::vector<Prompt>& list) { conflicts = applyMerge(list, std::move(merged->merged)); });
+            prompts.modify([&](std::vector<Prompt>& list) { report = applyMerge(list, std::move(merged->merged)); });
         } else {
-            // The library is still the one saved, shared with the merge: let go, it is changed
-            // in place rather than copied.
-            merged->saved.reset();
-            prompts.modify(
-                [&](std::vector<Prompt>& list) { applyMergeToTheLibraryMerged(list, std::move(merged->merged)); });
+            // The library still shared with the merge as the one saved: let go, it is changed
+            // in place rather than copied. Any other (one changed while the store was made)
+            // is kept, for the merge to be applied to it by id where it is no longer as saved.
+            if (merged->saved.get() == &prompts.get()) merged->saved.reset();
+            prompts.modify([&](std::vector<Prompt>& list) {
+                report = applyMergeToTheLibraryMerged(list, std::move(merged->merged));
+            });
         }
-        persistenceService_.reportMergeConflicts(conflicts);
+        persistenceService_.reportMerge(report);
     }
     if (changedSinceTheSave) return true;
     // The file holds the merged library already: nothing is left to save.
