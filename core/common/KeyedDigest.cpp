@@ -89,7 +89,9 @@ KeyedDigest& KeyedDigest::number(std::uint64_t value) {
     return *this;
 }
 
-KeyedDigest& KeyedDigest::number(double value) { return number(std::bit_cast<std::uint64_t>(value == 0 ? 0.0 : value)); }
+KeyedDigest& KeyedDigest::number(double value) {
+    return number(std::bit_cast<std::uint64_t>(value == 0 ? 0.0 : value));
+}
 
 std::uint64_t KeyedDigest::value() const {
     std::uint64_t v0 = v0_, v1 = v1_, v2 = v2_, v3 = v3_;

@@ -28,8 +28,7 @@ public:
     KeyedDigest& number(std::uint64_t value);
     // Its bits; both zeros alike, as they compare equal.
     KeyedDigest& number(double value);
-    template <typename Integral>
-        requires std::is_integral_v<Integral> || std::is_enum_v<Integral>
+    template <typename Integral, typename = std::enable_if_t<std::is_integral_v<Integral> || std::is_enum_v<Integral>>>
     KeyedDigest& number(Integral value) {
         return number(static_cast<std::uint64_t>(value));
     }

@@ -371,7 +371,8 @@ MergeReport applyMerge(std::vector<Prompt>& library, MergedLibrary&& merged) {
         Prompt result = *change.merged;
         const auto overruled =
             mergeFields(result, current, saved.usageCount, changedFrom(saved, current), changedFrom(saved, *change.merged));
-        if (!overruled.empty()) report.conflicts.push_back({current.title, joined(overruled), change.theirsAsWritten()});
+        if (!overruled.empty())
+            report.conflicts.push_back({current.title, joined(overruled), change.theirsAsWritten()});
         if (result.quickSlot && result.quickSlot != current.quickSlot) slotsFromThere.push_back(&change);
         current = std::move(result);
     }
@@ -382,9 +383,11 @@ MergeReport applyMerge(std::vector<Prompt>& library, MergedLibrary&& merged) {
 }
 
 MergeReport applyMergeToTheLibraryMerged(std::vector<Prompt>& library, MergedLibrary&& merged) {
-    const bool standsAsMerged = std::all_of(merged.changes.begin(), merged.changes.end(), [&](const MergeChange& change) {
-        return change.saved == nullptr || (change.position < library.size() && library[change.position].id() == change.id);
-    });
+    const bool standsAsMerged =
+        std::all_of(merged.changes.begin(), merged.changes.end(), [&](const MergeChange& change) {
+            return change.saved == nullptr ||
+                   (change.position < library.size() && library[change.position].id() == change.id);
+        });
     if (!standsAsMerged) return applyMerge(library, std::move(merged));
     std::vector<bool> deleted;
     for (MergeChange& change : merged.changes) {

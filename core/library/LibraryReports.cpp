@@ -58,6 +58,13 @@ std::string deletedText(const MergeReport& report) {
     return ", deleting " + count + " prompt(s) used here since (" + titles + ")";
 }
 
+// Whose versions the copy of a merge's report holds, `theirs` of them the other program's.
+std::string keptVersions(const MergeReport& report, std::size_t theirs) {
+    if (report.deleted.empty()) return "its versions of them";
+    if (theirs == 0) return "this run's versions of them";
+    return "its versions of those in conflict and this run's of those deleted";
+}
+
 }  // namespace
 
 void reportMerge(LibraryFile& file, const MergeReport& report) {
@@ -70,14 +77,9 @@ void reportMerge(LibraryFile& file, const MergeReport& report) {
     const std::size_t theirs = kept.size();
     kept.insert(kept.end(), report.deleted.begin(), report.deleted.end());
     std::string message = changedElsewhereAt(file.location());
-    if (!report.conflicts.empty()) message += overruledText(report.conflicts);
     if (!report.deleted.empty()) message += deletedText(report);
-    if (!kept.empty()) {
-        const std::string what = report.deleted.empty() ? "its versions of them"
-                                 : theirs == 0          ? "this run's versions of them"
-                                                        : "its versions of those in conflict and this run's of those deleted";
-        message += keptCopy(file, kept, what);
-    }
+    if (!report.conflicts.empty()) message += overruledText(report.conflicts);
+    if (!kept.empty()) message += keptCopy(file, kept, keptVersions(report, theirs));
     reportDataProblem(message, LogCategory::prompt);
 }
 

@@ -438,9 +438,10 @@ TEST_F(SharedLibraryFileTest, AnEmptyVersionKeepsTheWholeLibraryAsideNamedOnStan
     const Library kept = decodePrompts(contentsOf(keptBeside()[0])).prompts;
     EXPECT_EQ(summary(kept), summary(base));
     EXPECT_EQ(kept[0].usageCount, 1);
-    EXPECT_TRUE(printed.contains("deleting every prompt, 4 of them in this run's library; kept this run's versions "
-                                 "of them in " +
-                                 keptBeside()[0].string()))
+    EXPECT_TRUE(
+        printed.contains("deleting every prompt, 4 of them in this run's library; kept this run's versions "
+                         "of them in " +
+                         keptBeside()[0].string()))
         << testing::PrintToString(printed.lines);
 }
 

@@ -204,7 +204,8 @@ TEST_F(LibraryMergeTest, EachFieldTakesTheSideThatChangedItAndOnlyTheSameFieldCh
 
         EXPECT_EQ(shown(result), c.expected);
         std::vector<std::string> conflicts;
-        for (const MergeConflict& conflict : merged.report.conflicts) conflicts.push_back(conflict.title + ": " + conflict.overruled);
+        for (const MergeConflict& conflict : merged.report.conflicts)
+            conflicts.push_back(conflict.title + ": " + conflict.overruled);
         EXPECT_EQ(conflicts, c.conflicts);
         for (const MergeConflict& conflict : merged.report.conflicts) {
             if (conflict.theirs) {
@@ -374,7 +375,9 @@ TEST_F(LibraryMergeTest, OfACopyThereThatKeptItsOriginalsIdTheBasesVersionKeepsT
         {"the copy after its original", false, false, {"A", "B", "C", "B copied there"}},
         {"the copy before its original", true, false, {"A", "B", "C", "B copied there"}},
         {"the copy after its original, changed there too", false, true, {"A", "B", "C", "B copied there"}},
-        {"the copy before its original, changed there too: the first keeps the id", true, true,
+        {"the copy before its original, changed there too: the first keeps the id",
+         true,
+         true,
          {"A", "B copied there", "C", "B"}},
     };
     for (const auto& c : cases) {
@@ -427,14 +430,34 @@ TEST_F(LibraryMergeTest, APromptDeletedThereThatWasUsedHereOrEveryPromptOfAnEmpt
         std::vector<std::string> reported;  // "<title> <uses>" of our versions reported deleted
         bool everyPromptDeleted;
     } cases[] = {
-        {"used here", [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "B"; }); },
-         [](Library& l) { ++titled(l, "B").usageCount; }, [](Library&) {}, {"A", "C"}, {"B 6"}, false},
-        {"used here meanwhile", [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "B"; }); },
-         [](Library&) {}, [](Library& l) { ++titled(l, "B").usageCount; }, {"A", "C"}, {"B 6"}, false},
-        {"untouched here", [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "B"; }); },
-         [](Library& l) { ++titled(l, "A").usageCount; }, [](Library&) {}, {"A", "C"}, {}, false},
-        {"every prompt deleted there, one edited here", [](Library& l) { l.clear(); },
-         [](Library& l) { titled(l, "C").content = "Edited here"; }, [](Library&) {}, {"C"}, {"A 5", "B 5"}, true},
+        {"used here",
+         [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "B"; }); },
+         [](Library& l) { ++titled(l, "B").usageCount; },
+         [](Library&) {},
+         {"A", "C"},
+         {"B 6"},
+         false},
+        {"used here meanwhile",
+         [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "B"; }); },
+         [](Library&) {},
+         [](Library& l) { ++titled(l, "B").usageCount; },
+         {"A", "C"},
+         {"B 6"},
+         false},
+        {"untouched here",
+         [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "B"; }); },
+         [](Library& l) { ++titled(l, "A").usageCount; },
+         [](Library&) {},
+         {"A", "C"},
+         {},
+         false},
+        {"every prompt deleted there, one edited here",
+         [](Library& l) { l.clear(); },
+         [](Library& l) { titled(l, "C").content = "Edited here"; },
+         [](Library&) {},
+         {"C"},
+         {"A 5", "B 5"},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,7 +24,7 @@ struct TextsAlike {
     const char* second;
 };
 inline constexpr TextsAlike kTextsAlikeUnderAFixedHash[] = {{"SQieMVSDyUZjZSR3", "guYHT5WVun0d8OIL"},
-                                                           {"wbr36THL74UNIf4k", "k04PkgUCz2UxNHs5"}};
+                                                            {"wbr36THL74UNIf4k", "k04PkgUCz2UxNHs5"}};
 
 // The stored form of a prompt, an enhancement or a variable, as a JSON value.
 template <typename Record>

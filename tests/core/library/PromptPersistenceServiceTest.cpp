@@ -550,7 +550,8 @@ TEST_F(PromptPersistenceServiceTest, InvalidUtf8InStoredDataIsRepairedTheOrigina
 }
 
 TEST_F(PromptPersistenceServiceTest, DecodingHandsEachPromptOnOnceAlsoWhereTheTextIsRepairedFirst) {
-    const std::vector<Prompt> prompts = {makePrompt(env, "A", "a"), makePrompt(env, "B", "b"), makePrompt(env, "C", "c")};
+    const std::vector<Prompt> prompts = {makePrompt(env, "A", "a"), makePrompt(env, "B", "b"),
+                                         makePrompt(env, "C", "c")};
     const struct {
         const char* name;
         const char* odd;  // in place of the last prompt's title as written

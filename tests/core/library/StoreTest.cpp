@@ -608,13 +608,25 @@ TEST_F(SharedLibraryTest, APromptUsedHereThatAVersionDeletesAndEveryPromptOfAnEm
         std::vector<std::string> kept;  // the titles of this run's versions kept aside
         const char* said;
     } cases[] = {
-        {"a prompt used here deleted there", [](Library& l) { removeTitled(l, "B"); }, "B", {"A", "C", "D"}, {"B"},
+        {"a prompt used here deleted there",
+         [](Library& l) { removeTitled(l, "B"); },
+         "B",
+         {"A", "C", "D"},
+         {"B"},
          "since Quorvel read or saved it, deleting 1 prompt(s) used here since (\"B\"); kept this run's versions of "
          "them in memory:prompts.json.conflict-1"},
-        {"every prompt deleted there", [](Library& l) { l.clear(); }, "A", {}, {"A", "B", "C", "D"},
+        {"every prompt deleted there",
+         [](Library& l) { l.clear(); },
+         "A",
+         {},
+         {"A", "B", "C", "D"},
          "since Quorvel read or saved it, deleting every prompt, 4 of them in this run's library; kept this run's "
          "versions of them in memory:prompts.json.conflict-1"},
-        {"an untouched prompt deleted there", [](Library& l) { removeTitled(l, "B"); }, "A", {"A", "C", "D"}, {},
+        {"an untouched prompt deleted there",
+         [](Library& l) { removeTitled(l, "B"); },
+         "A",
+         {"A", "C", "D"},
+         {},
          nullptr},
     };
     for (const auto& c : cases) {
