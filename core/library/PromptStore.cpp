@@ -349,9 +349,9 @@ bool PromptStore::takeMerge() {
         if (changedSinceTheSave) {
             prompts.modify([&](std::vector<Prompt>& list) { report = applyMerge(list, std::move(merged->merged)); });
         } else {
-            // The library still shared with the merge as the one saved: let go, it is changed
-            // in place rather than copied. Any other (one changed while the store was made)
-            // is kept, for the merge to be applied to it by id where it is no longer as saved.
+            // Where the library is the very one saved, shared with the merge, it is let go, so
+            // that the library is changed in place rather than copied. Another library (one
+            // changed while the store was made) keeps it: the merge may be taken by id.
             if (merged->saved.get() == &prompts.get()) merged->saved.reset();
             prompts.modify([&](std::vector<Prompt>& list) {
                 report = applyMergeToTheLibraryMerged(list, std::move(merged->merged));
