@@ -98,8 +98,6 @@ bool canonicallyEqual(std::string_view first, std::string_view second) {
     return canonicalForm(first) == canonicalForm(second);
 }
 
-std::size_t canonicalHash(std::string_view text) { return std::hash<std::string>{}(canonicalForm(text)); }
-
 std::string trimmingWhitespaceAndNewlines(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());

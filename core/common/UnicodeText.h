@@ -31,7 +31,6 @@ void replaceAll(std::string& text, std::string_view target, std::string_view rep
 // same text for the records' equality and hashing.
 std::string canonicalForm(std::string_view text);
 bool canonicallyEqual(std::string_view first, std::string_view second);
-std::size_t canonicalHash(std::string_view text);
 
 // Removes white space and line breaks (the Unicode White_Space characters) from both ends.
 std::string trimmingWhitespaceAndNewlines(std::string_view text);

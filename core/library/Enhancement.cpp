@@ -5,7 +5,6 @@
 #include "common/UnicodeText.h"
 #include "common/Utf8.h"
 #include "foundation/LogService.h"
-#include "library/Hashing.h"
 #include "library/JsonObjectReader.h"
 #include "library/PlaceholderRenderer.h"
 
@@ -192,22 +191,20 @@ bool Enhancement::operator==(const Enhancement& other) const {
            unknownMembers == other.unknownMembers;
 }
 
-std::size_t Enhancement::hashValue() const {
-    std::size_t seed = 0;
-    hashCombineValue(seed, placement);
-    hashCombineValue(seed, newlineAfter);
-    hashCombineValue(seed, blankLineAfter);
-    hashCombineValue(seed, newlineBefore);
-    hashCombineValue(seed, blankLineBefore);
-    hashCombine(seed, canonicalHash(wrapPrefix));
-    hashCombine(seed, canonicalHash(wrapSuffix));
-    hashCombine(seed, canonicalHash(codeFenceLanguage));
+void Enhancement::addToDigest(KeyedDigest& digest) const {
+    digest.number(placement).number(newlineAfter).number(blankLineAfter).number(newlineBefore).number(blankLineBefore);
+    digest.text(canonicalForm(wrapPrefix)).text(canonicalForm(wrapSuffix)).text(canonicalForm(codeFenceLanguage));
     // A std::set iterates in one order whatever the insertion order.
-    hashCombineValue(seed, transforms.size());
-    for (const Transform transform : transforms) hashCombineValue(seed, transform);
-    hashCombineValue(seed, headerLevel);
-    hashCombine(seed, canonicalHash(timestampFormat));
-    return seed;
+    digest.number(transforms.size());
+    for (const Transform transform : transforms) digest.number(transform);
+    digest.number(headerLevel).text(canonicalForm(timestampFormat));
+    unknownMembers.addToDigest(digest);
+}
+
+std::size_t Enhancement::hashValue() const {
+    KeyedDigest digest;
+    addToDigest(digest);
+    return digest.value();
 }
 
 }  // namespace quorvel

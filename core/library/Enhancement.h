@@ -48,6 +48,8 @@ public:
                                                std::string& error);
 
     bool operator==(const Enhancement& other) const;
+    // Adds what equality compares, texts in their canonical form.
+    void addToDigest(KeyedDigest& digest) const;
     std::size_t hashValue() const;
 
     PlacementMode placement;

@@ -93,6 +93,7 @@ public:
             if (!ourIds.contains(prompt.id()) && theirChanges_.at(prompt.id()) == &prompt) mergeTheirsOnly(prompt);
         }
         keepEachQuickSlotWithOnePrompt();
+        merged_.report.everyPromptDeleted = theirs_.ids.empty() && !theirs_.unreadWithoutId;
         return std::move(merged_);
     }
 
@@ -104,8 +105,12 @@ private:
         // Theirs is the base's version: ours stands, unless they deleted it.
         if (theirs_.ids.contains(our.id()) || theirs_.unreadWithoutId) return holdSlot(our);
         if (base == nullptr) return holdSlot(our);
-        const std::vector<std::string> edited = editedFields(changedSince(base, our));
-        if (edited.empty()) return change(our, std::nullopt);
+        const FieldChanged changedHere = changedSince(base, our);
+        const std::vector<std::string> edited = editedFields(changedHere);
+        if (edited.empty()) {
+            if (theirs_.ids.empty() || changedHere(PromptField::uses)) merged_.report.deleted.push_back(our);
+            return change(our, std::nullopt);
+        }
         conflict(our.title, "its deletion, against this run's changes (" + joined(edited) + ")", std::nullopt);
         holdSlot(our);
     }
@@ -150,7 +155,7 @@ private:
     }
 
     void conflict(std::string title, std::string overruled, std::optional<Prompt> theirs) {
-        merged_.conflicts.push_back({std::move(title), std::move(overruled), std::move(theirs)});
+        merged_.report.conflicts.push_back({std::move(title), std::move(overruled), std::move(theirs)});
     }
 
     // Where a quick slot ended up with this run's prompt and another program's, the other loses it.
@@ -238,9 +243,10 @@ bool LibraryBase::holds(const Prompt& prompt) const {
 }
 
 bool TheirLibrary::note(const Prompt& prompt, const LibraryBase& base) {
-    const bool earlierId = !ids.insert(prompt.id()).second;
-    if (earlierId || !base.holds(prompt)) return true;
-    unchangedFirsts.insert(prompt.id());
+    ids.insert(prompt.id());
+    // The base's version keeps the id wherever it stands; a copy of it is kept as changed.
+    if (unchangedIds.contains(prompt.id()) || !base.holds(prompt)) return true;
+    unchangedIds.insert(prompt.id());
     return false;
 }
 
@@ -253,7 +259,7 @@ void TheirLibrary::noteUnread(const std::optional<std::string>& id) {
 }
 
 void TheirLibrary::giveCopiesNewIds(UuidSource& uuids) {
-    giveDuplicatesNewIds(changed, uuids, unchangedFirsts);
+    giveDuplicatesNewIds(changed, uuids, unchangedIds);
     for (const Prompt& prompt : changed) ids.insert(prompt.id());
 }
 
@@ -311,7 +317,7 @@ void keepEachQuickSlotGivenHere(std::vector<Prompt>& library, const std::vector<
 
 }  // namespace
 
-std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, MergedLibrary&& merged) {
+MergeReport applyMerge(std::vector<Prompt>& library, MergedLibrary&& merged) {
     // Keyed by the changes' own ids, which stay put while the library's prompts are replaced.
     std::unordered_set<std::string_view> ids;
     for (const MergeChange& change : merged.changes) ids.insert(change.id);
@@ -320,7 +326,7 @@ std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, MergedLibrar
         const auto id = ids.find(library[index].id());
         if (id != ids.end()) positions.try_emplace(*id, index);
     }
-    std::vector<MergeConflict> conflicts;
+    MergeReport report;
     std::unordered_set<std::string> deleted;
     std::vector<Prompt> added;
     // The changes that give a prompt a quick slot it did not have here.
@@ -343,11 +349,13 @@ std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, MergedLibrar
         Prompt& current = library[found->second];
         const Prompt& saved = *change.saved;
         if (!change.merged) {
-            const std::vector<std::string> edited = editedFields(changedFrom(saved, current));
+            const FieldChanged changedHere = changedFrom(saved, current);
+            const std::vector<std::string> edited = editedFields(changedHere);
             if (edited.empty()) {
                 deleted.insert(change.id);
+                if (changedHere(PromptField::uses)) report.deleted.push_back(current);
             } else {
-                conflicts.push_back(
+                report.conflicts.push_back(
                     {current.title, "its deletion, against this run's changes (" + joined(edited) + ")", std::nullopt});
             }
             continue;
@@ -363,17 +371,24 @@ std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, MergedLibrar
         Prompt result = *change.merged;
         const auto overruled =
             mergeFields(result, current, saved.usageCount, changedFrom(saved, current), changedFrom(saved, *change.merged));
-        if (!overruled.empty()) conflicts.push_back({current.title, joined(overruled), change.theirsAsWritten()});
+        if (!overruled.empty())
+            report.conflicts.push_back({current.title, joined(overruled), change.theirsAsWritten()});
         if (result.quickSlot && result.quickSlot != current.quickSlot) slotsFromThere.push_back(&change);
         current = std::move(result);
     }
     if (!deleted.empty()) std::erase_if(library, [&](const Prompt& prompt) { return deleted.contains(prompt.id()); });
     for (Prompt& prompt : added) library.push_back(std::move(prompt));
-    keepEachQuickSlotGivenHere(library, slotsFromThere, conflicts);
-    return conflicts;
+    keepEachQuickSlotGivenHere(library, slotsFromThere, report.conflicts);
+    return report;
 }
 
-void applyMergeToTheLibraryMerged(std::vector<Prompt>& library, MergedLibrary&& merged) {
+MergeReport applyMergeToTheLibraryMerged(std::vector<Prompt>& library, MergedLibrary&& merged) {
+    const bool standsAsMerged =
+        std::all_of(merged.changes.begin(), merged.changes.end(), [&](const MergeChange& change) {
+            return change.saved == nullptr ||
+                   (change.position < library.size() && library[change.position].id() == change.id);
+        });
+    if (!standsAsMerged) return applyMerge(library, std::move(merged));
     std::vector<bool> deleted;
     for (MergeChange& change : merged.changes) {
         if (change.saved == nullptr) {
@@ -385,13 +400,14 @@ void applyMergeToTheLibraryMerged(std::vector<Prompt>& library, MergedLibrary&& 
             deleted[change.position] = true;
         }
     }
-    if (deleted.empty()) return;
+    if (deleted.empty()) return {};
     std::size_t position = 0;
     std::erase_if(library, [&](const Prompt&) {
         const bool gone = position < deleted.size() && deleted[position];
         ++position;
         return gone;
     });
+    return {};
 }
 
 }  // namespace quorvel

@@ -20,7 +20,7 @@ namespace quorvel {
 class LibraryBase {
 public:
     struct Entry {
-        std::array<std::size_t, kPromptFields.size()> digests{};
+        std::array<std::uint64_t, kPromptFields.size()> digests{};
         std::int64_t usageCount = 0;
     };
 
@@ -45,20 +45,22 @@ private:
 struct TheirLibrary {
     std::unordered_set<std::string> ids;
     std::vector<Prompt> changed;
-    // Ids whose first prompt there is the base's, unchanged, and so not in `changed`.
-    std::unordered_set<std::string> unchangedFirsts;
+    // Ids one of whose prompts there is the base's, unchanged, and so not in `changed`: of
+    // prompts with one id, that one keeps it, wherever it stands.
+    std::unordered_set<std::string> unchangedIds;
     // A prompt there that this version cannot read named no id either: no prompt of ours
     // counts as deleted there.
     bool unreadWithoutId = false;
 
     // Notes a prompt of theirs: true when it is to be kept in `changed` (changed or new
-    // since `base`, or with the id of an earlier prompt).
+    // since `base`, or a second prompt with the id of the base's version).
     bool note(const Prompt& prompt, const LibraryBase& base);
     // Notes a prompt of theirs that this version cannot read, with its id where it names
     // one: it counts as unchanged there, so ours stays as it is.
     void noteUnread(const std::optional<std::string>& id);
-    // Gives each prompt of `changed` with the id of an earlier prompt there (a copy that kept
-    // its original's id) an id of its own, as reading the library at start does.
+    // Gives each prompt of `changed` with the id of the base's version there, or of an
+    // earlier prompt there (a copy that kept its original's id), an id of its own, as
+    // reading the library at start does.
     void giveCopiesNewIds(UuidSource& uuids);
 };
 
@@ -84,11 +86,24 @@ struct MergeChange {
     const Prompt& theirsAsWritten() const { return theirs ? *theirs : *merged; }
 };
 
+// What a merge keeps aside beside the library, so that nothing a side worked with is gone
+// without a copy.
+struct MergeReport {
+    std::vector<MergeConflict> conflicts;
+    // This run's versions of the prompts the other program deleted that this run used
+    // since; of every prompt it deleted, where its version holds none at all.
+    std::vector<Prompt> deleted;
+    // The other program's version holds no prompt at all.
+    bool everyPromptDeleted = false;
+
+    bool empty() const { return conflicts.empty() && deleted.empty(); }
+};
+
 // A merge, as the changes it makes to this run's library; it points into that library,
 // which is to outlive it.
 struct MergedLibrary {
     std::vector<MergeChange> changes;
-    std::vector<MergeConflict> conflicts;
+    MergeReport report;
 };
 
 // Merges by prompt id and then field by field: `base` is the library both started from,
@@ -98,7 +113,9 @@ struct MergedLibrary {
 // the uses made here since `base`, the last use the later one. A conflict is a field both
 // sides changed to different values, or a prompt deleted on one side and changed on the
 // other (a use is no change): ours wins. A quick slot that ends up with two prompts stays
-// with the one this run gave it; the other loses it, as in a conflict.
+// with the one this run gave it; the other loses it, as in a conflict. A prompt deleted
+// there that was used here since, and every prompt deleted where their version holds
+// none, is deleted and reported with this run's version.
 MergedLibrary mergeLibraries(const LibraryBase& base, const TheirLibrary& theirs, const std::vector<Prompt>& ours);
 
 // The merged library: `ours` with the merge's changes, in our order, the prompts added
@@ -110,12 +127,13 @@ std::vector<const Prompt*> mergedView(const std::vector<Prompt>& ours, const Mer
 // uses made since add up, a prompt deleted here since stays deleted, one changed here
 // since stays even where the other program deleted it, and a quick slot given here since
 // stays with the prompt it was given to. Answers the conflicts with what was changed here
-// since, where ours won.
+// since, where ours won, and the prompts it deleted that were used here since.
 // The merge's prompts are moved into the library.
-std::vector<MergeConflict> applyMerge(std::vector<Prompt>& library, MergedLibrary&& merged);
+MergeReport applyMerge(std::vector<Prompt>& library, MergedLibrary&& merged);
 
-// Makes the merge's changes to `library`, which is still the library it merged, prompt for
-// prompt: the same as applyMerge, without looking at a prompt it leaves as it is.
-void applyMergeToTheLibraryMerged(std::vector<Prompt>& library, MergedLibrary&& merged);
+// Makes the merge's changes to `library`, which should still be the library it merged,
+// prompt for prompt: the same as applyMerge, without looking at a prompt it leaves as it
+// is. Where a prompt the merge changes no longer stands where it stood, it is applyMerge.
+MergeReport applyMergeToTheLibraryMerged(std::vector<Prompt>& library, MergedLibrary&& merged);
 
 }  // namespace quorvel

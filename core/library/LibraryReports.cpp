@@ -31,27 +31,56 @@ std::string encodedReporting(const std::vector<const Prompt*>& prompts, const st
     return encodedReportingEach(prompts, location);
 }
 
-// Keeps the other program's versions of the prompts in conflict beside the library, and
-// says which prompts and what of theirs was overruled.
-void reportConflicts(LibraryFile& file, const std::vector<MergeConflict>& conflicts) {
-    if (conflicts.empty()) return;
-    std::vector<Prompt> theirs;
+namespace {
+
+// "; kept <what> in <copy>", or why it could not be.
+std::string keptCopy(LibraryFile& file, const std::vector<Prompt>& prompts, const std::string& what) {
+    std::string error;
+    const auto copy = file.keepCopy(encodePrompts(prompts).text, "conflict", error);
+    return copy ? "; kept " + what + " in " + *copy : "; could not keep " + what + " (" + error + ")";
+}
+
+std::string overruledText(const std::vector<MergeConflict>& conflicts) {
     std::string overruled;
     for (const MergeConflict& conflict : conflicts) {
         overruled += (overruled.empty() ? "\"" : "; \"") + conflict.title + "\": " + conflict.overruled;
-        if (conflict.theirs) theirs.push_back(*conflict.theirs);
     }
-    std::string kept;
-    if (!theirs.empty()) {
-        std::string error;
-        const auto copy = file.keepCopy(encodePrompts(theirs).text, "conflict", error);
-        kept =
-            copy ? "; kept its versions of them in " + *copy : "; could not keep its versions of them (" + error + ")";
+    return ", and " + std::to_string(conflicts.size()) +
+           " prompt(s) changed here too; kept the versions made here, overruling the other program's (" + overruled +
+           ")";
+}
+
+std::string deletedText(const MergeReport& report) {
+    const std::string count = std::to_string(report.deleted.size());
+    if (report.everyPromptDeleted) return ", deleting every prompt, " + count + " of them in this run's library";
+    std::string titles;
+    for (const Prompt& prompt : report.deleted) titles += (titles.empty() ? "\"" : ", \"") + prompt.title + "\"";
+    return ", deleting " + count + " prompt(s) used here since (" + titles + ")";
+}
+
+// Whose versions the copy of a merge's report holds, `theirs` of them the other program's.
+std::string keptVersions(const MergeReport& report, std::size_t theirs) {
+    if (report.deleted.empty()) return "its versions of them";
+    if (theirs == 0) return "this run's versions of them";
+    return "its versions of those in conflict and this run's of those deleted";
+}
+
+}  // namespace
+
+void reportMerge(LibraryFile& file, const MergeReport& report) {
+    if (report.empty()) return;
+    // One copy for the merge: the other program's versions overruled, then this run's deleted.
+    std::vector<Prompt> kept;
+    for (const MergeConflict& conflict : report.conflicts) {
+        if (conflict.theirs) kept.push_back(*conflict.theirs);
     }
-    reportDataProblem(changedElsewhereAt(file.location()) + ", and " + std::to_string(conflicts.size()) +
-                          " prompt(s) changed here too; kept the versions made here, overruling the other program's (" +
-                          overruled + ")" + kept,
-                      LogCategory::prompt);
+    const std::size_t theirs = kept.size();
+    kept.insert(kept.end(), report.deleted.begin(), report.deleted.end());
+    std::string message = changedElsewhereAt(file.location());
+    if (!report.deleted.empty()) message += deletedText(report);
+    if (!report.conflicts.empty()) message += overruledText(report.conflicts);
+    if (!kept.empty()) message += keptCopy(file, kept, keptVersions(report, theirs));
+    reportDataProblem(message, LogCategory::prompt);
 }
 
 void reportUnreadPrompts(const DecodedLibrary& decoded, const std::string& where,

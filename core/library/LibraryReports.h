@@ -22,9 +22,10 @@ std::string changedElsewhereAt(const std::string& location);
 std::string encodedReporting(const std::vector<Prompt>& prompts, const std::string& location);
 std::string encodedReporting(const std::vector<const Prompt*>& prompts, const std::string& location);
 
-// Keeps the other program's versions of the prompts in conflict beside the library, and
-// says which prompts and what of theirs was overruled.
-void reportConflicts(LibraryFile& file, const std::vector<MergeConflict>& conflicts);
+// Keeps what a merge reports beside the library, in one small library file: the other
+// program's versions of the prompts in conflict and this run's versions of the prompts
+// it deleted (see MergeReport); says which prompts, what of theirs was overruled and where.
+void reportMerge(LibraryFile& file, const MergeReport& report);
 
 // Reports what could not be read of a library (`where`) that could be read in part;
 // `keepAside` keeps it aside and says where.

@@ -95,7 +95,8 @@ MergeDecision LibrarySaves::merge(WritingState& state, Job& job, std::string byt
                 " prompts with the changes made here",
             LogCategory::prompt);
     theirs = {};
-    reportConflicts(state.file, merged.conflicts);
+    reportMerge(state.file, merged.report);
+    merged.report = {};
     std::string text = encodedReporting(mergedView(*job.snapshot, merged), location);
     auto result = std::make_shared<MergedSave>(MergedSave{std::move(merged), job.tag, job.snapshot});
     std::lock_guard lock(state.mutex);

@@ -7,7 +7,6 @@
 #include "common/UnicodeText.h"
 #include "common/Utf8.h"
 #include "foundation/LogService.h"
-#include "library/Hashing.h"
 #include "library/JsonObjectReader.h"
 #include "library/PlaceholderRenderer.h"
 #include "library/PromptFields.h"
@@ -217,10 +216,10 @@ bool Prompt::operator==(const Prompt& other) const {
 }
 
 std::size_t Prompt::hashValue() const {
-    std::size_t seed = 0;
-    hashCombineValue(seed, id_);
-    for (const PromptField field : kPromptFields) hashCombine(seed, fieldDigest(field, *this));
-    return seed;
+    KeyedDigest digest;
+    digest.text(id_);
+    for (const PromptField field : kPromptFields) digest.number(fieldDigest(field, *this));
+    return digest.value();
 }
 
 }  // namespace quorvel

@@ -3,8 +3,8 @@
 #include <map>
 #include <set>
 
+#include "common/KeyedDigest.h"
 #include "common/UnicodeText.h"
-#include "library/Hashing.h"
 
 namespace quorvel {
 
@@ -46,34 +46,52 @@ bool optionalTextEqual(const std::optional<std::string>& first, const std::optio
     return !first || canonicallyEqual(*first, *second);
 }
 
-std::size_t tagsDigest(const std::set<std::string>& tags) {
+void addTags(KeyedDigest& digest, const std::set<std::string>& tags) {
     // In the order of the canonical tags, whatever the order they were filled in.
     const auto canonical = canonicalSet(tags);
-    std::size_t seed = canonical.size();
-    for (const std::string& tag : canonical) hashCombineValue(seed, tag);
-    return seed;
+    digest.number(canonical.size());
+    for (const std::string& tag : canonical) digest.text(tag);
 }
 
-std::size_t contentDigest(const Prompt& prompt) {
-    std::size_t seed = canonicalHash(prompt.content);
-    hashCombineValue(seed, prompt.variables.size());
-    for (const Variable& variable : prompt.variables) hashCombine(seed, variable.hashValue());
-    return seed;
+void addContent(KeyedDigest& digest, const Prompt& prompt) {
+    digest.text(canonicalForm(prompt.content)).number(prompt.variables.size());
+    for (const Variable& variable : prompt.variables) variable.addToDigest(digest);
 }
 
-std::size_t enhancementsDigest(const std::map<std::string, Enhancement>& enhancements) {
+void addEnhancements(KeyedDigest& digest, const std::map<std::string, Enhancement>& enhancements) {
     const auto canonical = canonicalKeys(enhancements);
-    std::size_t seed = canonical.size();
+    digest.number(canonical.size());
     for (const auto& [identifier, enhancement] : canonical) {
-        hashCombineValue(seed, identifier);
-        hashCombine(seed, enhancement->hashValue());
+        digest.text(identifier);
+        enhancement->addToDigest(digest);
     }
-    return seed;
 }
 
-template <typename T>
-std::size_t digestOf(const T& value) {
-    return std::hash<T>{}(value);
+void addOptional(KeyedDigest& digest, const std::optional<std::string>& text) {
+    digest.number(text.has_value());
+    if (text) digest.text(canonicalForm(*text));
+}
+
+void addField(KeyedDigest& digest, PromptField field, const Prompt& prompt) {
+    switch (field) {
+        case PromptField::title: digest.text(canonicalForm(prompt.title)); return;
+        case PromptField::content: addContent(digest, prompt); return;
+        case PromptField::tags: addTags(digest, prompt.tags); return;
+        case PromptField::category: addOptional(digest, prompt.category); return;
+        case PromptField::defaultEnhancement: prompt.defaultEnhancement.addToDigest(digest); return;
+        case PromptField::favorite: digest.number(prompt.isFavorite); return;
+        case PromptField::archived: digest.number(prompt.isArchived); return;
+        case PromptField::quickSlot:
+            digest.number(prompt.quickSlot.has_value()).number(prompt.quickSlot.value_or(0));
+            return;
+        case PromptField::createdDate: digest.number(prompt.createdDate.secondsSinceReferenceDate); return;
+        case PromptField::uses:
+            digest.number(prompt.usageCount).number(prompt.lastUsedDate.secondsSinceReferenceDate);
+            return;
+        case PromptField::perAppEnhancements: addEnhancements(digest, prompt.perAppEnhancements); return;
+        case PromptField::displayOrder: digest.number(prompt.displayOrder); return;
+        case PromptField::unknownMembers: prompt.unknownMembers.addToDigest(digest); return;
+    }
 }
 
 }  // namespace
@@ -119,27 +137,10 @@ bool fieldEqual(PromptField field, const Prompt& first, const Prompt& second) {
     return false;
 }
 
-std::size_t fieldDigest(PromptField field, const Prompt& prompt) {
-    switch (field) {
-        case PromptField::title: return canonicalHash(prompt.title);
-        case PromptField::content: return contentDigest(prompt);
-        case PromptField::tags: return tagsDigest(prompt.tags);
-        case PromptField::category: return prompt.category ? canonicalHash(*prompt.category) : 0;
-        case PromptField::defaultEnhancement: return prompt.defaultEnhancement.hashValue();
-        case PromptField::favorite: return digestOf(prompt.isFavorite);
-        case PromptField::archived: return digestOf(prompt.isArchived);
-        case PromptField::quickSlot: return prompt.quickSlot ? digestOf(*prompt.quickSlot) : 0;
-        case PromptField::createdDate: return digestOf(prompt.createdDate.secondsSinceReferenceDate);
-        case PromptField::uses: {
-            std::size_t seed = digestOf(prompt.usageCount);
-            hashCombineValue(seed, prompt.lastUsedDate.secondsSinceReferenceDate);
-            return seed;
-        }
-        case PromptField::perAppEnhancements: return enhancementsDigest(prompt.perAppEnhancements);
-        case PromptField::displayOrder: return digestOf(prompt.displayOrder);
-        case PromptField::unknownMembers: return prompt.unknownMembers.hashValue();
-    }
-    return 0;
+std::uint64_t fieldDigest(PromptField field, const Prompt& prompt) {
+    KeyedDigest digest;
+    addField(digest, field, prompt);
+    return digest.value();
 }
 
 void copyField(PromptField field, Prompt& into, const Prompt& from) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "library/Prompt.h"
@@ -40,8 +41,9 @@ std::string_view fieldName(PromptField field);
 // Whether the two prompts hold the same value in the field: texts compared canonically,
 // sets and maps whatever the order they were filled in.
 bool fieldEqual(PromptField field, const Prompt& first, const Prompt& second);
-// A digest of the field's value: equal values give equal digests.
-std::size_t fieldDigest(PromptField field, const Prompt& prompt);
+// A digest of the field's value under the run's key (see KeyedDigest): equal values give
+// equal digests, and different ones, crafted as they may be, all but never do.
+std::uint64_t fieldDigest(PromptField field, const Prompt& prompt);
 // Gives `into` the value `from` holds in the field.
 void copyField(PromptField field, Prompt& into, const Prompt& from);
 

@@ -49,9 +49,7 @@ void PromptPersistenceService::savePrompts(std::shared_ptr<const std::vector<Pro
 
 std::shared_ptr<MergedSave> PromptPersistenceService::takeUnpublishedMerge() { return saves_.takeUnpublishedMerge(); }
 
-void PromptPersistenceService::reportMergeConflicts(const std::vector<MergeConflict>& conflicts) {
-    reportConflicts(libraryFile_, conflicts);
-}
+void PromptPersistenceService::reportMerge(const MergeReport& report) { quorvel::reportMerge(libraryFile_, report); }
 
 void PromptPersistenceService::saveEnded(const LibrarySaves::Ended& ended) {
     const FileSaveOutcome& outcome = ended.outcome;

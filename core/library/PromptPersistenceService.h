@@ -73,9 +73,9 @@ public:
     // The library a save merged with another program's version, once: the library in
     // memory is to take it. Saves queued from now on are current again.
     std::shared_ptr<MergedSave> takeUnpublishedMerge();
-    // Reports prompts changed here while another program changed them too, and keeps the
-    // other program's versions aside.
-    void reportMergeConflicts(const std::vector<MergeConflict>& conflicts);
+    // Reports prompts changed here while another program changed them too, and prompts it
+    // deleted that were used here, and keeps what the report holds aside (see reportMerge).
+    void reportMerge(const MergeReport& report);
     // False when stored data could not be read or kept aside: saving would lose it.
     bool canSave() const { return canSave_; }
     // Whether the library was read from the library file (rather than started afresh or

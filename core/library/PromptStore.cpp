@@ -345,17 +345,19 @@ bool PromptStore::takeMerge() {
     if (!merged) return false;
     const bool changedSinceTheSave = merged->tag != changes_;
     if (!merged->merged.changes.empty()) {
-        std::vector<MergeConflict> conflicts;
+        MergeReport report;
         if (changedSinceTheSave) {
-            prompts.modify([&](std::vector<Prompt>& list) { conflicts = applyMerge(list, std::move(merged->merged)); });
+            prompts.modify([&](std::vector<Prompt>& list) { report = applyMerge(list, std::move(merged->merged)); });
         } else {
-            // The library is still the one saved, shared with the merge: let go, it is changed
-            // in place rather than copied.
-            merged->saved.reset();
-            prompts.modify(
-                [&](std::vector<Prompt>& list) { applyMergeToTheLibraryMerged(list, std::move(merged->merged)); });
+            // Where the library is the very one saved, shared with the merge, it is let go, so
+            // that the library is changed in place rather than copied. Another library (one
+            // changed while the store was made) keeps it: the merge may be taken by id.
+            if (merged->saved.get() == &prompts.get()) merged->saved.reset();
+            prompts.modify([&](std::vector<Prompt>& list) {
+                report = applyMergeToTheLibraryMerged(list, std::move(merged->merged));
+            });
         }
-        persistenceService_.reportMergeConflicts(conflicts);
+        persistenceService_.reportMerge(report);
     }
     if (changedSinceTheSave) return true;
     // The file holds the merged library already: nothing is left to save.

@@ -138,16 +138,24 @@ DecodedLibrary unreadableLibrary(std::string problem) {
     return decoded;
 }
 
-// Reads `text`, which the parser is given as `parsable` (see ParsableJson); none when the
-// parser refuses it.
-std::optional<DecodedLibrary> decodeParsed(std::string_view text, std::string_view parsable,
-                                           OverflowedNumbers* overflowed,
-                                           const std::function<bool(const Prompt&)>& keep) {
+// What a decoding has handed on so far. A parse the parser refuses stops at the first
+// thing it refuses, and repairing the text changes nothing before that: the prompts read
+// before it are read again from the repaired text exactly as they were, so they are
+// handed on once, from the first parse.
+struct Decoding {
+    DecodedLibrary decoded;
+    std::size_t handedOn = 0;  // stored prompts handed on, read or not
+    std::size_t read = 0;
+    bool topLevelIsArray = false;
+};
+
+// Reads `text`, which the parser is given as `parsable` (see ParsableJson), into `decoding`;
+// false when the parser refuses it.
+bool decodeParsed(Decoding& decoding, std::string_view text, std::string_view parsable, OverflowedNumbers* overflowed,
+                  const std::function<bool(const Prompt&)>& keep) {
     // Each prompt is decoded as soon as the parser has read it and then dropped, so a
     // large library never stands in memory as one JSON tree beside its prompts.
-    DecodedLibrary decoded;
-    if (!keep) decoded.prompts.reserve(text.size() / kSmallestStoredPrompt);
-    std::size_t read = 0;
+    DecodedLibrary& decoded = decoding.decoded;
     // Where each prompt is written, found when the first prompt with members to keep as written asks.
     std::optional<std::vector<std::string_view>> promptTexts;
     const auto promptText = [&promptTexts, text](std::size_t index) {
@@ -157,15 +165,17 @@ std::optional<DecodedLibrary> decodeParsed(std::string_view text, std::string_vi
     std::size_t index = 0;
     LibraryElementReader reader(
         [&](const Json* element) {
-            const std::string path = elementPath("", index);
             const std::size_t at = index++;
+            if (at < decoding.handedOn) return;
+            decoding.handedOn = at + 1;
+            const std::string path = elementPath("", at);
             std::string error;
             if (element == nullptr) {
                 decoded.problems.push_back(tooDeeplyNestedProblem() + " at " + path);
                 decoded.unreadIds.emplace_back();
             } else if (auto prompt = Prompt::fromJson(
                            *element, [&promptText, at] { return promptText(at); }, path, error)) {
-                ++read;
+                ++decoding.read;
                 if (!keep || keep(*prompt)) decoded.prompts.push_back(std::move(*prompt));
             } else {
                 decoded.problems.push_back(std::move(error));
@@ -173,10 +183,16 @@ std::optional<DecodedLibrary> decodeParsed(std::string_view text, std::string_vi
             }
         },
         overflowed);
-    if (!Json::sax_parse(parsable, &reader)) return std::nullopt;
-    if (!reader.topLevelIsArray()) return unreadableLibrary("expected an array of prompts at the top level");
-    decoded.unreadable = read == 0 && !decoded.problems.empty();
-    return decoded;
+    if (!Json::sax_parse(parsable, &reader)) return false;
+    decoding.topLevelIsArray = reader.topLevelIsArray();
+    return true;
+}
+
+DecodedLibrary decoded(Decoding&& decoding) {
+    if (!decoding.topLevelIsArray) return unreadableLibrary("expected an array of prompts at the top level");
+    DecodedLibrary& decoded = decoding.decoded;
+    decoded.unreadable = decoding.read == 0 && !decoded.problems.empty();
+    return std::move(decoded);
 }
 
 }  // namespace
@@ -209,18 +225,20 @@ EncodedLibrary encodePrompts(const std::vector<const Prompt*>& prompts) {
 }
 
 DecodedLibrary decodePrompts(std::string_view text, const std::function<bool(const Prompt&)>& keep) {
-    if (auto decoded = decodeParsed(text, text, nullptr, keep)) return std::move(*decoded);
+    Decoding decoding;
+    if (!keep) decoding.decoded.prompts.reserve(text.size() / kSmallestStoredPrompt);
+    if (decodeParsed(decoding, text, text, nullptr, keep)) return decoded(std::move(decoding));
     // The parser refuses invalid UTF-8, lone surrogate escapes and numbers beyond double
     // range anywhere, so only text it refused needs looking at for them.
     std::string repaired = repairedUtf8(text);
     const bool repairedText = replaceLoneSurrogateEscapes(repaired) || !isValidUtf8(text);
     auto parsable = withOverflowedNumbersZeroed(repaired);
     if (!repairedText && !parsable) return unreadableLibrary("not valid JSON");
-    auto decoded = parsable ? decodeParsed(repaired, parsable->text, &parsable->overflowed, keep)
-                            : decodeParsed(repaired, repaired, nullptr, keep);
-    if (!decoded) return unreadableLibrary("not valid JSON");
-    decoded->repairedUtf8 = repairedText;
-    return std::move(*decoded);
+    const bool parsed = parsable ? decodeParsed(decoding, repaired, parsable->text, &parsable->overflowed, keep)
+                                 : decodeParsed(decoding, repaired, repaired, nullptr, keep);
+    if (!parsed) return unreadableLibrary("not valid JSON");
+    decoding.decoded.repairedUtf8 = repairedText;
+    return decoded(std::move(decoding));
 }
 
 }  // namespace quorvel

@@ -1,7 +1,6 @@
 #include "library/UnknownMembers.h"
 
 #include "common/Json.h"
-#include "library/Hashing.h"
 
 namespace quorvel {
 
@@ -18,14 +17,10 @@ bool UnknownMembers::operator==(const UnknownMembers& other) const {
     return members_ && other.members_ && *members_ == *other.members_;
 }
 
-std::size_t UnknownMembers::hashValue() const {
-    std::size_t seed = 0;
-    if (!members_) return seed;
-    for (const auto& [name, text] : *members_) {
-        hashCombineValue(seed, name);
-        hashCombineValue(seed, text);
-    }
-    return seed;
+void UnknownMembers::addToDigest(KeyedDigest& digest) const {
+    digest.number(members_ ? members_->size() : 0);
+    if (!members_) return;
+    for (const auto& [name, text] : *members_) digest.text(name).text(text);
 }
 
 }  // namespace quorvel

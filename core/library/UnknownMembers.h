@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "common/KeyedDigest.h"
+
 namespace quorvel {
 
 // The members of a stored JSON object that this version does not model (a newer
@@ -21,7 +23,7 @@ public:
     void addTo(std::string& objectText) const;
 
     bool operator==(const UnknownMembers& other) const;
-    std::size_t hashValue() const;
+    void addToDigest(KeyedDigest& digest) const;
 
 private:
     std::shared_ptr<const std::map<std::string, std::string>> members_;

@@ -8,7 +8,6 @@
 
 #include "common/Utf8.h"
 #include "foundation/LogService.h"
-#include "library/Hashing.h"
 #include "library/JsonObjectReader.h"
 #include "library/PlaceholderScanner.h"
 #include "common/UnicodeText.h"
@@ -91,10 +90,9 @@ std::optional<Variable> extractVariable(const PlaceholderMatch& match,
     return variable;
 }
 
-template <typename T>
-void hashOptionalText(std::size_t& seed, const std::optional<T>& value) {
-    hashCombineValue(seed, value.has_value());
-    if (value) hashCombine(seed, canonicalHash(*value));
+void addOptionalText(KeyedDigest& digest, const std::optional<std::string>& value) {
+    digest.number(value.has_value());
+    if (value) digest.text(canonicalForm(*value));
 }
 
 bool canonicallyEqual(const std::optional<std::string>& first, const std::optional<std::string>& second) {
@@ -222,20 +220,23 @@ bool Variable::operator==(const Variable& other) const {
     return rememberValue == other.rememberValue && unknownMembers == other.unknownMembers;
 }
 
-std::size_t Variable::hashValue() const {
-    std::size_t seed = 0;
-    hashCombineValue(seed, id_);
-    hashCombine(seed, canonicalHash(name_));
-    hashCombineValue(seed, type_);
-    hashOptionalText(seed, defaultValue);
-    hashOptionalText(seed, lastValue);
-    hashCombineValue(seed, choices.has_value());
+void Variable::addToDigest(KeyedDigest& digest) const {
+    digest.text(id_).text(canonicalForm(name_)).number(type_);
+    addOptionalText(digest, defaultValue);
+    addOptionalText(digest, lastValue);
+    digest.number(choices.has_value());
     if (choices) {
-        hashCombineValue(seed, choices->size());
-        for (const std::string& choice : *choices) hashCombine(seed, canonicalHash(choice));
+        digest.number(choices->size());
+        for (const std::string& choice : *choices) digest.text(canonicalForm(choice));
     }
-    hashCombineValue(seed, rememberValue);
-    return seed;
+    digest.number(rememberValue);
+    unknownMembers.addToDigest(digest);
+}
+
+std::size_t Variable::hashValue() const {
+    KeyedDigest digest;
+    addToDigest(digest);
+    return digest.value();
 }
 
 }  // namespace quorvel

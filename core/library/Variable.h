@@ -60,6 +60,8 @@ public:
                                             std::string& error);
 
     bool operator==(const Variable& other) const;
+    // Adds what equality compares, texts in their canonical form.
+    void addToDigest(KeyedDigest& digest) const;
     std::size_t hashValue() const;
 
 private:

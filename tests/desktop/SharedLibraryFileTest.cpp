@@ -367,6 +367,84 @@ TEST_F(SharedLibraryFileTest, ACopyThatKeptItsOriginalsIdIsKeptBesideItUnderAnId
     EXPECT_EQ(summary(store->prompts.get()), summary(saved));
 }
 
+TEST_F(SharedLibraryFileTest, AVersionWhoseBytesAreRepairedBeforeItIsReadGivesNoPromptASecondCopy) {
+    for (const char* odd : {"\"title\":\"D\xE9\"", "\"title\":\"D\\ud800\"", "\"title\":\"D\",\"x\":1e999"}) {
+        SCOPED_TRACE(odd);
+        restart();
+        std::string theirs = changed([](Library& l) { l[1].content = "Edited elsewhere"; });
+        const std::string readable = "\"title\":\"D\"";
+        theirs.replace(theirs.find(readable), readable.size(), odd);
+        renameOver(path, theirs);
+
+        store->recordUsage(store->prompts.get()[0]);
+        run(1s);
+
+        const Library saved = stored();
+        EXPECT_EQ(saved.size(), 4u);
+        EXPECT_EQ(saved[0].usageCount, 1);
+        EXPECT_EQ(saved[1].content, "Edited elsewhere");
+        EXPECT_EQ(summary(store->prompts.get()), summary(saved));
+        for (const fs::path& kept : keptBeside()) {
+            EXPECT_FALSE(kept.filename().string().starts_with("prompts.json.conflict-")) << kept;
+            fs::remove(kept);
+        }
+    }
+}
+
+TEST_F(SharedLibraryFileTest, ACopyPutBeforeItsOriginalKeepingItsIdLeavesTheIdAndTheUseWithTheOriginal) {
+    renameOver(path, changed([](Library& l) {
+                   Prompt copy = l[1];
+                   copy.title = "B copied elsewhere";
+                   l.insert(l.begin() + 1, copy);
+               }));
+
+    store->recordUsage(store->prompts.get()[1]);
+    run(1s);
+
+    const Library saved = stored();
+    ASSERT_EQ(saved.size(), 5u);
+    EXPECT_EQ(saved[1].id(), base[1].id());
+    EXPECT_EQ(saved[1].title, "B");
+    EXPECT_EQ(saved[1].usageCount, 1);
+    EXPECT_EQ(saved[4].title, "B copied elsewhere");
+    EXPECT_NE(saved[4].id(), base[1].id());
+    EXPECT_EQ(saved[4].usageCount, 0);
+    EXPECT_EQ(summary(store->prompts.get()), summary(saved));
+}
+
+TEST_F(SharedLibraryFileTest, ATitleChangedElsewhereToOneCraftedToShareItsDigestIsKept) {
+    const auto [title, titleThere] = kTextsAlikeUnderAFixedHash[0];
+    base[1].title = title;
+    restart();
+    renameOver(path, changed([&](Library& l) { l[1].title = titleThere; }));
+
+    store->recordUsage(store->prompts.get()[0]);
+    run(1s);
+
+    EXPECT_EQ(stored()[1].title, titleThere);
+    EXPECT_EQ(store->prompts.get()[1].title, titleThere);
+    EXPECT_TRUE(keptBeside().empty());
+}
+
+TEST_F(SharedLibraryFileTest, AnEmptyVersionKeepsTheWholeLibraryAsideNamedOnStandardError) {
+    renameOver(path, "[]");
+    PrintedDataProblems printed;
+
+    store->recordUsage(store->prompts.get()[0]);
+    run(1s);
+
+    EXPECT_TRUE(stored().empty()) << "the deletion stands";
+    ASSERT_EQ(keptBeside().size(), 1u);
+    const Library kept = decodePrompts(contentsOf(keptBeside()[0])).prompts;
+    EXPECT_EQ(summary(kept), summary(base));
+    EXPECT_EQ(kept[0].usageCount, 1);
+    EXPECT_TRUE(
+        printed.contains("deleting every prompt, 4 of them in this run's library; kept this run's versions "
+                         "of them in " +
+                         keptBeside()[0].string()))
+        << testing::PrintToString(printed.lines);
+}
+
 TEST_F(SharedLibraryFileTest, ASlowWriterKeepsItsChangeInTheLiveFileWhenItFinishesBeforeOrAfterTheSave) {
     for (const auto& c : kInPlaceWriteCases) {
         SCOPED_TRACE(c.name);

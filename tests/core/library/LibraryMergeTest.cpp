@@ -204,9 +204,10 @@ TEST_F(LibraryMergeTest, EachFieldTakesTheSideThatChangedItAndOnlyTheSameFieldCh
 
         EXPECT_EQ(shown(result), c.expected);
         std::vector<std::string> conflicts;
-        for (const MergeConflict& conflict : merged.conflicts) conflicts.push_back(conflict.title + ": " + conflict.overruled);
+        for (const MergeConflict& conflict : merged.report.conflicts)
+            conflicts.push_back(conflict.title + ": " + conflict.overruled);
         EXPECT_EQ(conflicts, c.conflicts);
-        for (const MergeConflict& conflict : merged.conflicts) {
+        for (const MergeConflict& conflict : merged.report.conflicts) {
             if (conflict.theirs) {
                 EXPECT_TRUE(*conflict.theirs == titled(theirs, conflict.theirs->title));
             }
@@ -226,15 +227,15 @@ TEST_F(LibraryMergeTest, PromptsAddedOnEachSideAreKeptOursInOurOrderThenTheirs) 
     std::vector<std::string> titles;
     for (const Prompt& prompt : result) titles.push_back(prompt.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"Added here", "A", "B", "C", "Added there"}));
-    EXPECT_TRUE(merged.conflicts.empty());
+    EXPECT_TRUE(merged.report.conflicts.empty());
 }
 
 TEST_F(LibraryMergeTest, WithoutABaseEveryDifferenceIsAConflictThisRunWins) {
     Library theirs = base;
     titled(theirs, "A").title = "A there";
     const MergedLibrary merged = mergeLibraries(LibraryBase(), theirLibrary(LibraryBase(), theirs), base);
-    ASSERT_EQ(merged.conflicts.size(), 1u);
-    EXPECT_EQ(merged.conflicts[0].overruled, "title");
+    ASSERT_EQ(merged.report.conflicts.size(), 1u);
+    EXPECT_EQ(merged.report.conflicts[0].overruled, "title");
     EXPECT_EQ(mergedView(base, merged).front()->title, "A");
     EXPECT_EQ(mergedView(base, merged).front()->usageCount, 5) << "uses counted once";
 }
@@ -255,7 +256,7 @@ TEST_F(LibraryMergeTest, AppliedToALibraryChangedSinceTheSaveTheChangesMadeMeanw
     titled(now, "A").title = "A renamed here";
     titled(now, "C").usageCount = 6;
     std::erase_if(now, [](const Prompt& p) { return p.title == "B"; });
-    const std::vector<MergeConflict> conflicts = applyMerge(now, MergedLibrary(merged));
+    const std::vector<MergeConflict> conflicts = applyMerge(now, MergedLibrary(merged)).conflicts;
 
     EXPECT_EQ(shown(now), (std::vector<Shown>{{"A renamed here", "Edited here meanwhile", false, {}, 5, 100, 0},
                                              {"C", "C text", false, 1, 8, 100, 2},
@@ -316,11 +317,11 @@ TEST_F(LibraryMergeTest, AMergeMeetingChangesMadeMeanwhileKeepsThemAndReportsWha
         c.theirs(theirs);
         const LibraryBase digests(base);
         const MergedLibrary merged = mergeLibraries(digests, theirLibrary(digests, theirs), saved);
-        ASSERT_TRUE(merged.conflicts.empty());
+        ASSERT_TRUE(merged.report.conflicts.empty());
 
         Library now = saved;
         c.meanwhile(now);
-        const std::vector<MergeConflict> conflicts = applyMerge(now, MergedLibrary(merged));
+        const std::vector<MergeConflict> conflicts = applyMerge(now, MergedLibrary(merged)).conflicts;
 
         std::vector<std::string> titles;
         std::map<std::int64_t, int> holders;
@@ -364,14 +365,28 @@ TEST_F(LibraryMergeTest, UseCountsNearTheLimitsAddUpWithoutOverflowing) {
     }
 }
 
-TEST_F(LibraryMergeTest, ACopyThereThatKeptItsOriginalsIdIsAddedUnderAnIdOfItsOwn) {
-    for (const bool originalChangedThere : {false, true}) {
-        SCOPED_TRACE(originalChangedThere ? "original changed there too" : "original unchanged there");
+TEST_F(LibraryMergeTest, OfACopyThereThatKeptItsOriginalsIdTheBasesVersionKeepsTheIdElseTheFirst) {
+    const struct {
+        const char* name;
+        bool copyFirst;
+        bool originalChangedThere;
+        std::vector<std::string> titles;  // the merged library's; the prompt with B's id is at B's place
+    } cases[] = {
+        {"the copy after its original", false, false, {"A", "B", "C", "B copied there"}},
+        {"the copy before its original", true, false, {"A", "B", "C", "B copied there"}},
+        {"the copy after its original, changed there too", false, true, {"A", "B", "C", "B copied there"}},
+        {"the copy before its original, changed there too: the first keeps the id",
+         true,
+         true,
+         {"A", "B copied there", "C", "B"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Library theirs = base;
-        if (originalChangedThere) titled(theirs, "B").content = "Edited there";
+        if (c.originalChangedThere) titled(theirs, "B").content = "Edited there";
         Prompt copy = titled(theirs, "B");
         copy.title = "B copied there";
-        theirs.push_back(copy);
+        theirs.insert(theirs.begin() + (c.copyFirst ? 1 : 2), copy);
         const LibraryBase digests(base);
         TheirLibrary their = theirLibrary(digests, theirs);
         their.giveCopiesNewIds(env.uuids);
@@ -383,9 +398,90 @@ TEST_F(LibraryMergeTest, ACopyThereThatKeptItsOriginalsIdIsAddedUnderAnIdOfItsOw
             titles.push_back(prompt->title);
             ids.insert(prompt->id());
         }
-        EXPECT_EQ(titles, (std::vector<std::string>{"A", "B", "C", "B copied there"}));
+        EXPECT_EQ(titles, c.titles);
         EXPECT_EQ(ids.size(), 4u);
-        EXPECT_TRUE(merged.conflicts.empty());
+        EXPECT_TRUE(merged.report.conflicts.empty());
+    }
+}
+
+TEST_F(LibraryMergeTest, AFieldChangedThereToATextCraftedToShareTheOldOnesDigestIsTakenAsChanged) {
+    const auto [title, titleThere] = kTextsAlikeUnderAFixedHash[0];
+    const auto [content, contentThere] = kTextsAlikeUnderAFixedHash[1];
+    ASSERT_EQ(std::hash<std::string>{}(title), std::hash<std::string>{}(titleThere));
+    titled(base, "A").title = title;
+    titled(base, "B").content = content;
+    Library theirs = base;
+    titled(theirs, title).title = titleThere;
+    titled(theirs, "B").content = contentThere;
+
+    const Library result = merge(base, theirs, base);
+
+    EXPECT_EQ(result[0].title, titleThere);
+    EXPECT_EQ(result[1].content, contentThere);
+}
+
+TEST_F(LibraryMergeTest, APromptDeletedThereThatWasUsedHereOrEveryPromptOfAnEmptyVersionIsReported) {
+    const struct {
+        const char* name;
+        Change theirs;
+        Change ours;       // before the merge
+        Change meanwhile;  // while the merge was on its way
+        std::vector<std::string> titles;
+        std::vector<std::string> reported;  // "<title> <uses>" of our versions reported deleted
+        bool everyPromptDeleted;
+    } cases[] = {
+        {"used here",
+         [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "B"; }); },
+         [](Library& l) { ++titled(l, "B").usageCount; },
+         [](Library&) {},
+         {"A", "C"},
+         {"B 6"},
+         false},
+        {"used here meanwhile",
+         [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "B"; }); },
+         [](Library&) {},
+         [](Library& l) { ++titled(l, "B").usageCount; },
+         {"A", "C"},
+         {"B 6"},
+         false},
+        {"untouched here",
+         [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "B"; }); },
+         [](Library& l) { ++titled(l, "A").usageCount; },
+         [](Library&) {},
+         {"A", "C"},
+         {},
+         false},
+        {"every prompt deleted there, one edited here",
+         [](Library& l) { l.clear(); },
+         [](Library& l) { titled(l, "C").content = "Edited here"; },
+         [](Library&) {},
+         {"C"},
+         {"A 5", "B 5"},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Library theirs = base;
+        c.theirs(theirs);
+        Library ours = base;
+        c.ours(ours);
+        const LibraryBase digests(base);
+        const MergedLibrary merged = mergeLibraries(digests, theirLibrary(digests, theirs), ours);
+        Library now = ours;
+        c.meanwhile(now);
+        const MergeReport applied = applyMerge(now, MergedLibrary(merged));
+
+        EXPECT_EQ(merged.report.everyPromptDeleted, c.everyPromptDeleted);
+        std::vector<std::string> reported;
+        for (const MergeReport* report : {&merged.report, &applied}) {
+            for (const Prompt& prompt : report->deleted) {
+                reported.push_back(prompt.title + " " + std::to_string(prompt.usageCount));
+            }
+        }
+        std::vector<std::string> titles;
+        for (const Prompt& prompt : now) titles.push_back(prompt.title);
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(reported, c.reported);
     }
 }
 
@@ -406,7 +502,7 @@ TEST_F(LibraryMergeTest, APromptThereThatCannotBeReadCountsAsUnchangedThere) {
         std::vector<std::string> contents;
         for (const Prompt* prompt : mergedView(ours, merged)) contents.push_back(prompt->content);
         EXPECT_EQ(contents, (std::vector<std::string>{"Theirs", "Edited here", "C text"}));
-        EXPECT_TRUE(merged.conflicts.empty());
+        EXPECT_TRUE(merged.report.conflicts.empty());
     }
 }
 
@@ -493,9 +589,27 @@ TEST_F(LibraryMergeTest, RandomChangesOnBothSidesMergeAsThePlainWayDoes) {
             return text;
         };
         // Equal as prompts are: texts canonically, whatever form either side wrote them in.
-        const Library merged = merge(original, theirs, ours);
+        MergedLibrary result;
+        const Library merged = merge(original, theirs, ours, &result);
         const Library plain = mergedThePlainWay(original, theirs, ours);
         EXPECT_TRUE(merged == plain) << stored(merged) << "\n" << stored(plain);
+
+        // The library changed where no change is counted (as while the store is made): a
+        // prompt put in front or taken out, or one appended. The fast road takes the merge
+        // as the full road does.
+        Library unseen = ours;
+        switch (random() % 3) {
+            case 0: unseen.insert(unseen.begin(), makePrompt(env, word(), word())); break;
+            case 1:
+                if (!unseen.empty()) unseen.erase(unseen.begin());
+                break;
+            default: unseen.push_back(makePrompt(env, word(), word())); break;
+        }
+        Library byId = unseen;
+        applyMerge(byId, MergedLibrary(result));
+        Library inPlace = unseen;
+        applyMergeToTheLibraryMerged(inPlace, MergedLibrary(result));
+        EXPECT_TRUE(inPlace == byId) << stored(inPlace) << "\n" << stored(byId);
     }
 }
 

@@ -16,6 +16,16 @@ inline Prompt makePrompt(TestEnvironment& env, std::string title, std::string co
                   env.clock.now(), 0, {}, 0);
 }
 
+// Two texts of 16 printable bytes each that std::hash<std::string>, a hash whose seed is
+// fixed and known, takes alike: another program may write such a text, made in
+// milliseconds, over its partner.
+struct TextsAlike {
+    const char* first;
+    const char* second;
+};
+inline constexpr TextsAlike kTextsAlikeUnderAFixedHash[] = {{"SQieMVSDyUZjZSR3", "guYHT5WVun0d8OIL"},
+                                                            {"wbr36THL74UNIf4k", "k04PkgUCz2UxNHs5"}};
+
 // The stored form of a prompt, an enhancement or a variable, as a JSON value.
 template <typename Record>
 Json jsonOf(const Record& record) {

@@ -549,6 +549,37 @@ TEST_F(PromptPersistenceServiceTest, InvalidUtf8InStoredDataIsRepairedTheOrigina
     }
 }
 
+TEST_F(PromptPersistenceServiceTest, DecodingHandsEachPromptOnOnceAlsoWhereTheTextIsRepairedFirst) {
+    const std::vector<Prompt> prompts = {makePrompt(env, "A", "a"), makePrompt(env, "B", "b"),
+                                         makePrompt(env, "C", "c")};
+    const struct {
+        const char* name;
+        const char* odd;  // in place of the last prompt's title as written
+        bool repaired;
+    } cases[] = {
+        {"invalid UTF-8", "\"title\":\"C\xE9\"", true},
+        {"a lone surrogate escape", "\"title\":\"C\\ud800\"", true},
+        {"a number beyond double range in a member this version does not model", "\"title\":\"C\",\"x\":1e999", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = encodePrompts(prompts).text;
+        const std::string readable = "\"title\":\"C\"";
+        text.replace(text.find(readable), readable.size(), c.odd);
+        std::vector<std::string> handedOn;
+
+        const DecodedLibrary decoded = decodePrompts(text, [&](const Prompt& prompt) {
+            handedOn.push_back(prompt.id());
+            return true;
+        });
+
+        EXPECT_EQ(handedOn, (std::vector<std::string>{prompts[0].id(), prompts[1].id(), prompts[2].id()}));
+        EXPECT_EQ(decoded.prompts.size(), 3u);
+        EXPECT_EQ(decoded.repairedUtf8, c.repaired);
+        EXPECT_TRUE(decoded.problems.empty());
+    }
+}
+
 TEST_F(PromptPersistenceServiceTest, APromptThatCouldNotBeReadBackIsLeftOutAndTheRestSaved) {
     const auto good = promptsWithOrders({0, 1, 2});
 

@@ -500,6 +500,163 @@ TEST_F(SharedLibraryTest, EachPromptThisVersionCannotReadInAnotherProgramsVersio
     }
 }
 
+// The ids of a library, each once: false where two prompts share one.
+bool eachIdOnce(const Library& prompts) { return byId(prompts).size() == prompts.size(); }
+
+TEST_F(SharedLibraryTest, AVersionWhoseBytesAreRepairedBeforeItIsReadMergesIntoOneCopyOfEachPrompt) {
+    const struct {
+        const char* name;
+        const char* odd;  // in place of prompt D's title as this version writes it
+    } cases[] = {
+        {"invalid UTF-8", "\"title\":\"D\xE9\""},
+        {"a lone surrogate escape", "\"title\":\"D\\ud800\""},
+        {"a number beyond double range in a member this version does not model", "\"title\":\"D\",\"x\":1e999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.libraryFile.removeCopies();
+        auto store = startShared();
+        std::string theirs = changedLibrary([](Library& l) { titled(l, "B").content = "Edited elsewhere"; });
+        const std::string readable = "\"title\":\"D\"";
+        theirs.replace(theirs.find(readable), readable.size(), c.odd);
+        env.libraryFile.changeElsewhere(theirs);
+        PrintedDataProblems printed;
+
+        store->recordUsage(titled(store->prompts.get(), "A"));
+        env.loop.advance(500ms + RetryDelay::first);
+
+        for (const Library& library : {store->prompts.get(), storedLibrary()}) {
+            EXPECT_EQ(library.size(), 4u) << testing::PrintToString(titles(library));
+            EXPECT_TRUE(eachIdOnce(library));
+            EXPECT_EQ(titled(library, "A").usageCount, 1);
+            EXPECT_EQ(titled(library, "B").content, "Edited elsewhere");
+        }
+        for (const auto& [name, bytes] : env.libraryFile.copies()) EXPECT_EQ(name.find("conflict"), std::string::npos);
+        EXPECT_FALSE(printed.contains("overruling")) << testing::PrintToString(printed.lines);
+        EXPECT_TRUE(store->flushPendingSave());
+    }
+}
+
+TEST_F(SharedLibraryTest, OfACopyThatKeptItsOriginalsIdThereTheOriginalKeepsTheIdWhereverTheCopyStands) {
+    titled(base, "B").quickSlot = 1;
+    const Prompt original = titled(base, "B");
+    for (const bool copyFirst : {true, false}) {
+        SCOPED_TRACE(copyFirst ? "the copy put before its original" : "the copy put after its original");
+        env.libraryFile.removeCopies();
+        auto store = startShared();
+        env.libraryFile.changeElsewhere(changedLibrary([&](Library& l) {
+            Prompt copy = titled(l, "B");
+            copy.title = "B copied elsewhere";
+            copy.content = "The copy's text";
+            const auto at = std::find_if(l.begin(), l.end(), [](const Prompt& p) { return p.title == "B"; });
+            l.insert(copyFirst ? at : at + 1, copy);
+        }));
+        PrintedDataProblems printed;
+
+        store->recordUsage(titled(store->prompts.get(), "B"));
+        env.loop.advance(1s);
+
+        for (Library library : {store->prompts.get(), storedLibrary()}) {
+            ASSERT_EQ(library.size(), 5u);
+            EXPECT_TRUE(eachIdOnce(library));
+            const Prompt& kept = withId(library, original.id());
+            EXPECT_EQ(kept.title, "B");
+            EXPECT_EQ(kept.usageCount, 1) << "the paste is counted on the original";
+            EXPECT_EQ(kept.quickSlot, 1);
+            const Prompt& copy = titled(library, "B copied elsewhere");
+            EXPECT_EQ(copy.usageCount, 0);
+            EXPECT_EQ(copy.quickSlot, std::nullopt);
+        }
+        EXPECT_TRUE(printed.contains("\"B copied elsewhere\": its quick slot 1, which this run gave \"B\""))
+            << testing::PrintToString(printed.lines);
+        EXPECT_TRUE(store->flushPendingSave());
+    }
+}
+
+TEST_F(SharedLibraryTest, AChangeToATextCraftedToShareTheDigestOfTheOldOneIsMerged) {
+    const auto [title, titleThere] = kTextsAlikeUnderAFixedHash[0];
+    const auto [content, contentThere] = kTextsAlikeUnderAFixedHash[1];
+    ASSERT_EQ(std::hash<std::string>{}(title), std::hash<std::string>{}(titleThere));
+    ASSERT_EQ(std::hash<std::string>{}(content), std::hash<std::string>{}(contentThere));
+    titled(base, "B").title = title;
+    titled(base, "C").content = content;
+    auto store = startShared();
+    env.libraryFile.changeElsewhere(changedLibrary([&](Library& l) {
+        titled(l, title).title = titleThere;
+        titled(l, "C").content = contentThere;
+    }));
+    PrintedDataProblems printed;
+
+    store->recordUsage(titled(store->prompts.get(), "A"));
+    env.loop.advance(1s);
+
+    for (const Library& library : {store->prompts.get(), storedLibrary()}) {
+        EXPECT_EQ(titles(library), (std::vector<std::string>{"A", titleThere, "C", "D"}));
+        EXPECT_EQ(titled(library, "C").content, contentThere);
+        EXPECT_EQ(titled(library, "A").usageCount, 1);
+    }
+    EXPECT_TRUE(printed.lines.empty()) << testing::PrintToString(printed.lines);
+    EXPECT_TRUE(store->flushPendingSave());
+}
+
+TEST_F(SharedLibraryTest, APromptUsedHereThatAVersionDeletesAndEveryPromptOfAnEmptyVersionAreKeptAside) {
+    const struct {
+        const char* name;
+        void (*elsewhere)(Library&);
+        const char* usedHere;
+        std::vector<std::string> titlesAfter;
+        std::vector<std::string> kept;  // the titles of this run's versions kept aside
+        const char* said;
+    } cases[] = {
+        {"a prompt used here deleted there",
+         [](Library& l) { removeTitled(l, "B"); },
+         "B",
+         {"A", "C", "D"},
+         {"B"},
+         "since Quorvel read or saved it, deleting 1 prompt(s) used here since (\"B\"); kept this run's versions of "
+         "them in memory:prompts.json.conflict-1"},
+        {"every prompt deleted there",
+         [](Library& l) { l.clear(); },
+         "A",
+         {},
+         {"A", "B", "C", "D"},
+         "since Quorvel read or saved it, deleting every prompt, 4 of them in this run's library; kept this run's "
+         "versions of them in memory:prompts.json.conflict-1"},
+        {"an untouched prompt deleted there",
+         [](Library& l) { removeTitled(l, "B"); },
+         "A",
+         {"A", "C", "D"},
+         {},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.libraryFile.removeCopies();
+        auto store = startShared();
+        env.libraryFile.changeElsewhere(changedLibrary(c.elsewhere));
+        PrintedDataProblems printed;
+
+        store->recordUsage(titled(store->prompts.get(), c.usedHere));
+        env.loop.advance(1s);
+
+        EXPECT_EQ(titles(store->prompts.get()), c.titlesAfter);
+        EXPECT_EQ(titles(storedLibrary()), c.titlesAfter);
+        if (c.kept.empty()) {
+            EXPECT_TRUE(env.libraryFile.copies().empty());
+            EXPECT_TRUE(printed.lines.empty()) << testing::PrintToString(printed.lines);
+            continue;
+        }
+        ASSERT_EQ(env.libraryFile.copies().size(), 1u);
+        const Library kept = decodePrompts(env.libraryFile.copies().begin()->second).prompts;
+        EXPECT_EQ(titles(kept), c.kept);
+        EXPECT_EQ(titled(kept, c.usedHere).usageCount, 1) << "as used here";
+        ASSERT_EQ(printed.lines.size(), 1u);
+        EXPECT_TRUE(printed.contains(c.said)) << printed.lines[0];
+        EXPECT_EQ(env.logEntriesContaining(c.said).size(), 1u);
+        EXPECT_TRUE(store->flushPendingSave());
+    }
+}
+
 TEST_F(SharedLibraryTest, ARemovedLibraryIsSavedThereAgain) {
     auto store = startShared();
     env.libraryFile.changeElsewhere(std::nullopt);
