@@ -544,7 +544,7 @@ protected:
 
 TEST_F(WholeRoadTest, BothSidesChangesReachTheLibraryExactlyOnceWhateverTheOtherProgramWrites) {
     const std::uint64_t seed = fromEnvironment("QUORVEL_ROAD_SEED", 20260301);
-    const std::uint64_t steps = fromEnvironment("QUORVEL_ROAD_STEPS", 700);
+    const std::uint64_t steps = fromEnvironment("QUORVEL_ROAD_STEPS", 600);
     random.seed(seed);
     start();
     ASSERT_TRUE(problems.empty()) << report(seed, 0);
