@@ -1,0 +1,558 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/library/LibraryTestSupport.h"
+#include "core/library/PlainLibraryModel.h"
+#include "library/PromptStore.h"
+
+namespace quorvel {
+namespace {
+
+using namespace std::chrono_literals;
+using road::Identity;
+using road::Side;
+
+// The library file as the store sees it, through which the test follows each save and
+// lets another program write while one is under way.
+class WatchedLibraryFile final : public LibraryFile {
+public:
+    explicit WatchedLibraryFile(InMemoryLibraryFile& file) : file_(file) {}
+
+    // Told when a save put its library into the file, or a merge with another program's
+    // version (the bytes it merged).
+    std::function<void(const std::optional<std::string>& merged)> onWritten;
+    // Run once: right after the next merge read another program's version, before its result is written.
+    std::function<void()> duringNextMerge;
+    // Run once: right after the next save wrote the file, before the main loop hears of it.
+    std::function<void()> afterNextWrite;
+
+    std::string location() const override { return file_.location(); }
+    Contents read() override { return file_.read(); }
+    bool isReadOnly() const override { return file_.isReadOnly(); }
+    FileSaveOutcome waitForSaves() override { return file_.waitForSaves(); }
+    std::optional<std::string> keepCopy(std::string_view bytes, std::string_view purpose, std::string& error) override {
+        return file_.keepCopy(bytes, purpose, error);
+    }
+    std::optional<std::string> keepAside(std::string& error) override { return file_.keepAside(error); }
+
+    void save(Save save, Completion done) override {
+        auto merged = std::make_shared<std::optional<std::string>>();
+        save.merge = [this, merged, merge = std::move(save.merge)](std::string theirs) {
+            *merged = theirs;
+            MergeDecision decision = merge(std::move(theirs));
+            runOnce(duringNextMerge);
+            return decision;
+        };
+        save.written = [this, merged, written = std::move(save.written)](bool wasMerged) {
+            written(wasMerged);
+            onWritten(wasMerged ? *merged : std::nullopt);
+            runOnce(afterNextWrite);
+        };
+        file_.save(std::move(save), std::move(done));
+    }
+
+private:
+    static void runOnce(std::function<void()>& hook) {
+        if (hook) std::exchange(hook, nullptr)();
+    }
+
+    InMemoryLibraryFile& file_;
+};
+
+// How another program puts a version into the file.
+enum class Write { rename, inPlace, inPlaceKeepingTheModificationTime };
+
+// What another program's version may hold in one prompt: a member this version does not
+// model with a value it reads only once repaired, or a member it cannot read.
+struct Oddity {
+    const char* what;
+    const char* member;
+    const char* text;  // the member's value as written; none: the member is left out
+};
+constexpr Oddity kOddities[] = {
+    {"invalid UTF-8 in a member not modelled", "x-odd", "\"\xff\xfe odd\""},
+    {"a lone surrogate in a member not modelled", "x-odd", "\"\\ud800\""},
+    {"a number beyond double range in a member not modelled", "x-odd", "1e999"},
+    {"a count that is no number", "usageCount", "\"many\""},
+    {"a count beyond 64 bits", "usageCount", "123456789012345678901234567890"},
+    {"a null title", "title", "null"},
+    {"no order", "displayOrder", nullptr},
+};
+constexpr const char* kMarker = "\"@odd@\"";
+
+// Past this many prompts either side deletes more than it adds.
+constexpr std::size_t kCrowded = 16;
+
+// The whole road a library takes between this run and another program sharing its file:
+// the real store, its saves and the file rule, on files in memory, against a plain model
+// of both sides. Each step, this run pastes, edits, gives quick slots, adds and deletes,
+// and another program writes versions made from the file with edits of its own and odd
+// bytes, by rename or in place, before, during and after this run's saves. Once the
+// library took the last version, it is checked against the model.
+class WholeRoadTest : public testing::Test {
+protected:
+    WholeRoadTest() {
+        file.onWritten = [this](const std::optional<std::string>& merged) {
+            // The store may save what it read before it is built, with nothing merged.
+            static const std::vector<Prompt> none;
+            model.fileWritten(decodePrompts(env.libraryFile.bytes().value_or("[]")).prompts,
+                              store ? store->prompts.get() : none, merged);
+            // A save never writes over a version it did not look at: the other program's
+            // last one was merged, or held nothing new.
+            theirsTaken = true;
+            model.tookVersionThere();
+        };
+    }
+
+    static std::uint64_t fromEnvironment(const char* name, std::uint64_t fallback) {
+        const char* value = std::getenv(name);
+        return value != nullptr ? std::strtoull(value, nullptr, 10) : fallback;
+    }
+
+    bool chance(int percent) { return static_cast<int>(random() % 100) < percent; }
+    std::size_t below(std::size_t count) { return random() % count; }
+    std::string word() {
+        static const char* const words[] = {"alpha",  "beta",       "gamma",      "Ünïcode",
+                                            "日本語", "naïve café", "🙂 smile", "x"};
+        return words[below(std::size(words))];
+    }
+
+    // The library another program wrote before this run started, and the store over it.
+    void start() {
+        for (int index = 0; index < 8; ++index) addThere();
+        writeThere(Write::rename, theirs.dump(1) + "\n");
+        const std::vector<Prompt> read = decodePrompts(theirBytes).prompts;
+        model.fileWritten(read, read, std::nullopt);
+        model.tookVersionThere();
+        theirsTaken = true;
+        env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), PromptStore::kDefaultsVersion);
+        store = std::make_unique<PromptStore>(env.loop, env.clock, env.uuids, env.preferences, file, builtIns);
+        observe();
+    }
+
+    // One step: a few moves of either side, the library left to take the last version, the check.
+    void step() {
+        moves.clear();
+        for (std::size_t count = 1 + below(5); count > 0; --count) {
+            switch (below(8)) {
+                case 0:
+                case 1:
+                case 2: actHere(); break;
+                case 3:
+                case 4: writeAVersionThere(); break;
+                case 5: waitAWhile(); break;
+                case 6: holdOrReleaseTheSaves(); break;
+                case 7: writeWhileASaveIsUnderWay(); break;
+            }
+        }
+        settle();
+        road::append(problems, model.check(store->prompts.get(), env.libraryFile.copies()));
+        env.libraryFile.removeCopies();
+    }
+
+    void note(std::string move) { moves.push_back(std::move(move)); }
+
+    void observe() { road::append(problems, model.observe(store->prompts.get())); }
+
+    // This run.
+
+    void actHere() {
+        const std::vector<Prompt>& library = store->prompts.get();
+        const int roll = static_cast<int>(below(100));
+        const bool crowded = library.size() > kCrowded;
+        if (library.empty() || roll < (crowded ? 3 : 12)) return addHere();
+        const Prompt prompt = library[below(library.size())];
+        const Identity identity = road::identityOf(prompt);
+        if (!model.prompts.contains(identity)) return;  // observe() said so
+        if (roll < 45) {
+            store->recordUsage(prompt);
+            note("here: pasted " + model.describe(identity));
+            model.use(Side::here, identity, 1, current(identity).lastUsedDate.secondsSinceReferenceDate);
+        } else if (roll < 75) {
+            editHere(prompt);
+        } else if (roll < (crowded ? 75 : 88)) {
+            giveASlotHere(prompt);
+        } else {
+            note("here: deleted " + model.describe(identity));
+            store->deletePrompt(prompt);
+            model.deleteHere(identity);
+        }
+    }
+
+    const Prompt& current(Identity identity) {
+        for (const Prompt& prompt : store->prompts.get()) {
+            if (road::identityOf(prompt) == identity) return prompt;
+        }
+        throw std::logic_error("no prompt #" + std::to_string(identity) + " in the library");
+    }
+
+    void addHere() {
+        const Identity identity = ++lastIdentity;
+        const Date created{static_cast<double>(identity)};
+        const Prompt added(env.uuids, env.uuids.newUuid(), word(), word(), {}, std::nullopt,
+                           Enhancement::standard(PlacementMode::cursor), false, false, std::nullopt, created, created,
+                           0, {}, 0);
+        if (!store->addPrompt(added).accepted()) return;
+        const Prompt& stored = current(identity);
+        model.add(Side::here, identity, stored.id(), road::fieldsOf(stored), 0, created.secondsSinceReferenceDate);
+        note("here: added " + model.describe(identity));
+    }
+
+    // Replaces the prompt as an editor does, and tells the model what changed.
+    void updateHere(Prompt edited) {
+        const Identity identity = road::identityOf(edited);
+        const road::Fields before = road::fieldsOf(current(identity));
+        if (!store->updatePrompt(edited).accepted()) return;
+        model.change(Side::here, identity, before, road::fieldsOf(current(identity)));
+    }
+
+    void editHere(Prompt edited) {
+        switch (below(7)) {
+            case 0: edited.title = word(); break;
+            case 1: edited.content = word() + " " + word(); break;
+            case 2: edited.tags = {word()}; break;
+            case 3: edited.category = chance(70) ? std::optional(word()) : std::nullopt; break;
+            case 4: edited.isFavorite = !edited.isFavorite; break;
+            case 5: edited.isArchived = !edited.isArchived; break;
+            case 6: edited.displayOrder = static_cast<std::int64_t>(below(30)); break;
+        }
+        updateHere(edited);
+        note("here: edited " + model.describe(road::identityOf(edited)));
+    }
+
+    // As the Quick Slots tab does: the slot is taken from whichever prompt held it.
+    void giveASlotHere(Prompt prompt) {
+        const std::int64_t slot = 1 + static_cast<std::int64_t>(below(9));
+        if (prompt.quickSlot && chance(30)) {
+            prompt.quickSlot = std::nullopt;
+            note("here: took the quick slot of " + model.describe(road::identityOf(prompt)));
+            return updateHere(prompt);
+        }
+        const std::vector<Prompt> library = store->prompts.get();
+        for (Prompt holder : library) {
+            if (holder.quickSlot != slot || holder.id() == prompt.id()) continue;
+            holder.quickSlot = std::nullopt;
+            updateHere(holder);
+        }
+        prompt.quickSlot = slot;
+        updateHere(prompt);
+        note("here: gave quick slot " + std::to_string(slot) + " to " + model.describe(road::identityOf(prompt)));
+    }
+
+    void waitAWhile() {
+        const auto wait = std::chrono::milliseconds(100 + below(1500));
+        env.loop.advance(wait);
+        observe();
+        note("waited " + std::to_string(wait.count()) + " ms");
+    }
+
+    void holdOrReleaseTheSaves() {
+        if (!env.libraryFile.holdWrites) {
+            env.libraryFile.holdWrites = true;
+            return note("saves held on the writing thread");
+        }
+        env.libraryFile.holdWrites = false;
+        note("saves released: " + std::to_string(env.libraryFile.queuedWrites()) + " queued");
+        env.libraryFile.completeWrites();
+        env.loop.runUntilIdle();
+        observe();
+    }
+
+    void writeWhileASaveIsUnderWay() {
+        if (chance(50)) {
+            file.duringNextMerge = [this] {
+                note("there, during a merge:");
+                writeAVersionThere(false);
+            };
+            note("there: will write during the next merge");
+        } else {
+            file.afterNextWrite = [this] {
+                note("there, right after a save:");
+                writeAVersionThere(false);
+            };
+            note("there: will write right after the next save");
+        }
+    }
+
+    // The other program.
+
+    std::string theirId() {
+        char text[40];
+        std::snprintf(text, sizeof text, "11111111-2222-4333-8444-%012llu", ++lastTheirId);
+        return text;
+    }
+
+    // Its version as it goes on from: the file, where this run wrote it last, else its own.
+    void readTheFile() {
+        const std::optional<std::string> bytes = env.libraryFile.bytes();
+        if (!bytes || *bytes == theirBytes) return;
+        std::optional<Json> parsed = parseJson(*bytes);
+        if (!parsed || !parsed->is_array()) {
+            problems.push_back("the file this run wrote cannot be read: " + bytes->substr(0, 200));
+            return;
+        }
+        theirs = std::move(*parsed);
+        // It drops what it cannot make sense of: a change of its own.
+        for (Json& stored : theirs) {
+            if (stored.erase("x-odd") > 0) model[road::identityOf(stored)].pendingThere = true;
+        }
+    }
+
+    // Whether another of its prompts holds this one's id (a copy it made): both are left as they are.
+    bool sharesItsId(const Json& stored) const {
+        int holders = 0;
+        for (const Json& other : theirs) holders += other.at("id") == stored.at("id") ? 1 : 0;
+        return holders > 1;
+    }
+
+    // A prompt it may change; `unchangedSinceTaken`: one the library holds as it does.
+    Json* pickThere(bool unchangedSinceTaken = false) {
+        std::vector<Json*> candidates;
+        for (Json& stored : theirs) {
+            if (sharesItsId(stored)) continue;
+            if (unchangedSinceTaken && model[road::identityOf(stored)].pendingThere) continue;
+            candidates.push_back(&stored);
+        }
+        return candidates.empty() ? nullptr : candidates[below(candidates.size())];
+    }
+
+    void addThere() {
+        const Identity identity = ++lastIdentity;
+        const Date created{static_cast<double>(identity)};
+        Prompt prompt(env.uuids, theirId(), word(), word(), {}, std::nullopt,
+                      Enhancement::standard(PlacementMode::cursor), false, false, std::nullopt, created, created, 0, {},
+                      static_cast<std::int64_t>(below(30)));
+        theirs.push_back(jsonOf(prompt));
+        model.add(Side::there, identity, prompt.id(), road::fieldsOf(prompt), 0, created.secondsSinceReferenceDate);
+    }
+
+    void editThere(Json& stored) {
+        const road::Fields before = road::fieldsOf(stored);
+        switch (below(7)) {
+            case 0: stored["title"] = word(); break;
+            case 1: stored["content"] = word() + " " + word(); break;
+            case 2: stored["tags"] = Json::array({word(), word()}); break;
+            case 3:
+                if (chance(70)) {
+                    stored["category"] = word();
+                } else {
+                    stored.erase("category");
+                }
+                break;
+            case 4: stored["isFavorite"] = !stored["isFavorite"].get<bool>(); break;
+            case 5: stored["isArchived"] = !stored["isArchived"].get<bool>(); break;
+            case 6: stored["displayOrder"] = below(30); break;
+        }
+        model.change(Side::there, road::identityOf(stored), before, road::fieldsOf(stored));
+    }
+
+    void useThere(Json& stored) {
+        const auto uses = static_cast<std::int64_t>(1 + below(3));
+        const double date = env.clock.now().secondsSinceReferenceDate + 0.25;
+        stored["usageCount"] = stored["usageCount"].get<std::int64_t>() + uses;
+        stored["lastUsedDate"] = date;
+        model.use(Side::there, road::identityOf(stored), uses, date);
+    }
+
+    void giveASlotThere(Json& stored) {
+        const auto slot = static_cast<std::int64_t>(1 + below(9));
+        const auto holds = [slot](const Json& stored) { return stored.value("quickSlot", std::int64_t{0}) == slot; };
+        if (std::any_of(theirs.begin(), theirs.end(),
+                        [&](const Json& other) { return holds(other) && sharesItsId(other); })) {
+            return;
+        }
+        for (Json& holder : theirs) {
+            if (!holds(holder)) continue;
+            const road::Fields before = road::fieldsOf(holder);
+            holder.erase("quickSlot");
+            model.change(Side::there, road::identityOf(holder), before, road::fieldsOf(holder));
+        }
+        const road::Fields before = road::fieldsOf(stored);
+        stored["quickSlot"] = slot;
+        model.change(Side::there, road::identityOf(stored), before, road::fieldsOf(stored));
+    }
+
+    // A copy keeping the original's id, before or after it; one before it only of an
+    // original the library holds as it is, which keeps the id wherever it stands.
+    void copyThere() {
+        const bool before = chance(50);
+        Json* original = pickThere(before);
+        if (original == nullptr) return;
+        const Identity identity = ++lastIdentity;
+        Json copy = *original;
+        copy["createdDate"] = static_cast<double>(identity);
+        if (chance(70)) copy["title"] = copy["title"].get<std::string>() + " copy";
+        model.add(Side::there, identity, std::nullopt, road::fieldsOf(copy), copy["usageCount"].get<std::int64_t>(),
+                  copy["lastUsedDate"].get<double>());
+        note(std::string("there: copied ") + model.describe(road::identityOf(*original)) + ", keeping its id, " +
+             (before ? "before" : "after") + " it, as #" + std::to_string(identity));
+        const auto at = theirs.begin() + (original - &theirs[0]);
+        theirs.insert(before ? at : at + 1, std::move(copy));
+    }
+
+    // A version made from the file: edits, uses, slots, additions, deletions and copies,
+    // at times every prompt deleted, and odd bytes in what is written; `inTwoGoes`, at
+    // times half written first, the rest after a while (not while a save is under way,
+    // which the main loop does not run during).
+    void writeAVersionThere(bool inTwoGoes = true) {
+        readTheFile();
+        const bool anyChanged = std::any_of(theirs.begin(), theirs.end(), [&](const Json& stored) {
+            return model[road::identityOf(stored)].pendingThere;
+        });
+        if (!anyChanged && chance(4)) {
+            theirs = Json::array();
+            note("there: deleted every prompt");
+        }
+        std::ostringstream made;
+        for (std::size_t count = below(4); count > 0; --count) {
+            const int roll = static_cast<int>(below(100));
+            const bool crowded = theirs.size() > kCrowded;
+            const int deleteBelow = crowded ? 40 : 30;
+            if (theirs.empty() || roll < (crowded ? 3 : 12)) {
+                addThere();
+                made << " added #" << lastIdentity << ";";
+            } else if (roll < 20) {
+                copyThere();
+            } else if (Json* stored = pickThere(roll < deleteBelow)) {
+                const Identity identity = road::identityOf(*stored);
+                made << " "
+                     << (roll < deleteBelow ? "deleted"
+                         : roll < 55        ? "edited"
+                         : roll < 85        ? "pasted"
+                                            : "gave a slot to")
+                     << " " << model.describe(identity) << ";";
+                if (roll < deleteBelow) {
+                    theirs.erase(theirs.begin() + (stored - &theirs[0]));
+                } else if (roll < 55) {
+                    editThere(*stored);
+                } else if (roll < 85) {
+                    useThere(*stored);
+                } else {
+                    giveASlotThere(*stored);
+                }
+            }
+        }
+        if (!made.str().empty()) note("there:" + made.str());
+        std::string bytes = withOddBytes();
+        const Write write = static_cast<Write>(below(3));
+        if (inTwoGoes && chance(15) && bytes.size() > 4) {
+            const std::string cut = bytes.substr(0, 1 + below(bytes.size() - 4));
+            note("there: wrote " + std::to_string(cut.size()) + " of its " + std::to_string(bytes.size()) +
+                 " bytes, the rest later");
+            writeThere(write, cut);
+            // Its own later writes wait until it has finished this one.
+            const auto duringMerge = std::exchange(file.duringNextMerge, nullptr);
+            const auto afterWrite = std::exchange(file.afterNextWrite, nullptr);
+            env.loop.advance(std::chrono::milliseconds(below(1500)));
+            observe();
+            file.duringNextMerge = duringMerge;
+            file.afterNextWrite = afterWrite;
+        }
+        writeThere(write, bytes);
+        note("there: wrote its version (" + std::to_string(theirs.size()) + " prompts) " +
+             (write == Write::rename ? "by rename" : "in place"));
+    }
+
+    // Its version as written: at times with a member this version does not model holding
+    // odd bytes, or a prompt this version cannot read, each in a prompt the library holds as it is.
+    std::string withOddBytes() {
+        Json written = theirs;
+        const Oddity* oddity = nullptr;
+        // A version none of whose prompts can be read is one still being written.
+        if (Json* stored = pickThere(true); stored != nullptr && theirs.size() > 1 && chance(25)) {
+            oddity = &kOddities[below(std::size(kOddities))];
+            Json& carrier = written[static_cast<std::size_t>(stored - &theirs[0])];
+            note(std::string("there: ") + oddity->what + " in " + model.describe(road::identityOf(carrier)));
+            if (oddity->text != nullptr) {
+                carrier[oddity->member] = "@odd@";
+            } else {
+                carrier.erase(oddity->member);
+            }
+        }
+        std::string bytes = written.dump(1) + "\n";
+        if (oddity != nullptr && oddity->text != nullptr) {
+            bytes.replace(bytes.find(kMarker), std::string_view(kMarker).size(), oddity->text);
+        }
+        return bytes;
+    }
+
+    void writeThere(Write write, const std::string& bytes) {
+        theirsTaken = false;
+        theirBytes = bytes;
+        if (write == Write::rename || !env.libraryFile.bytes()) return env.libraryFile.changeElsewhere(bytes);
+        env.libraryFile.rewriteInPlace(bytes, write == Write::inPlaceKeepingTheModificationTime);
+    }
+
+    // The library takes the other program's last version and is saved: each save is let
+    // go, and one asked for while the version is not taken (as the next change would).
+    void settle() {
+        file.duringNextMerge = nullptr;
+        file.afterNextWrite = nullptr;
+        env.libraryFile.holdWrites = false;
+        env.libraryFile.completeWrites();
+        for (int round = 0; round < 8 && !settled(); ++round) {
+            if (!theirsTaken) store->saveNow();
+            env.loop.advance(PromptStore::kSaveDelay + RetryDelay::first);
+            observe();
+        }
+        if (!settled()) problems.push_back("the library never took the other program's last version and saved it");
+    }
+
+    bool settled() {
+        return theirsTaken && env.libraryFile.queuedWrites() == 0 &&
+               decodePrompts(env.libraryFile.bytes().value_or("")).prompts == store->prompts.get();
+    }
+
+    std::string report(std::uint64_t seed, std::uint64_t number) const {
+        std::string text =
+            "seed " + std::to_string(seed) + " (QUORVEL_ROAD_SEED), step " + std::to_string(number) + "; its moves:\n";
+        for (const std::string& move : moves) text += "  " + move + "\n";
+        text += "what the library shows against the model:\n";
+        for (const std::string& problem : problems) text += "  " + problem + "\n";
+        return text;
+    }
+
+    TestEnvironment env;
+    WatchedLibraryFile file{env.libraryFile};
+    BuiltInPrompts builtIns{env.uuids, env.clock};
+    PrintedDataProblems printed;  // what the road reports goes here, not to standard error
+    std::unique_ptr<PromptStore> store;
+    road::PlainModel model;
+    std::mt19937_64 random;
+    Identity lastIdentity = 0;
+    unsigned long long lastTheirId = 0;
+    // The other program's version, as it last read or wrote it, and the bytes it last wrote.
+    Json theirs = Json::array();
+    std::string theirBytes;
+    // Whether the library took the version it last wrote.
+    bool theirsTaken = true;
+    std::vector<std::string> moves;
+    std::vector<std::string> problems;
+};
+
+TEST_F(WholeRoadTest, BothSidesChangesReachTheLibraryExactlyOnceWhateverTheOtherProgramWrites) {
+    const std::uint64_t seed = fromEnvironment("QUORVEL_ROAD_SEED", 20260301);
+    const std::uint64_t steps = fromEnvironment("QUORVEL_ROAD_STEPS", 600);
+    random.seed(seed);
+    start();
+    ASSERT_TRUE(problems.empty()) << report(seed, 0);
+    for (std::uint64_t number = 1; number <= steps; ++number) {
+        step();
+        ASSERT_TRUE(problems.empty()) << report(seed, number);
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
