@@ -343,6 +343,8 @@ TEST_F(SharedLibraryFileTest, APromptThisVersionCannotReadInAnotherProgramsVersi
     EXPECT_EQ(contentsOf(keptBeside()[0]), theirs);
     run(10s);
     EXPECT_EQ(keptBeside().size(), 1u);
+    EXPECT_EQ(env.logEntriesContaining("; merged its ").size(), 1u)
+        << "the second name kept aside here is no change by another program";
     EXPECT_TRUE(store->flushPendingSave());
     EXPECT_FALSE(printed.contains("other hard links")) << testing::PrintToString(printed.lines);
 }
