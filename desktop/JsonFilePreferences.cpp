@@ -33,20 +33,6 @@ Json toJson(const PreferenceValue& value) {
         value);
 }
 
-// The keys one map holds and the other does not, or with another value there.
-std::set<std::string> keysThatDiffer(const std::map<std::string, PreferenceValue>& before,
-                                     const std::map<std::string, PreferenceValue>& after) {
-    std::set<std::string> keys;
-    for (const auto& [key, value] : before) {
-        const auto found = after.find(key);
-        if (found == after.end() || found->second != value) keys.insert(key);
-    }
-    for (const auto& [key, value] : after) {
-        if (!before.contains(key)) keys.insert(key);
-    }
-    return keys;
-}
-
 // Whether a number's text is written as a whole number, with neither fraction nor exponent.
 bool isWholeNumberText(std::string_view text) { return text.find_first_of(".eE") == std::string_view::npos; }
 
@@ -323,7 +309,7 @@ MergeDecision JsonFilePreferences::mergeWith(std::string_view theirs, bool atQui
     const ReadSettings settings = readSettings(std::string(theirs));
     if (settings.problem) return waitForWriter(*settings.problem, atQuit);
     applyOver(unsaved);
-    announceChangeElsewhere(keysThatDiffer(inMemory, values_));
+    announceChangesElsewhere(inMemory, values_);
     if (!settings.repaired) return {MergeDecision::Action::write, documentText()};
     keptAsideBecause_ = AsideReport{"holds bytes that are not UTF-8 text", "read it with those bytes replaced"};
     return {MergeDecision::Action::keepAsideAndWrite, documentText()};

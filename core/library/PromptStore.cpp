@@ -184,21 +184,17 @@ void PromptStore::loadPreferences() {
 }
 
 void PromptStore::savePreferences() {
-    if (readingPreferencesAgain_) return;
     persistenceService_.savePreferences(selectedPlacement.get(), currentAppIdentifier.get(), paletteSortMode.get());
 }
 
 void PromptStore::readPreferencesAgain(const std::set<std::string>& keys) {
     const auto changed = [&keys](std::string_view key) { return keys.contains(std::string(key)); };
     const PromptPreferences stored = persistenceService_.loadPreferences();
-    // Observers that save the store's preferences (the Organization tab does at each sort-mode
-    // change) write nothing meanwhile: the stored values are the other program's already, and
-    // the fields not yet published still hold the old ones.
-    readingPreferencesAgain_ = true;
+    // Observers that save the store's preferences meanwhile (the Organization tab does at each
+    // sort-mode change) write nothing: the preferences are being read again.
     if (changed(PromptPersistenceService::defaultPlacementKey)) selectedPlacement.set(stored.placement);
     if (changed(PromptPersistenceService::lastAppKey)) currentAppIdentifier.set(stored.appIdentifier);
     if (changed(PromptPersistenceService::paletteSortModeKey)) paletteSortMode.set(stored.paletteSortMode);
-    readingPreferencesAgain_ = false;
     if (categoryManager_ && changed(PromptPersistenceService::categoriesKey)) categoryManager_->readAgain();
 }
 

@@ -169,7 +169,6 @@ private:
     RetryDelay retryDelay_;
     TimerHandle retry_;
     bool quitting_ = false;
-    bool readingPreferencesAgain_ = false;
     Connection preferencesChangedElsewhere_;
     LifetimeGuard lifetime_;
 };
