@@ -72,7 +72,10 @@ std::optional<PreferenceValue> fromJson(const Json& json, std::string_view text)
 }  // namespace
 
 JsonFilePreferences::JsonFilePreferences(MainLoop& loop, fs::path file)
-    : Preferences(loop), loop_(loop), file_(PosixFileSystem::shared(), std::move(file), LogCategory::settings) {
+    : Preferences(loop),
+      loop_(loop),
+      file_(PosixFileSystem::shared(), std::move(file), LogCategory::settings),
+      retry_(loop, lifetime_.guard([this] { saveScheduled(); })) {
     load();
 }
 
@@ -198,7 +201,7 @@ void JsonFilePreferences::scheduleSave() {
     dirty_ = true;
     lastFlushFailed_ = false;
     // While a save waits for its retry, later writes wait with it.
-    if (savePosted_ || retry_.isActive()) return;
+    if (savePosted_ || retry_.isPending()) return;
     savePosted_ = true;
     loop_.post(lifetime_.guard([this] {
         savePosted_ = false;
@@ -209,27 +212,16 @@ void JsonFilePreferences::scheduleSave() {
 void JsonFilePreferences::saveScheduled() {
     if (!dirty_) return;
     const FileSaveOutcome outcome = save(false);
-    switch (outcome.state) {
-        case FileSaveOutcome::State::written:
-        case FileSaveOutcome::State::merged:
-            dirty_ = false;
-            retryDelay_.reset();
-            return;
-        // The changes stay in memory; the next one looks at the file again.
-        case FileSaveOutcome::State::readOnly: return;
-        case FileSaveOutcome::State::waitForWriter:
-        case FileSaveOutcome::State::superseded:
-        case FileSaveOutcome::State::refused:
-        case FileSaveOutcome::State::failed: break;
+    if (outcome.state == FileSaveOutcome::State::written || outcome.state == FileSaveOutcome::State::merged) {
+        dirty_ = false;
     }
-    const Milliseconds delay = retryDelay_.next();
-    // A refusal or failure says why; waiting for another program's writer was said already.
-    if (!outcome.reason.empty()) {
+    const std::optional<Milliseconds> delay = retry_.ended(outcome.state);
+    // A refusal or failure says why; read-only and waiting for another program's writer were said already.
+    if (delay && !outcome.reason.empty()) {
         reportDataProblem("Could not save the settings to " + file().string() + " (" + outcome.reason +
-                              "); trying again in " + std::to_string(delay.count() / 1000) + " s",
+                              "); trying again in " + std::to_string(delay->count() / 1000) + " s",
                           LogCategory::settings);
     }
-    retry_ = loop_.postAfter(delay, lifetime_.guard([this] { saveScheduled(); }));
 }
 
 bool JsonFilePreferences::flush() {
@@ -238,9 +230,8 @@ bool JsonFilePreferences::flush() {
     switch (outcome.state) {
         case FileSaveOutcome::State::written:
         case FileSaveOutcome::State::merged:
-            retry_.cancel();
+            retry_.ended(outcome.state);
             dirty_ = false;
-            retryDelay_.reset();
             return true;
         case FileSaveOutcome::State::readOnly: return true;
         case FileSaveOutcome::State::superseded:
@@ -289,7 +280,8 @@ void JsonFilePreferences::noteSaved(const FileSaveOutcome& outcome) {
 
 void JsonFilePreferences::noteReadOnly(bool readOnly) {
     if (readOnly && notices_.firstTime(SaveNotices::Problem::readOnly)) {
-        reportDataProblem("The settings in " + file().string() + " are read-only; changes will not be saved",
+        reportDataProblem("The settings in " + file().string() +
+                              " are read-only; changes to settings are saved once it can be written",
                           LogCategory::settings);
     }
     readOnly_ = readOnly;

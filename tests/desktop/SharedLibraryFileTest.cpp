@@ -315,9 +315,12 @@ TEST_F(SharedLibraryFileTest, AUseMadeWhileTheLibraryIsReadOnlyIsSavedOnceItCanB
     store->recordUsage(store->prompts.get()[0]);
     run(2s);
     ASSERT_EQ(stored()[0].usageCount, 0) << "left as it is while read-only";
+    const std::size_t logged = env.logEntriesContaining("").size();
+    run(RetryDelay::longest);
+    EXPECT_EQ(env.logEntriesContaining("").size(), logged) << "tried again quietly";
 
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-    run(RetryDelay::first * 4);
+    run(RetryDelay::longest);
 
     EXPECT_EQ(stored()[0].usageCount, 1);
 }
