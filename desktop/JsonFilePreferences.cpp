@@ -33,20 +33,6 @@ Json toJson(const PreferenceValue& value) {
         value);
 }
 
-// The keys one map holds and the other does not, or with another value there.
-std::set<std::string> keysThatDiffer(const std::map<std::string, PreferenceValue>& before,
-                                     const std::map<std::string, PreferenceValue>& after) {
-    std::set<std::string> keys;
-    for (const auto& [key, value] : before) {
-        const auto found = after.find(key);
-        if (found == after.end() || found->second != value) keys.insert(key);
-    }
-    for (const auto& [key, value] : after) {
-        if (!before.contains(key)) keys.insert(key);
-    }
-    return keys;
-}
-
 // Whether a number's text is written as a whole number, with neither fraction nor exponent.
 bool isWholeNumberText(std::string_view text) { return text.find_first_of(".eE") == std::string_view::npos; }
 
@@ -86,7 +72,10 @@ std::optional<PreferenceValue> fromJson(const Json& json, std::string_view text)
 }  // namespace
 
 JsonFilePreferences::JsonFilePreferences(MainLoop& loop, fs::path file)
-    : Preferences(loop), loop_(loop), file_(PosixFileSystem::shared(), std::move(file), LogCategory::settings) {
+    : Preferences(loop),
+      loop_(loop),
+      file_(PosixFileSystem::shared(), std::move(file), LogCategory::settings),
+      retry_(loop, lifetime_.guard([this] { saveScheduled(); })) {
     load();
 }
 
@@ -212,7 +201,7 @@ void JsonFilePreferences::scheduleSave() {
     dirty_ = true;
     lastFlushFailed_ = false;
     // While a save waits for its retry, later writes wait with it.
-    if (savePosted_ || retry_.isActive()) return;
+    if (savePosted_ || retry_.isPending()) return;
     savePosted_ = true;
     loop_.post(lifetime_.guard([this] {
         savePosted_ = false;
@@ -223,27 +212,16 @@ void JsonFilePreferences::scheduleSave() {
 void JsonFilePreferences::saveScheduled() {
     if (!dirty_) return;
     const FileSaveOutcome outcome = save(false);
-    switch (outcome.state) {
-        case FileSaveOutcome::State::written:
-        case FileSaveOutcome::State::merged:
-            dirty_ = false;
-            retryDelay_.reset();
-            return;
-        // The changes stay in memory; the next one looks at the file again.
-        case FileSaveOutcome::State::readOnly: return;
-        case FileSaveOutcome::State::waitForWriter:
-        case FileSaveOutcome::State::superseded:
-        case FileSaveOutcome::State::refused:
-        case FileSaveOutcome::State::failed: break;
+    if (outcome.state == FileSaveOutcome::State::written || outcome.state == FileSaveOutcome::State::merged) {
+        dirty_ = false;
     }
-    const Milliseconds delay = retryDelay_.next();
-    // A refusal or failure says why; waiting for another program's writer was said already.
-    if (!outcome.reason.empty()) {
+    const std::optional<Milliseconds> delay = retry_.ended(outcome.state);
+    // A refusal or failure says why; read-only and waiting for another program's writer were said already.
+    if (delay && !outcome.reason.empty()) {
         reportDataProblem("Could not save the settings to " + file().string() + " (" + outcome.reason +
-                              "); trying again in " + std::to_string(delay.count() / 1000) + " s",
+                              "); trying again in " + std::to_string(delay->count() / 1000) + " s",
                           LogCategory::settings);
     }
-    retry_ = loop_.postAfter(delay, lifetime_.guard([this] { saveScheduled(); }));
 }
 
 bool JsonFilePreferences::flush() {
@@ -252,9 +230,8 @@ bool JsonFilePreferences::flush() {
     switch (outcome.state) {
         case FileSaveOutcome::State::written:
         case FileSaveOutcome::State::merged:
-            retry_.cancel();
+            retry_.ended(outcome.state);
             dirty_ = false;
-            retryDelay_.reset();
             return true;
         case FileSaveOutcome::State::readOnly: return true;
         case FileSaveOutcome::State::superseded:
@@ -303,7 +280,8 @@ void JsonFilePreferences::noteSaved(const FileSaveOutcome& outcome) {
 
 void JsonFilePreferences::noteReadOnly(bool readOnly) {
     if (readOnly && notices_.firstTime(SaveNotices::Problem::readOnly)) {
-        reportDataProblem("The settings in " + file().string() + " are read-only; changes will not be saved",
+        reportDataProblem("The settings in " + file().string() +
+                              " are read-only; changes to settings are saved once it can be written",
                           LogCategory::settings);
     }
     readOnly_ = readOnly;
@@ -323,7 +301,7 @@ MergeDecision JsonFilePreferences::mergeWith(std::string_view theirs, bool atQui
     const ReadSettings settings = readSettings(std::string(theirs));
     if (settings.problem) return waitForWriter(*settings.problem, atQuit);
     applyOver(unsaved);
-    announceChangeElsewhere(keysThatDiffer(inMemory, values_));
+    announceChangesElsewhere(inMemory, values_);
     if (!settings.repaired) return {MergeDecision::Action::write, documentText()};
     keptAsideBecause_ = AsideReport{"holds bytes that are not UTF-8 text", "read it with those bytes replaced"};
     return {MergeDecision::Action::keepAsideAndWrite, documentText()};

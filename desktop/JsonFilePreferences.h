@@ -7,8 +7,8 @@
 
 #include "common/Json.h"
 #include "common/LifetimeGuard.h"
-#include "files/RetryDelay.h"
 #include "files/SaveNotices.h"
+#include "files/SaveRetry.h"
 #include "files/SharedFile.h"
 #include "platform/Preferences.h"
 
@@ -27,9 +27,9 @@ namespace quorvel {
 // whole numbers beyond 64 bits, numbers beyond double range). Arrays and
 // objects nested deeper than maxJsonNesting make a file unreadable. The file is written
 // one member a line, so a save never grows faster than what it holds. A read-only file
-// or folder, as found at each save, is left alone and nothing is saved. A failed or
-// refused save stays pending and is tried again, ever less often. Every such problem is
-// reported (log and standard error).
+// or folder, as found at each save, is left alone and nothing is saved. A save not carried
+// out, read-only, failed or refused, stays pending and is tried again (see SaveRetry).
+// Every such problem is reported (log and standard error), a read-only file once.
 // Only a regular file is read, never waiting on it: anything else, at start or later,
 // cannot be read and is never replaced; the saves wait until it is a file again, or gone.
 // A file is kept aside under a second name, so a program still writing into it goes on
@@ -121,9 +121,8 @@ private:
     bool dirty_ = false;
     bool savePosted_ = false;
     bool lastFlushFailed_ = false;
-    RetryDelay retryDelay_;
-    TimerHandle retry_;
     LifetimeGuard lifetime_;
+    SaveRetry retry_;
 };
 
 }  // namespace quorvel

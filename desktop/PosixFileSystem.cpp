@@ -53,11 +53,14 @@ bool writeAll(int fd, std::string_view text) {
     return true;
 }
 
-void syncDirectory(const fs::path& directory) {
+// Syncs the folder's entries: what went wrong, or nothing.
+std::string syncDirectory(const fs::path& directory) {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
+    if (fd < 0) return systemError();
+    const bool synced = ::fsync(fd) == 0;
+    const std::string error = synced ? "" : systemError();
     ::close(fd);
+    return error;
 }
 
 const char* const kNotARegularFile = "not a regular file";
@@ -168,7 +171,10 @@ std::optional<fs::path> PosixFileSystem::writeCopy(const fs::path& file, std::st
         if (fd < 0) break;
         const bool written = writeAll(fd, content) && ::fsync(fd) == 0;
         if (!written) error = systemError();
-        if (::close(fd) == 0 && written) return aside;
+        // Data the system had not written yet may be lost with an error on close.
+        const bool closed = ::close(fd) == 0;
+        if (written && !closed) error = systemError();
+        if (written && closed) return aside;
         ::unlink(aside.c_str());
         return std::nullopt;
     }
@@ -181,6 +187,8 @@ std::optional<fs::path> PosixFileSystem::link(const fs::path& file, std::string_
     for (int attempt = 0; attempt < kAsideNameAttempts; ++attempt) {
         const fs::path aside = asideName(file, purpose, stamp, attempt);
         if (::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            // The name is made whether or not this sync succeeds; the rename of the save that
+            // follows syncs the same folder again, and reports its failure.
             syncDirectory(file.parent_path());
             return aside;
         }
@@ -237,7 +245,7 @@ std::optional<FileSystem::Temporary> PosixFileSystem::writeTemporary(const fs::p
     }
     // Locked before anything else: another program's start removes only unlocked temporaries.
     if (::flock(fd, LOCK_EX) == 0 && ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0) {
-        return Temporary{temporary, fd};
+        return std::optional<Temporary>(std::in_place, *this, temporary, fd);
     }
     error = systemError();
     ::close(fd);
@@ -257,21 +265,29 @@ std::optional<FileVersion> PosixFileSystem::renameOver(Temporary& temporary, con
     const bool stated = ::fstat(temporary.handle, &written) == 0;
     ::close(temporary.handle);
     temporary.handle = -1;
-    syncDirectory(target.parent_path());
+    temporary.released = true;
+    if (const std::string synced = syncDirectory(target.parent_path()); !synced.empty()) {
+        error = "cannot sync the folder " + target.parent_path().string() + " (" + synced + ")";
+    }
     if (stated) return versionOf(written);
     return look(target).version;
 }
 
 void PosixFileSystem::discard(Temporary& temporary) {
-    if (temporary.handle < 0) return;
+    if (temporary.released) return;
+    temporary.released = true;
     ::close(temporary.handle);
     temporary.handle = -1;
     ::unlink(temporary.path.c_str());
 }
 
-ContentDigest PosixFileSystem::digestOf(std::string_view bytes) const {
+std::optional<ContentDigest> PosixFileSystem::digestOf(std::string_view bytes) const {
     ContentDigest digest{};
-    ::EVP_Digest(bytes.data(), bytes.size(), digest.data(), nullptr, ::EVP_sha256(), nullptr);
+    unsigned int length = 0;
+    if (::EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, ::EVP_sha256(), nullptr) != 1 ||
+        length != digest.size()) {
+        return std::nullopt;
+    }
     return digest;
 }
 

@@ -27,7 +27,7 @@ public:
                                               std::string& error) override;
     std::optional<std::filesystem::path> writeCopy(const std::filesystem::path& file, std::string_view bytes,
                                                    std::string_view purpose, std::string& error) override;
-    ContentDigest digestOf(std::string_view bytes) const override;
+    std::optional<ContentDigest> digestOf(std::string_view bytes) const override;
 };
 
 }  // namespace quorvel

@@ -22,6 +22,11 @@ bool isSameFile(const FileVersion& one, const FileVersion& other) {
     return one.exists && other.exists && one.device == other.device && one.inode == other.inode;
 }
 
+// A digest that could not be computed matches none.
+bool sameBytes(const std::optional<ContentDigest>& one, const std::optional<ContentDigest>& other) {
+    return one && other && *one == *other;
+}
+
 }  // namespace
 
 MergeDecision unparsedVersion(bool atQuit, const SharedFile::Producer& ours) {
@@ -52,7 +57,7 @@ FileSaveOutcome SharedFile::save(const Producer& produce, const Merger& merge) {
     const fs::path target = files_.finalTarget(file_);
     if (isReadOnly()) return FileSaveOutcome::endedAs(State::readOnly);
     if (auto problem = whyNotSaved(target)) return refused(std::move(*problem));
-    Content ours = contentOf(produce());
+    Content ours = contentOf(produce(), false);
     std::optional<std::string> keptAside;
     for (int look = 0; look < kLooksPerSave; ++look) {
         if (auto outcome = saveOnce(target, produce, ours, merge, keptAside)) {
@@ -79,14 +84,20 @@ std::optional<fs::path> SharedFile::keepAside(std::string& error) {
     }
     auto aside = files_.link(target, "unreadable", error);
     if (!aside) return std::nullopt;
-    ++linksMade_;
     keptAside_ = KeptAside{files_.look(*aside).version, *aside};
+    ownLinks_.push_back({now, keptAside_->version});
     return aside;
 }
 
-SharedFile::Content SharedFile::contentOf(std::string bytes) const {
-    const ContentDigest digest = files_.digestOf(bytes);
-    return {std::move(bytes), digest};
+SharedFile::Content SharedFile::contentOf(std::string bytes, bool merged) const {
+    const std::optional<ContentDigest> digest = files_.digestOf(bytes);
+    return {std::move(bytes), digest, merged};
+}
+
+FileSaveOutcome SharedFile::savedAs(const Content& ours, bool removedElsewhere) {
+    FileSaveOutcome outcome = FileSaveOutcome::endedAs(ours.merged ? State::merged : State::written);
+    outcome.removedElsewhere = removedElsewhere;
+    return outcome;
 }
 
 std::optional<std::string> SharedFile::whyNotSaved(const fs::path& target) const {
@@ -104,11 +115,11 @@ std::optional<FileSaveOutcome> SharedFile::saveOnce(const fs::path& target, cons
     const FileLook look = files_.look(target);
     if (!look.problem.empty()) return refused(look.problem);
     FileVersion expected = look.version;
-    FileSaveOutcome outcome;
+    bool removedElsewhere = false;
     if (expected == known_.version) {
-        if (known_.digest == ours.digest) return outcome;
+        if (sameBytes(known_.digest, ours.digest)) return savedAs(ours, false);
     } else if (!expected.exists) {
-        outcome.removedElsewhere = known_.version.exists;
+        removedElsewhere = known_.version.exists;
     } else {
         // One version of the file is held at a time: ours is made again where it is still needed.
         ours.letGo();
@@ -116,61 +127,61 @@ std::optional<FileSaveOutcome> SharedFile::saveOnce(const fs::path& target, cons
         if (theirs.missing) return std::nullopt;
         if (!theirs.error.empty()) return refused(theirs.error);
         expected = theirs.version;
-        const ContentDigest digest = files_.digestOf(theirs.bytes);
-        if (digest == ours.digest) {
+        const std::optional<ContentDigest> digest = files_.digestOf(theirs.bytes);
+        if (sameBytes(digest, ours.digest)) {
             known_ = {expected, digest};
-            return outcome;
+            return savedAs(ours, false);
         }
-        if (digest != known_.digest) {
-            const int linksBefore = linksMade_;
+        if (!sameBytes(digest, known_.digest)) {
+            ownLinks_.clear();
             MergeDecision decision = merge(std::move(theirs.bytes));
             if (decision.action == MergeDecision::Action::waitForWriter) {
                 return FileSaveOutcome::endedAs(State::waitForWriter);
             }
-            ours = contentOf(std::move(decision.bytes));
-            if (decision.action == MergeDecision::Action::write) outcome.state = State::merged;
+            ours = contentOf(std::move(decision.bytes), decision.action == MergeDecision::Action::write);
             if (decision.action == MergeDecision::Action::keepAsideAndWrite) {
                 std::string error;
                 const auto aside = keepAside(error);
                 if (!aside) return refused("could not keep it aside: " + error);
                 keptAside = aside->string();
             }
-            const auto linked = afterOwnLinks(target, expected, linksBefore);
+            const auto linked = afterOwnLinks(expected);
             if (!linked) return std::nullopt;
             expected = *linked;
         }
     }
-    if (!ours.held) ours = contentOf(produce());
-    return write(target, ours, look, expected, outcome);
+    if (!ours.held) ours = contentOf(produce(), false);
+    return write(target, ours, look, expected, removedElsewhere);
 }
 
-std::optional<FileVersion> SharedFile::afterOwnLinks(const fs::path& target, const FileVersion& expected,
-                                                     int linksBefore) const {
-    if (linksMade_ == linksBefore) return expected;
-    // A second name changes the file's status-change time and nothing else.
-    const FileVersion now = files_.look(target).version;
-    FileVersion unlinked = now;
-    unlinked.statusChangedSeconds = expected.statusChangedSeconds;
-    unlinked.statusChangedNanoseconds = expected.statusChangedNanoseconds;
-    if (unlinked != expected) return std::nullopt;
-    return now;
+std::optional<FileVersion> SharedFile::afterOwnLinks(FileVersion expected) const {
+    // A second name changes the file's status-change time: each is taken from the version
+    // found just before it was made, and gives the version found just after.
+    for (const OwnLink& link : ownLinks_) {
+        if (link.before != expected) return std::nullopt;
+        expected = link.after;
+    }
+    return expected;
 }
 
 std::optional<FileSaveOutcome> SharedFile::write(const fs::path& target, const Content& ours, const FileLook& look,
-                                                 const FileVersion& expected, FileSaveOutcome outcome) {
+                                                 const FileVersion& expected, bool removedElsewhere) {
     sayOnceWhenHardLinked(target, look);
     std::string error;
     auto temporary = files_.writeTemporary(target, ours.bytes, kTemporaryMarker, error);
     if (!temporary) return failed(error);
-    // Checked as late as can be: the file is left to whoever changed it since.
-    if (files_.look(target).version != expected) {
-        files_.discard(*temporary);
-        return std::nullopt;
-    }
+    // Checked as late as can be: the file is left to whoever changed it since, and the
+    // temporary discarded.
+    if (files_.look(target).version != expected) return std::nullopt;
     const auto written = files_.renameOver(*temporary, target, error);
     if (!written) return failed(error);
     known_ = {*written, ours.digest};
-    return outcome;
+    // The file holds the bytes, for this program and every other: the save is done, and
+    // what may not outlast a crash is said.
+    if (!error.empty()) {
+        reportDataProblem("Saved " + target.string() + ", but " + error + ": a crash may undo the save", category_);
+    }
+    return savedAs(ours, removedElsewhere);
 }
 
 // The rename that saves the file leaves its other hard links with the old version.

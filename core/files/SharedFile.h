@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/LogService.h"
 #include "platform/FileSystem.h"
@@ -54,7 +55,8 @@ public:
     // - A symbolic link into a folder that does not exist (a share not mounted), a file that
     //   is no regular file (a folder, a FIFO, a device, a loop of links) or cannot be read:
     //   refused, left as it is; the next save looks again.
-    // - The file removed by another program: this program's content written, removedElsewhere.
+    // - The file removed by another program: this program's content written, removedElsewhere;
+    //   removed after this save merged another version, the merge is what is written (merged).
     // - The file holding the produced bytes: nothing written, its version known here.
     // A file changed again while it is read and written is looked at again, a few times.
     FileSaveOutcome save(const Producer& produce, const Merger& merge);
@@ -78,7 +80,8 @@ private:
     // version of the file is read.
     struct Content {
         std::string bytes;
-        ContentDigest digest;
+        std::optional<ContentDigest> digest;
+        bool merged = false;  // another program's version merged with this program's content
         bool held = true;
         void letGo() {
             std::string().swap(bytes);
@@ -90,19 +93,24 @@ private:
         FileVersion version;
         std::filesystem::path path;
     };
+    // The file's version just before a second name was made for it here, and just after.
+    struct OwnLink {
+        FileVersion before;
+        FileVersion after;
+    };
 
-    Content contentOf(std::string bytes) const;
+    Content contentOf(std::string bytes, bool merged) const;
+    static FileSaveOutcome savedAs(const Content& ours, bool removedElsewhere);
     std::optional<std::string> whyNotSaved(const std::filesystem::path& target) const;
     // Looks at the file once and saves `ours` over what it finds; none when the file
     // changed meanwhile and is to be looked at again.
     std::optional<FileSaveOutcome> saveOnce(const std::filesystem::path& target, const Producer& produce, Content& ours,
                                             const Merger& merge, std::optional<std::string>& keptAside);
-    // The version `expected` has once the second names made here since `linksBefore` are
+    // The version `expected` has once the second names made here during the merge are
     // counted; none when another program changed the file meanwhile.
-    std::optional<FileVersion> afterOwnLinks(const std::filesystem::path& target, const FileVersion& expected,
-                                             int linksBefore) const;
+    std::optional<FileVersion> afterOwnLinks(FileVersion expected) const;
     std::optional<FileSaveOutcome> write(const std::filesystem::path& target, const Content& ours, const FileLook& look,
-                                         const FileVersion& expected, FileSaveOutcome outcome);
+                                         const FileVersion& expected, bool removedElsewhere);
     void sayOnceWhenHardLinked(const std::filesystem::path& target, const FileLook& look);
 
     FileSystem& files_;
@@ -110,8 +118,8 @@ private:
     const LogCategory category_;
     Known known_;
     std::optional<KeptAside> keptAside_;
-    // Second names made here so far.
-    int linksMade_ = 0;
+    // Second names made here since the last merge began.
+    std::vector<OwnLink> ownLinks_;
     bool hardLinksSaid_ = false;
 };
 

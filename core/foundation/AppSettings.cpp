@@ -69,8 +69,11 @@ void AppSettings::store(Property<T>& setting, const char* key, T defaultValue, O
     // Nothing observes the setting yet, so this takes the stored value without writing it back.
     setting.set(stored());
     storage_.push_back(setting.changed.connect([this, key, stored, onChange](const T& value) {
-        const T previous = stored();
-        if (key != keyReadAgain_) writeStored(preferences_, key, value);
+        // A setting read again after another program changed it is no change made here: its
+        // handling is given no other previous value, so it sends no usage event. (Nor is
+        // it written: the preferences write nothing while they are read again.)
+        const T previous = preferences_.isReadingAgain() ? value : stored();
+        writeStored(preferences_, key, value);
         onChange(previous, value);
     }));
     readers_.emplace(key, [&setting, stored] { setting.set(stored()); });
@@ -122,10 +125,8 @@ void AppSettings::readAgain(const std::set<std::string>& keys) {
     for (const std::string& key : keys) {
         const auto reader = readers_.find(key);
         if (reader == readers_.end()) continue;
-        keyReadAgain_ = reader->first;
         reader->second();
         if (key == keyboardShortcutsDataKey) loadShortcuts();
-        keyReadAgain_ = {};
     }
 }
 

@@ -6,7 +6,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "common/LifetimeGuard.h"
@@ -107,8 +106,6 @@ private:
     std::vector<Connection> storage_;
     // What sets each setting from its stored value again, by key.
     std::map<std::string, std::function<void()>, std::less<>> readers_;
-    // The key being read again: the stored value is the setting's already, so it is not written.
-    std::string_view keyReadAgain_;
     Connection changesElsewhere_;
     LifetimeGuard lifetime_;
 };

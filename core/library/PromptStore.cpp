@@ -33,7 +33,8 @@ PromptStore::PromptStore(MainLoop& loop, const Clock& clock, UuidSource& uuids, 
       searchService_(clock, preferences),
       persistenceService_(preferences, libraryFile, uuids),
       loop_(loop),
-      saveDebouncer_(loop, kSaveDelay, [this] { save(); }) {
+      saveDebouncer_(loop, kSaveDelay, [this] { save(); }),
+      retry_(loop, [this] { save(); }) {
     logDebug("Initializing store...", kLogCategory);
     prompts.set(persistenceService_.loadPrompts());
     loadPreferences();
@@ -184,21 +185,17 @@ void PromptStore::loadPreferences() {
 }
 
 void PromptStore::savePreferences() {
-    if (readingPreferencesAgain_) return;
     persistenceService_.savePreferences(selectedPlacement.get(), currentAppIdentifier.get(), paletteSortMode.get());
 }
 
 void PromptStore::readPreferencesAgain(const std::set<std::string>& keys) {
     const auto changed = [&keys](std::string_view key) { return keys.contains(std::string(key)); };
     const PromptPreferences stored = persistenceService_.loadPreferences();
-    // Observers that save the store's preferences (the Organization tab does at each sort-mode
-    // change) write nothing meanwhile: the stored values are the other program's already, and
-    // the fields not yet published still hold the old ones.
-    readingPreferencesAgain_ = true;
+    // Observers that save the store's preferences meanwhile (the Organization tab does at each
+    // sort-mode change) write nothing: the preferences are being read again.
     if (changed(PromptPersistenceService::defaultPlacementKey)) selectedPlacement.set(stored.placement);
     if (changed(PromptPersistenceService::lastAppKey)) currentAppIdentifier.set(stored.appIdentifier);
     if (changed(PromptPersistenceService::paletteSortModeKey)) paletteSortMode.set(stored.paletteSortMode);
-    readingPreferencesAgain_ = false;
     if (categoryManager_ && changed(PromptPersistenceService::categoriesKey)) categoryManager_->readAgain();
 }
 
@@ -279,7 +276,7 @@ void PromptStore::saveNow() { save(); }
 
 bool PromptStore::flushPendingSave() {
     quitting_ = true;
-    if (saveDebouncer_.isPending() || retry_.isActive()) {
+    if (saveDebouncer_.isPending() || retry_.isPending()) {
         saveDebouncer_.cancel();
         save();
     }
@@ -324,20 +321,13 @@ void PromptStore::saveEnded(std::uint64_t number, SaveOutcome outcome) {
     }
     // A later save is on its way with a newer list: it decides what happens next.
     if (number != savesQueued_) return;
-    switch (outcome) {
-        case SaveOutcome::written:
-        case SaveOutcome::merged: retryDelay_.reset(); return;
-        case SaveOutcome::superseded: save(); return;
-        // The changes stay pending, saved once the file can be written again.
-        case SaveOutcome::readOnly:
-        case SaveOutcome::waitForWriter:
-        case SaveOutcome::refused:
-        case SaveOutcome::failed: break;
+    if (outcome == SaveOutcome::superseded) {
+        save();
+        return;
     }
+    // What stops every save (a library that could not be read, nor kept) is never tried again.
     if (!persistenceService_.canSave()) return;
-    const Milliseconds delay = retryDelay_.next();
-    logInfo("Trying to save the prompt library again in " + std::to_string(delay.count() / 1000) + " s", kLogCategory);
-    retry_ = loop_.postAfter(delay, [this] { save(); });
+    retry_.ended(outcome);
 }
 
 bool PromptStore::takeMerge() {

@@ -12,7 +12,7 @@
 #include "common/LifetimeGuard.h"
 #include "common/Published.h"
 #include "common/Signal.h"
-#include "files/RetryDelay.h"
+#include "files/SaveRetry.h"
 #include "library/BuiltInPrompts.h"
 #include "library/CategoryManager.h"
 #include "library/Enhancement.h"
@@ -49,8 +49,7 @@ struct PromptChangeResult {
 // The prompt library while the program runs: the one object every view and service reads
 // and changes prompts through. Loads the library when built, installs or upgrades the
 // built-in prompts, and saves the whole library half a second after its last change. A
-// save that fails, or finds the file read-only, is tried again, one second later, then
-// ever less often, at least once a minute (see RetryDelay). Where another program changed
+// save that fails, or finds the file read-only, is tried again (see SaveRetry). Where another program changed
 // the library file, its changes and this run's are merged, shown and saved. The store's
 // preferences (placement, application, sort mode, categories) that another program
 // changed are read again and published, and not written back. Main thread only.
@@ -166,10 +165,8 @@ private:
     std::uint64_t savesQueued_ = 0;
     // Changes of the library so far: tells a merge whether the library changed since its save.
     std::uint64_t changes_ = 0;
-    RetryDelay retryDelay_;
-    TimerHandle retry_;
+    SaveRetry retry_;
     bool quitting_ = false;
-    bool readingPreferencesAgain_ = false;
     Connection preferencesChangedElsewhere_;
     LifetimeGuard lifetime_;
 };

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quorvel {
 
@@ -48,14 +49,29 @@ struct FileRead {
 using ContentDigest = std::array<unsigned char, 32>;
 
 // The few things the program does with the files of the user's it shares with other
-// programs. Each answers what failed as a readable text. Used from one thread at a time.
+// programs. Each answers what failed as a readable text. Each file is saved from one thread
+// at a time, but one file system may serve several files from different threads at once
+// (the settings on the main thread, the library on its writing thread): an implementation
+// keeps no state of its own, or guards it.
 class FileSystem {
 public:
     // A file written beside its target, held so that no other program takes it for one an
-    // interrupted save left behind, until it is renamed over the target or discarded.
-    struct Temporary {
+    // interrupted save left behind, until it is renamed over the target or discarded; one
+    // that goes out of scope before is discarded then.
+    class Temporary {
+    public:
+        Temporary(FileSystem& files, std::filesystem::path path, int handle);
+        Temporary(Temporary&& other) noexcept;
+        Temporary& operator=(Temporary&&) = delete;
+        ~Temporary();
+
         std::filesystem::path path;
         int handle = -1;
+        // Renamed over its target or discarded: nothing is left to release.
+        bool released = false;
+
+    private:
+        FileSystem* files_;
     };
 
     virtual ~FileSystem() = default;
@@ -74,9 +90,12 @@ public:
     virtual std::optional<Temporary> writeTemporary(const std::filesystem::path& target, std::string_view bytes,
                                                     std::string_view marker, std::string& error) = 0;
     // Renames the temporary over `target` and syncs the folder: the new file's version,
-    // or none (`error` says why, and the temporary is gone).
+    // or none (`error` says why, and the temporary is released). When the folder could not
+    // be synced after the rename, the version is given and `error` says why: the file holds
+    // the new bytes, which a crash may yet undo.
     virtual std::optional<FileVersion> renameOver(Temporary& temporary, const std::filesystem::path& target,
                                                   std::string& error) = 0;
+    // Closes and removes the temporary, and marks it released.
     virtual void discard(Temporary& temporary) = 0;
     // Removes the temporaries of `target` that no save still holds.
     virtual void removeStaleTemporaries(const std::filesystem::path& target, std::string_view marker) = 0;
@@ -87,7 +106,20 @@ public:
     // Writes `bytes` into a new file "<file>.<purpose>-<local time>", never over another file; its path.
     virtual std::optional<std::filesystem::path> writeCopy(const std::filesystem::path& file, std::string_view bytes,
                                                            std::string_view purpose, std::string& error) = 0;
-    virtual ContentDigest digestOf(std::string_view bytes) const = 0;
+    // None when it could not be computed: such bytes are the same as no others.
+    virtual std::optional<ContentDigest> digestOf(std::string_view bytes) const = 0;
 };
+
+inline FileSystem::Temporary::Temporary(FileSystem& files, std::filesystem::path path, int handle)
+    : path(std::move(path)), handle(handle), files_(&files) {}
+
+inline FileSystem::Temporary::Temporary(Temporary&& other) noexcept
+    : path(std::move(other.path)), handle(other.handle), released(other.released), files_(other.files_) {
+    other.released = true;
+}
+
+inline FileSystem::Temporary::~Temporary() {
+    if (!released) files_->discard(*this);
+}
 
 }  // namespace quorvel

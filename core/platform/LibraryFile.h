@@ -58,12 +58,15 @@ public:
     // nothing was ever queued).
     virtual FileSaveOutcome waitForSaves() = 0;
     // Writes `bytes` into a new file "<library>.<purpose>-<time>" beside the library, never
-    // over another file: its location, or none (`error` says why). Safe from any thread.
+    // over another file: its location, or none (`error` says why). Safe from any thread:
+    // it touches nothing the saves keep.
     virtual std::optional<std::string> keepCopy(std::string_view bytes, std::string_view purpose,
                                                 std::string& error) = 0;
     // Keeps the file itself aside under a new "unreadable" name, never over another file,
     // so that it survives a write of the library together with whatever another program
-    // still writes into it: its location, or none (`error` says why). Safe from any thread.
+    // still writes into it: its location, or none (`error` says why). It changes what the
+    // saves know of the file, so it runs where they do, one at a time with them: at start,
+    // before any save is queued, or from a save's merge.
     virtual std::optional<std::string> keepAside(std::string& error) = 0;
 };
 

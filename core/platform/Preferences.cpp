@@ -52,11 +52,13 @@ std::optional<StringList> Preferences::stringList(const std::string& key) const 
 }
 
 void Preferences::set(const std::string& key, PreferenceValue value) {
+    if (readingAgain_) return;
     writeValue(key, std::move(value));
     announceChange();
 }
 
 void Preferences::remove(const std::string& key) {
+    if (readingAgain_) return;
     removeValue(key);
     announceChange();
 }
@@ -67,13 +69,24 @@ void Preferences::announceChange() {
     loop_.post(lifetime_.guard([this] {
         changeAnnouncementPending_ = false;
         // Those who read the keys again are done before observers of `changed` look at the settings.
-        if (!keysChangedElsewhere_.empty()) changedElsewhere.emit(std::exchange(keysChangedElsewhere_, {}));
+        if (!keysChangedElsewhere_.empty()) {
+            readingAgain_ = true;
+            changedElsewhere.emit(std::exchange(keysChangedElsewhere_, {}));
+            readingAgain_ = false;
+        }
         changed.emit();
     }));
 }
 
-void Preferences::announceChangeElsewhere(const std::set<std::string>& keys) {
-    keysChangedElsewhere_.insert(keys.begin(), keys.end());
+void Preferences::announceChangesElsewhere(const std::map<std::string, PreferenceValue>& before,
+                                           const std::map<std::string, PreferenceValue>& after) {
+    for (const auto& [key, value] : before) {
+        const auto found = after.find(key);
+        if (found == after.end() || found->second != value) keysChangedElsewhere_.insert(key);
+    }
+    for (const auto& [key, value] : after) {
+        if (!before.contains(key)) keysChangedElsewhere_.insert(key);
+    }
     announceChange();
 }
 

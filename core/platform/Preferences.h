@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,8 +21,11 @@ using PreferenceValue = std::variant<std::string, std::int64_t, double, bool, By
 // The user's settings database: typed values under plain text keys. Main thread only.
 // Every write announces itself through `changed`, emitted on the main loop at most
 // once per loop turn, after the writes of that turn. The database may be shared with
-// other programs: the keys whose values it took from another program's version are
-// announced through `changedElsewhere`, emitted just before `changed`.
+// other programs: the keys whose values another program's version changed are announced
+// through `changedElsewhere`, emitted just before `changed`. What another program stored
+// is never written back: while `changedElsewhere` is emitted, nothing is written. Those
+// who read the keys again store in reaction what the database holds already, or an older
+// value (a field not yet read again beside one that is).
 class Preferences {
 public:
     explicit Preferences(MainLoop& loop) : loop_(loop) {}
@@ -42,8 +46,12 @@ public:
     std::optional<Bytes> data(const std::string& key) const;
     std::optional<StringList> stringList(const std::string& key) const;
 
+    // Neither writes while the keys changed elsewhere are read again (see isReadingAgain()).
     void set(const std::string& key, PreferenceValue value);
     void remove(const std::string& key);
+    // True while `changedElsewhere` is emitted: a setting changed now is one read again,
+    // changed by another program and not by the user.
+    bool isReadingAgain() const { return readingAgain_; }
 
     // True when `key` holds a value that none of the types above can hold exactly (one
     // written by hand or by another program): it reads as no value and stays stored as it was.
@@ -63,12 +71,16 @@ protected:
     virtual void removeValue(const std::string& key) = 0;
     // Emits `changed` once the writes of this loop turn are done.
     void announceChange();
-    // Emits `changedElsewhere` with these keys, with the change of this loop turn.
-    void announceChangeElsewhere(const std::set<std::string>& keys);
+    // Another program's version was read: emits `changedElsewhere`, with the change of this
+    // loop turn, with the keys it gave other values than those held `before`, removed
+    // ones and new ones included.
+    void announceChangesElsewhere(const std::map<std::string, PreferenceValue>& before,
+                                  const std::map<std::string, PreferenceValue>& after);
 
 private:
     MainLoop& loop_;
     bool changeAnnouncementPending_ = false;
+    bool readingAgain_ = false;
     std::set<std::string> keysChangedElsewhere_;
     LifetimeGuard lifetime_;
 };

@@ -446,7 +446,9 @@ TEST_F(JsonFilePreferencesTest, ReadOnlyConfigurationIsUsedButNeverWritten) {
         EXPECT_EQ(fs::status(file).permissions(), c.fileMode);
         EXPECT_EQ(fs::status(file.parent_path()).permissions(), c.folderMode);
         ASSERT_EQ(reported.size(), 1u);
-        EXPECT_NE(reported.front().find("read-only; changes will not be saved"), std::string::npos) << reported.front();
+        EXPECT_NE(reported.front().find("read-only; changes to settings are saved once it can be written"),
+                  std::string::npos)
+            << reported.front();
         fs::permissions(file.parent_path(), fs::perms::owner_all);
         fs::permissions(file, fs::perms(0600));
     }
@@ -840,9 +842,15 @@ TEST_F(JsonFilePreferencesTest, AFileOrFolderMadeReadOnlyWhileRunningIsNotWritte
         EXPECT_EQ(contents(file), saved);
         EXPECT_EQ(preferences.string("themeMode"), "Light");
         EXPECT_EQ(reported, std::vector<std::string>{"quorvel: The settings in " + file.string() +
-                                                     " are read-only; changes will not be saved"});
+                                                     " are read-only; changes to settings are saved once it can be "
+                                                     "written"})
+            << "said once, and tried again quietly";
 
         fs::permissions(readOnly, writable);
+        env.loop.advance(RetryDelay::longest);
+        EXPECT_EQ(parseJson(contents(file)), (Json{{"themeMode", "Light"}, {"launchCount", 2}}))
+            << "saved by a try alone";
+        EXPECT_FALSE(preferences.isReadOnly());
         preferences.set("ratio", 0.5);
         EXPECT_TRUE(preferences.flush());
         EXPECT_FALSE(preferences.isReadOnly());

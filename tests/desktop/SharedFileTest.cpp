@@ -256,22 +256,47 @@ TEST_F(SharedFileTest, WhatTheMergeDecidesIsDoneAndAFileKeptAsideIsStillWritten)
     }
 }
 
-TEST_F(SharedFileTest, AFileChangedAgainWhileItIsMergedIsLookedAtAgain) {
-    renameOver(path, kTheirs);
-    const std::string later = R"({"note": "later"})";
+TEST_F(SharedFileTest, WhatAnotherProgramDoesWhileAVersionIsMergedIsNeverWrittenOver) {
+    // As many bytes as kTheirs, so that an edit in place with the time put back keeps the size too.
+    const std::string later = R"({"note": "CCCC"})";
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        std::vector<std::string> merged;
+        std::optional<std::string> holds;
+        bool removedElsewhere;
+    } cases[] = {
+        {"saved again by rename", [&] { renameOver(path, later); }, {kTheirs, later}, "merged with " + later, false},
+        // The status-change time of the second name made here hides nothing done after it.
+        {"kept aside here, then edited in place with the time put back",
+         [&] {
+             std::string error;
+             ASSERT_TRUE(file->keepAside(error)) << error;
+             writeKeepingTheModificationTime(path, later);
+         },
+         {kTheirs, later},
+         "merged with " + later,
+         false},
+        {"removed", [&] { fs::remove(path); }, {kTheirs}, "merged with " + kTheirs, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        renameOver(path, kTheirs);
 
-    const FileSaveOutcome outcome =
-        file->save([] { return kOurs; },
-                   [&](std::string theirs) {
-                       mergedWith.emplace_back(theirs);
-                       // Another program saves again between this read and the write.
-                       if (mergedWith.size() == 1) renameOver(path, later);
-                       return MergeDecision{MergeDecision::Action::write, "merged with " + std::string(theirs)};
-                   });
+        const FileSaveOutcome outcome =
+            file->save([] { return kOurs; },
+                       [&](std::string theirs) {
+                           mergedWith.emplace_back(theirs);
+                           if (mergedWith.size() == 1) c.meanwhile();
+                           return MergeDecision{MergeDecision::Action::write, "merged with " + std::string(theirs)};
+                       });
 
-    EXPECT_EQ(outcome.state, State::merged);
-    EXPECT_EQ(mergedWith, (std::vector<std::string>{kTheirs, later}));
-    EXPECT_EQ(regularFileContents(path), "merged with " + later);
+        EXPECT_EQ(outcome.state, State::merged) << "what is written is a merge";
+        EXPECT_EQ(outcome.removedElsewhere, c.removedElsewhere);
+        EXPECT_EQ(mergedWith, c.merged);
+        EXPECT_EQ(regularFileContents(path), c.holds);
+    }
 }
 
 TEST_F(SharedFileTest, AtStartOnlyTemporariesNoProgramIsWritingAreRemoved) {

@@ -315,9 +315,12 @@ TEST_F(SharedLibraryFileTest, AUseMadeWhileTheLibraryIsReadOnlyIsSavedOnceItCanB
     store->recordUsage(store->prompts.get()[0]);
     run(2s);
     ASSERT_EQ(stored()[0].usageCount, 0) << "left as it is while read-only";
+    const std::size_t logged = env.logEntriesContaining("").size();
+    run(RetryDelay::longest);
+    EXPECT_EQ(env.logEntriesContaining("").size(), logged) << "tried again quietly";
 
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-    run(RetryDelay::first * 4);
+    run(RetryDelay::longest);
 
     EXPECT_EQ(stored()[0].usageCount, 1);
 }
@@ -343,6 +346,8 @@ TEST_F(SharedLibraryFileTest, APromptThisVersionCannotReadInAnotherProgramsVersi
     EXPECT_EQ(contentsOf(keptBeside()[0]), theirs);
     run(10s);
     EXPECT_EQ(keptBeside().size(), 1u);
+    EXPECT_EQ(env.logEntriesContaining("; merged its ").size(), 1u)
+        << "the second name kept aside here is no change by another program";
     EXPECT_TRUE(store->flushPendingSave());
     EXPECT_FALSE(printed.contains("other hard links")) << testing::PrintToString(printed.lines);
 }

@@ -108,7 +108,7 @@ public:
         const std::filesystem::path name = target.string() + std::string(marker) + std::to_string(++made_);
         names_[name] = newNode(std::string(bytes));
         temporaries_.insert(name);
-        return Temporary{name, -1};
+        return std::optional<Temporary>(std::in_place, *this, name, -1);
     }
 
     std::optional<FileVersion> renameOver(Temporary& temporary, const std::filesystem::path& target,
@@ -122,6 +122,8 @@ public:
     }
 
     void discard(Temporary& temporary) override {
+        if (temporary.released) return;
+        temporary.released = true;
         names_.erase(temporary.path);
         temporaries_.erase(temporary.path);
     }
@@ -153,7 +155,7 @@ public:
     }
 
     // Four FNV-1a hashes with different starts: enough to tell the files of a test apart.
-    ContentDigest digestOf(std::string_view bytes) const override {
+    std::optional<ContentDigest> digestOf(std::string_view bytes) const override {
         ContentDigest digest{};
         for (std::size_t part = 0; part < 4; ++part) {
             std::uint64_t hash = 14695981039346656037ull + part;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@ public:
     int writesEnded = 0;
     // Merges of another program's version asked for.
     int merges = 0;
+    // What another program does once, while a save has merged its version and not yet written.
+    std::function<void()> whileMerging;
 
     // The file's bytes; none while there is no file.
     std::optional<std::string> bytes() const { return bytesAt(path); }
@@ -68,7 +71,9 @@ public:
     void save(Save save, Completion done) override {
         save.merge = [this, merge = std::move(save.merge)](std::string theirs) {
             ++merges;
-            return merge(std::move(theirs));
+            MergeDecision decision = merge(std::move(theirs));
+            if (whileMerging) std::exchange(whileMerging, nullptr)();
+            return decision;
         };
         queue_.emplace_back(std::move(save), std::move(done));
         if (!holdWrites) completeWrites();

@@ -26,9 +26,10 @@ public:
     std::vector<std::string> writes;
 
     // Another program's version of the settings taken in, as a shared database takes it:
-    // each key gets its value (none removes it) and the keys are announced as changed elsewhere.
+    // the file as it is with each key given its value (none removes it), announced by the
+    // database's own rule.
     void changeElsewhere(const std::map<std::string, std::optional<PreferenceValue>>& theirs) {
-        std::set<std::string> keys;
+        const std::map<std::string, PreferenceValue> before = values_;
         for (const auto& [key, value] : theirs) {
             unreadable.erase(key);
             if (value) {
@@ -36,9 +37,8 @@ public:
             } else {
                 values_.erase(key);
             }
-            keys.insert(key);
         }
-        announceChangeElsewhere(keys);
+        announceChangesElsewhere(before, values_);
     }
 
     bool holdsUnreadable(const std::string& key) const override { return unreadable.contains(key); }

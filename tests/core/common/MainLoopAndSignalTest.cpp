@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -204,6 +205,39 @@ TEST(PreferencesTest, TypedReadsAndOneChangeAnnouncementPerLoopTurn) {
     loop.runUntilIdle();
     EXPECT_FALSE(preferences.contains("count"));
     EXPECT_EQ(announcements, 2);
+}
+
+TEST(PreferencesTest, AnotherProgramsVersionAnnouncesOnlyTheKeysItChangedAndNothingIsWrittenWhileTheyAreReadAgain) {
+    FakeMainLoop loop;
+    InMemoryPreferences preferences(loop);
+    preferences.set("same", std::string("kept"));
+    preferences.set("changed", std::int64_t{1});
+    preferences.set("removed", true);
+    std::vector<std::set<std::string>> announced;
+    Connection readAgain = preferences.changedElsewhere.connect([&](const std::set<std::string>& keys) {
+        announced.push_back(keys);
+        EXPECT_TRUE(preferences.isReadingAgain());
+        // What a reader stores meanwhile is what it read, or older.
+        preferences.set("changed", std::int64_t{1});
+        preferences.set("unrelated", std::string("stored meanwhile"));
+    });
+    loop.runUntilIdle();
+    preferences.writes.clear();
+
+    preferences.changeElsewhere({{"same", std::string("kept")},
+                                 {"changed", std::int64_t{2}},
+                                 {"removed", std::nullopt},
+                                 {"added", std::string("new")},
+                                 {"absent", std::nullopt}});
+    loop.runUntilIdle();
+
+    EXPECT_EQ(announced, (std::vector<std::set<std::string>>{{"added", "changed", "removed"}}));
+    EXPECT_EQ(preferences.integer("changed"), 2);
+    EXPECT_FALSE(preferences.contains("unrelated"));
+    EXPECT_TRUE(preferences.writes.empty());
+    EXPECT_FALSE(preferences.isReadingAgain());
+    preferences.set("changed", std::int64_t{3});
+    EXPECT_EQ(preferences.integer("changed"), 3);
 }
 
 TEST(PreferencesTest, DoublesOutsideTheIntegerRangeReadAsNoInteger) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/Published.h"
@@ -22,6 +25,27 @@ TEST(PublishedTest, ASnapshotKeepsItsValueAndOnlyAChangeWhileOneIsHeldCopiesIt) 
 
     EXPECT_EQ(*snapshot, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(list.get(), (std::vector<std::string>{"set"}));
+}
+
+// Run under ThreadSanitizer too: no race is found whichever thread lets the last snapshot go.
+TEST(PublishedTest, AChangeAfterAnotherThreadLetGoOfTheLastSnapshotIsMadeInPlaceOnceItsReadsAreDone) {
+    Signal<> willChange;
+    Published<std::vector<int>> list(willChange, {1, 2, 3});
+    const auto* held = &list.get();
+    // Told with no ordering of its own: only the snapshot's release orders the reads before the change.
+    std::atomic<bool> letGo{false};
+    int sum = 0;
+    std::thread reader([snapshot = list.snapshot(), &letGo, &sum]() mutable {
+        sum = std::accumulate(snapshot->begin(), snapshot->end(), 0);
+        snapshot.reset();
+        letGo.store(true, std::memory_order_relaxed);
+    });
+    while (!letGo.load(std::memory_order_relaxed)) std::this_thread::yield();
+
+    list.modify([](auto& value) { value[0] = 10; });
+    EXPECT_EQ(&list.get(), held) << "changed in place";
+    reader.join();
+    EXPECT_EQ(sum, 6);
 }
 
 }  // namespace

@@ -669,6 +669,28 @@ TEST_F(SharedLibraryTest, ARemovedLibraryIsSavedThereAgain) {
                          "read or saved it; the library is saved there again"));
 }
 
+TEST_F(SharedLibraryTest, ALibraryRemovedOnceItWasMergedHoldsTheMergeAndSoDoesTheLibraryInMemory) {
+    auto store = startShared();
+    env.libraryFile.changeElsewhere(changedLibrary([](Library& l) { titled(l, "B").title = "B theirs"; }));
+    env.libraryFile.whileMerging = [&] { env.libraryFile.changeElsewhere(std::nullopt); };
+
+    store->recordUsage(titled(store->prompts.get(), "A"));
+    env.loop.advance(500ms);
+    const std::vector<std::string> merged = {"A", "B theirs", "C", "D"};
+    EXPECT_EQ(titles(storedLibrary()), merged);
+    EXPECT_EQ(titles(store->prompts.get()), merged);
+
+    // The next save starts from the merge: nothing of it is written over.
+    store->recordUsage(titled(store->prompts.get(), "C"));
+    env.loop.advance(500ms);
+    const Library stored = storedLibrary();
+    EXPECT_EQ(titles(stored), merged);
+    EXPECT_EQ(titled(stored, "A").usageCount, 1);
+    EXPECT_EQ(titled(stored, "C").usageCount, 1);
+    EXPECT_EQ(env.libraryFile.merges, 1);
+    EXPECT_TRUE(store->flushPendingSave());
+}
+
 TEST_F(StoreTest, AfterClearingAllPromptsTheNextStartInstallsTheBuiltInsAgain) {
     auto store = startWith({userPrompt("A"), userPrompt("B")});
     store->clearAllPrompts();
