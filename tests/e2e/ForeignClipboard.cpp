@@ -8,6 +8,7 @@
 #include <functional>
 #include <string_view>
 
+#include "SelectionReply.h"
 #include "support/QtPolling.h"
 
 #include <X11/Xatom.h>
@@ -87,18 +88,6 @@ std::optional<QByteArray> bytesOf(const std::optional<Transfer>& transfer) {
     return transfer->data;
 }
 
-void reply(Display* display, const XSelectionRequestEvent& request, Atom property) {
-    XSelectionEvent notify{};
-    notify.type = SelectionNotify;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.time = request.time;
-    notify.property = property;
-    XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&notify));
-    XFlush(display);
-}
-
 // TARGETS, then the atom of each target, in order.
 std::vector<Atom> offeredAtoms(Display* display, const Targets& targets) {
     std::vector<Atom> offered{atom(display, "TARGETS")};
@@ -128,7 +117,7 @@ void sendInPieces(Display* display, const XSelectionRequestEvent& request, Atom 
     const long size = bytes.size();
     XChangeProperty(display, request.requestor, property, atom(display, "INCR"), 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&size), 1);
-    reply(display, request, property);
+    replyToSelectionRequest(display, request, property);
     for (qsizetype offset = 0;; offset += piece) {
         if (!waitForDeletion(display, request.requestor, property)) break;
         const auto length = static_cast<int>(std::clamp<qsizetype>(bytes.size() - offset, 0, piece));
@@ -148,7 +137,7 @@ void answer(Display* display, const XSelectionRequestEvent& request, const Targe
     if (request.target == offered[0]) {
         XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(offered.data()), static_cast<int>(offered.size()));
-        reply(display, request, property);
+        replyToSelectionRequest(display, request, property);
         return;
     }
     for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -160,10 +149,10 @@ void answer(Display* display, const XSelectionRequestEvent& request, const Targe
         }
         XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<int>(bytes.size()));
-        reply(display, request, property);
+        replyToSelectionRequest(display, request, property);
         return;
     }
-    reply(display, request, None);
+    replyToSelectionRequest(display, request, None);
 }
 
 // Every content target of the clipboard, as a clipboard manager saves it.
@@ -342,9 +331,9 @@ void ClipboardManager::serve() {
                 offered = offeredAtoms(display, saved);
                 XSetSelectionOwner(display, clipboard, window, CurrentTime);
                 ++saves_;
-                reply(display, request, request.property);
+                replyToSelectionRequest(display, request, request.property);
             } else {
-                reply(display, request, None);
+                replyToSelectionRequest(display, request, None);
             }
         }
     }

@@ -12,21 +12,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "SelectionReply.h"
+
 namespace {
 
-Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+using quorvel::e2e::replyToSelectionRequest;
 
-void reply(Display* display, const XSelectionRequestEvent& request, Atom property) {
-    XSelectionEvent notify{};
-    notify.type = SelectionNotify;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.time = request.time;
-    notify.property = property;
-    XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&notify));
-    XFlush(display);
-}
+Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
 
 void answer(Display* display, const XSelectionRequestEvent& request, const char* text) {
     const Atom property = request.property != None ? request.property : request.target;
@@ -38,10 +30,10 @@ void answer(Display* display, const XSelectionRequestEvent& request, const char*
         XChangeProperty(display, request.requestor, property, targets[1], 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(text), static_cast<int>(std::strlen(text)));
     } else {
-        reply(display, request, None);
+        replyToSelectionRequest(display, request, None);
         return;
     }
-    reply(display, request, property);
+    replyToSelectionRequest(display, request, property);
 }
 
 }  // namespace

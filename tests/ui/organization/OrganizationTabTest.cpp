@@ -656,16 +656,19 @@ INSTANTIATE_TEST_SUITE_P(
                     RowMenuCase{"DeleteTheLastRow", 5, false, "Delete", "Prompt 4", Qt::Key_Up, "Prompt 3"}),
     [](const testing::TestParamInfo<RowMenuCase>& info) { return std::string(info.param.name); });
 
+// Clicks the tab button `button` of `view`; answers the Organization tab then shown, if any.
+OrganizationSettingsTab* showSettingsTab(SettingsView& view, SettingsUiTestbed& bed, const char* button) {
+    QTest::mouseClick(view.findChild<QAbstractButton*>(button), Qt::LeftButton);
+    bed.env.loop.runUntilIdle();
+    return view.findChild<OrganizationSettingsTab*>("organization-tab");
+}
+
 TEST(OrganizationInSettingsTest, TheSettingsWindowBuildsTheTabAfreshAtEachVisit) {
     SettingsUiTestbed bed;
     SettingsView view(bed.environment());
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
-    const auto show = [&](const char* button) {
-        QTest::mouseClick(view.findChild<QAbstractButton*>(button), Qt::LeftButton);
-        bed.env.loop.runUntilIdle();
-        return view.findChild<OrganizationSettingsTab*>("organization-tab");
-    };
+    const auto show = [&](const char* button) { return showSettingsTab(view, bed, button); };
     OrganizationSettingsTab* tab = show("organization-settings-tab");
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->table().model()->rowCount(), static_cast<int>(bed.store.prompts.get().size()));
@@ -684,11 +687,7 @@ TEST(OrganizationInSettingsTest, TheEditorSheetOpensAtTheFontSizeOfTheMoment) {
     SettingsView view(bed.environment());
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
-    const auto show = [&](const char* button) {
-        QTest::mouseClick(view.findChild<QAbstractButton*>(button), Qt::LeftButton);
-        bed.env.loop.runUntilIdle();
-        return view.findChild<OrganizationSettingsTab*>("organization-tab");
-    };
+    const auto show = [&](const char* button) { return showSettingsTab(view, bed, button); };
     show("organization-settings-tab");
     for (const FontSize fontSize : {FontSize::extraLarge, FontSize::medium, FontSize::large, FontSize::small}) {
         SCOPED_TRACE(rawValue(fontSize));
