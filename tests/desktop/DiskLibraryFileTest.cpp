@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <sstream>
 
 #include "DiskLibraryFile.h"
 #include "JsonFilePreferences.h"
 #include "core/library/LibraryTestSupport.h"
 #include "library/PromptPersistenceService.h"
+#include "support/FileContents.h"
 #include "support/InPlaceWriter.h"
 #include "support/NestedJson.h"
 
@@ -21,13 +21,6 @@ namespace quorvel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contentsOf(const fs::path& file) {
-    std::ifstream input(file, std::ios::binary);
-    std::stringstream text;
-    text << input.rdbuf();
-    return text.str();
-}
 
 class DiskLibraryFileTest : public testing::Test {
 protected:

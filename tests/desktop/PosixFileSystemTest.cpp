@@ -12,10 +12,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "files/SharedFile.h"
+#include "support/FileContents.h"
 #include "support/OutsideWrites.h"
 
 namespace quorvel {
@@ -80,13 +79,6 @@ using State = FileSaveOutcome::State;
 const std::string kKnown = R"({"note": "AAAA"})";
 const std::string kTheirs = R"({"note": "BBBB"})";
 const std::string kOurs = R"({"note": "ours"})";
-
-std::string contentsOf(const fs::path& file) {
-    std::ifstream input(file, std::ios::binary);
-    std::stringstream text;
-    text << input.rdbuf();
-    return text.str();
-}
 
 class PosixFileSystemTest : public testing::Test {
 protected:

@@ -5,18 +5,17 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "DiskLibraryFile.h"
 #include "core/library/LibraryTestSupport.h"
 #include "library/PromptStore.h"
 #include "organization/ManualReorder.h"
+#include "support/FileContents.h"
 #include "support/InPlaceWriter.h"
 #include "support/OutsideWrites.h"
 
@@ -26,13 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Library = std::vector<Prompt>;
-
-std::string contentsOf(const fs::path& file) {
-    std::ifstream input(file, std::ios::binary);
-    std::stringstream text;
-    text << input.rdbuf();
-    return text.str();
-}
 
 struct stat statusOf(const fs::path& file) {
     struct stat info {};
