@@ -27,7 +27,8 @@ TEST(PublishedTest, ASnapshotKeepsItsValueAndOnlyAChangeWhileOneIsHeldCopiesIt) 
     EXPECT_EQ(list.get(), (std::vector<std::string>{"set"}));
 }
 
-// Run under ThreadSanitizer too: no race is found whichever thread lets the last snapshot go.
+// Also run under ThreadSanitizer (published_race_tests): no race is found whichever thread
+// lets the last snapshot go.
 TEST(PublishedTest, AChangeAfterAnotherThreadLetGoOfTheLastSnapshotIsMadeInPlaceOnceItsReadsAreDone) {
     Signal<> willChange;
     Published<std::vector<int>> list(willChange, {1, 2, 3});
