@@ -17,7 +17,9 @@ QString withoutTrailingBlanks(QString line) {
 
 }  // namespace
 
-QStringList elidedLines(const QString& text, const QFont& font, int width, int maxLines) {
+QStringList elidedLines(const QString& written, const QFont& font, int width, int maxLines) {
+    // Each line break starts a line: the layout breaks lines at U+2028 alone.
+    const QString text = QString::fromStdString(replacingLineBreaks(written.toStdString(), "\u2028"));
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

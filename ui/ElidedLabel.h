@@ -8,14 +8,14 @@
 namespace quorvel {
 
 // `text` laid out in `font` in lines `width` pixels wide, broken at word boundaries, within
-// a word too long for its line and at each U+2028: its first `maxLines` lines, the last one
+// a word too long for its line and at each line break: its first `maxLines` lines, the last one
 // holding the rest of the text cut with "…" where it does not fit. Blanks that end a line
 // are left out, so that centred lines are centred on their text.
 QStringList elidedLines(const QString& text, const QFont& font, int width, int maxLines);
 
-// Shows `text` in `label`, as plain text, by the one-line preview rule (each line break and tab as one
-// space), wrapped onto at most `maxLines` lines of the label's width and cut with "…" where
-// it is too long. Glyphs may reach past their advance (the first letter of right-to-left
+// Shows `text` in `label`, as plain text, by the one-line preview rule (each line break and
+// tab as one space), wrapped onto at most `maxLines` lines of the label's width and cut with
+// "…" where it is too long. Glyphs may reach past their advance (the first letter of right-to-left
 // text at the right edge): the text leaves room for the widest such reach on both sides.
 void showElided(QLabel& label, const QString& text, int maxLines = 1);
 

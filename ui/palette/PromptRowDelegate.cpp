@@ -24,8 +24,8 @@ constexpr int kContentLines = 2;
 QStringList contentLines(const QString& content, const QFont& font, int width) {
     // Two lines never need more than the start of a long text.
     const std::string start = content.left(1000).toStdString();
-    const QString text = QString::fromStdString(replacingLineBreaks(withoutLeadingLineBreaks(start), "\u2028"));
-    return elidedLines(text, font, width, kContentLines);
+    return elidedLines(QString::fromStdString(std::string(withoutLeadingLineBreaks(start))), font, width,
+                       kContentLines);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include "Design.h"
 #include "ElidedLabel.h"
-#include "common/LineBreaks.h"
 #include "foundation/LogService.h"
 #include "settings/LogListModel.h"
 
@@ -70,8 +69,7 @@ LogEntryDelegate::LogEntryDelegate(QWidget* viewport, QObject* parent)
 // Every line break of the message starts a line, and a word too long for its line is broken
 // within: a path or a JSON text wraps as a sentence does.
 QString LogEntryDelegate::wrappedMessage(const QString& message, int width) const {
-    const QString text = QString::fromStdString(replacingLineBreaks(message.toStdString(), "\u2028"));
-    return elidedLines(text, messageFont_, std::max(width, 1), std::numeric_limits<int>::max()).join(u'\n');
+    return elidedLines(message, messageFont_, std::max(width, 1), std::numeric_limits<int>::max()).join(u'\n');
 }
 
 LogEntryDelegate::Columns LogEntryDelegate::columns(const QRect& row, const QString& message) const {
