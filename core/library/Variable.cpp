@@ -6,13 +6,13 @@
 #include <set>
 #include <unordered_map>
 
+#include "common/RawValue.h"
+#include "common/UnicodeText.h"
 #include "common/Utf8.h"
 #include "foundation/LogService.h"
 #include "library/JsonObjectReader.h"
 #include "library/PlaceholderScanner.h"
-#include "common/UnicodeText.h"
 #include "library/UuidText.h"
-#include "common/RawValue.h"
 
 namespace quorvel {
 
