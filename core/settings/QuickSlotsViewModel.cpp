@@ -89,10 +89,6 @@ void QuickSlotsViewModel::setEditing(std::optional<int> slot, std::string hint) 
 
 void QuickSlotsViewModel::startEditing(int slot) { setEditing(slot, {}); }
 
-void QuickSlotsViewModel::stopEditing(int slot) {
-    if (editingSlot_ == slot) setEditing(std::nullopt, {});
-}
-
 std::optional<KeyboardShortcut> QuickSlotsViewModel::readSlotShortcut(int slot) const {
     const ShortcutMap& table = settings_.shortcuts.get();
     const auto found = table.find(slotAction(slot));

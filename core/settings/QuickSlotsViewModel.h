@@ -68,9 +68,6 @@ public:
     std::optional<int> editingSlot() const { return editingSlot_; }
     // Shows the recorder in this row; a row that was recording goes back without writing.
     void startEditing(int slot);
-    // The row goes back to its badge or "Set Key" without writing (Escape in its idle
-    // field); nothing when another row, or none, shows the recorder.
-    void stopEditing(int slot);
     // The hint the recording row shows after a refused chord; empty otherwise.
     const std::string& editingHint() const { return editingHint_; }
 

@@ -223,15 +223,6 @@ void QuickSlotRow::fillMenu() {
     }
 }
 
-// The idle field passes Escape on: the row goes back to its badge or "Set Key", which
-// takes the keyboard's focus. While the field records, the keys go to the recorder.
-void QuickSlotRow::keyPressEvent(QKeyEvent* event) {
-    const bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
-    if (!escape || !field_->hasFocus()) return QWidget::keyPressEvent(event);
-    model_.stopEditing(slot_);
-    (shortcutBadge_->isVisible() ? shortcutBadge_ : setKey_)->setFocus(Qt::ShortcutFocusReason);
-}
-
 void QuickSlotRow::enterEvent(QEnterEvent* event) {
     hovering_ = true;
     update();

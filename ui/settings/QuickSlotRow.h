@@ -28,7 +28,6 @@ public:
     QMenu* promptMenu() const { return menu_; }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -202,23 +202,6 @@ TEST_F(QuickSlotsViewModelTest, OnlyOneRowRecordsAtATime) {
 }
 
 // Escape in a row's idle field; a row that shows no field is left alone.
-TEST_F(QuickSlotsViewModelTest, StoppingARowsEditEndsItWithoutAWrite) {
-    model.startEditing(3);
-    model.writeSlotShortcut(3, KeyboardShortcut(0, 0));  // refused: row 3 keeps its field, with the hint
-    int changes = 0;
-    Connection observer = model.editingChanged.connect([&] { ++changes; });
-
-    model.stopEditing(5);
-    EXPECT_EQ(model.editingSlot(), 3);
-    EXPECT_EQ(changes, 0);
-
-    model.stopEditing(3);
-    EXPECT_FALSE(model.editingSlot());
-    EXPECT_TRUE(model.editingHint().empty());
-    EXPECT_EQ(changes, 1);
-    EXPECT_EQ(settings.shortcuts.get(), KeyboardShortcut::defaultShortcuts());
-}
-
 TEST_F(QuickSlotsViewModelTest, MenuBarBoxFollowsTheTrayIconAndStepsWithinOneToFive) {
     struct Case {
         bool icon, quickSlots, toggleEnabled, stepperEnabled;

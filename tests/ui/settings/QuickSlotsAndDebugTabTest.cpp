@@ -191,11 +191,9 @@ TEST_F(TabsTest, TheShortcutBadgeOrSetKeyShowsTheFieldIdleAndAClickOrSpaceOnItRe
 }
 
 // The field takes the focus as the badge or "Set Key" was pressed: with the keyboard's ring
-// after Space or Return, without one after a click. Escape in the idle field gives the row
-// its badge or "Set Key" back, with the ring, and writes nothing.
-TEST_F(TabsTest, AShortcutFieldOpenedFromTheKeyboardIsRingedAndEscapeGivesItsBadgeBack) {
+// after Space or Return, without one after a click.
+TEST_F(TabsTest, AShortcutFieldOpenedFromTheKeyboardIsRinged) {
     settings.setShortcut(ShortcutAction::quickSlot4, std::nullopt);
-    const ShortcutMap stored = settings.shortcuts.get();
     const struct {
         const char* what;
         const char* button;
@@ -227,13 +225,6 @@ TEST_F(TabsTest, AShortcutFieldOpenedFromTheKeyboardIsRingedAndEscapeGivesItsBad
             opened.save(
                 screenshotPath(QString("settings-quick-slot-field-%1-%2").arg(each.what, dark ? "dark" : "light")));
             EXPECT_EQ(ringedIn(opened, field), each.ringed);
-
-            QTest::keyClick(&field, Qt::Key_Escape);
-            EXPECT_FALSE(field.isVisible());
-            EXPECT_FALSE(tab.model().editingSlot());
-            ASSERT_TRUE(button.hasFocus());
-            EXPECT_TRUE(ringedIn(tab.grab().toImage(), button));
-            EXPECT_EQ(settings.shortcuts.get(), stored);
         }
     }
     appearance.setStyle(Appearance::Style::system);
