@@ -149,6 +149,12 @@ void X11KeyMonitors::readGlobalEvents() {
             if (xkb.any.xkb_type == XkbStateNotify) modifierState_ = xkb.state.mods;
             continue;
         }
+        // Only a chord's grab sends this connection key presses. A key held down repeats
+        // with no raw event, yet each repeated press takes the grab again: give it back.
+        if (event.type == KeyPress) {
+            grabs_->releaseKeyboard();
+            continue;
+        }
         XGenericEventCookie& cookie = event.xcookie;
         if (cookie.type != GenericEvent || cookie.extension != xinputOpcode_ || !XGetEventData(x, &cookie)) continue;
         const auto* raw = static_cast<const XIRawEvent*>(cookie.data);

@@ -2,8 +2,13 @@
 // the real program on a real X server with openbox, the target editor in front.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "E2eHarness.h"
+#include "X11Display.h"
 #include "foundation/ShortcutLabel.h"
+
+#include <X11/XKBlib.h>
 
 namespace quorvel::e2e {
 namespace {
@@ -21,6 +26,14 @@ const KeyboardShortcut kPaletteChord(35, kControlModifier | kShiftModifier);
 const KeyboardShortcut kSlotOneChord(18, kControlModifier);
 
 bool paletteIsActive() { return windowName(activeWindow()) == kPaletteTitle; }
+
+// How long the server waits before it repeats a key held down, and a few repeats more.
+std::chrono::milliseconds heldPastAutoRepeat() {
+    const X11Display display;
+    unsigned int delay = 0, interval = 0;
+    XkbGetAutoRepeatRate(display.get(), XkbUseCoreKbd, &delay, &interval);
+    return std::chrono::milliseconds(delay + 5 * interval);
+}
 
 class TextChordTest : public QuorvelWithEditorTest {
 protected:
@@ -92,6 +105,22 @@ TEST_F(TextChordTest, AQuickSlotChordStillHeldLetsThePasteInAndTypesNothing) {
     // Keys arrive in order: once "x" is there, a "1" would be too.
     xdotool({"key", "x"});
     EXPECT_TRUE(editorTextBecomes(QByteArray(kTyped) + kSlotContent + "x")) << editor.text().toStdString();
+}
+
+// The server's own auto-repeat sends no raw event, yet each repeated press takes the
+// chord's grab again; a grab kept would take the keyboard from the palette.
+TEST_F(TextChordTest, APaletteChordHeldWhileTheKeyRepeatsLeavesThePaletteInFront) {
+    xdotool({"keydown", "shift+super+p"});
+    EXPECT_TRUE(waitUntil(paletteIsActive, kHandledWithin)) << "the palette did not open";
+    std::this_thread::sleep_for(heldPastAutoRepeat());
+    const bool stillInFront = paletteIsActive();
+    const bool keyboardFree = waitUntil(keyboardIsFree, kHandledWithin);
+    xdotool({"keyup", "p", "shift", "super"});
+
+    EXPECT_TRUE(stillInFront) << "the repeating chord closed the palette";
+    EXPECT_TRUE(keyboardFree) << "the repeating chord kept the keyboard grabbed";
+    ASSERT_NO_FATAL_FAILURE(closePalette());
+    EXPECT_EQ(editor.text(), QByteArray(kTyped));
 }
 
 }  // namespace
