@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDrag>
+#include <QFocusEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -727,6 +728,40 @@ TEST_F(OrganizationLargeTabTest, TheTableKeepsItsScrollPositionAcrossChanges) {
 
 // A row held still near the table's top or bottom edge scrolls the table that way, one
 // step per tick of the view's timer, until the drag leaves the table.
+// Tab and Shift+Tab reach the table at its first row; the focus given back when a row's
+// menu, a sheet or another window closes leaves the table scrolled where it was.
+TEST_F(OrganizationLargeTabTest, OnlyTabReachingTheTableMovesItToItsFirstRow) {
+    const struct {
+        const char* name;
+        Qt::FocusReason reason;
+        bool startsAtFirstRow;
+    } cases[] = {
+        {"Tab", Qt::TabFocusReason, true},
+        {"Shift+Tab", Qt::BacktabFocusReason, true},
+        {"a menu closed", Qt::PopupFocusReason, false},
+        {"a window came back", Qt::ActiveWindowFocusReason, false},
+        {"a click", Qt::MouseFocusReason, false},
+    };
+    QScrollBar* scroll = table().verticalScrollBar();
+    for (const auto& focus : cases) {
+        SCOPED_TRACE(focus.name);
+        table().setCurrentIndex({});
+        scroll->setValue(3000);
+        const int position = scroll->value();
+        ASSERT_GT(position, 0);
+
+        QFocusEvent focusIn(QEvent::FocusIn, focus.reason);
+        QApplication::sendEvent(&table(), &focusIn);
+        settle();
+        if (focus.startsAtFirstRow) {
+            EXPECT_EQ(table().currentIndex().row(), 0);
+            EXPECT_EQ(scroll->value(), 0);
+        } else {
+            EXPECT_EQ(scroll->value(), position);
+        }
+    }
+}
+
 TEST_F(OrganizationLargeTabTest, ADragHeldAtAnEdgeScrollsTheTable) {
     QWidget* viewport = table().viewport();
     QScrollBar* scroll = table().verticalScrollBar();

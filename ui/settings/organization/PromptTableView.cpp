@@ -228,9 +228,11 @@ void PromptTableView::keyPressEvent(QKeyEvent* event) {
 }
 
 void PromptTableView::focusInEvent(QFocusEvent* event) {
-    // Reached from the keyboard, the table starts at its first row when no row is current
-    // (also after a new order or filter replaced the rows).
-    if (!currentIndex().isValid() && event->reason() != Qt::MouseFocusReason && model_.rowCount() > 0) {
+    // Reached with Tab or Shift+Tab, the table starts at its first row when no row is current
+    // (also after a new order or filter replaced the rows). The focus that comes back when a
+    // menu, a sheet or another window closes leaves the rows where the user scrolled them.
+    const bool reachedByTab = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (!currentIndex().isValid() && reachedByTab && model_.rowCount() > 0) {
         setCurrentIndex(model_.index(0, PromptTableModel::titleColumn));
     }
     QTableView::focusInEvent(event);
