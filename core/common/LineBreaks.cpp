@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/UnicodeText.h"
+
 namespace quorvel {
 
 namespace {
@@ -61,6 +63,12 @@ std::string oneLinePreview(std::string_view text) {
     std::string preview = replacingLineBreaks(withoutLeadingLineBreaks(text), " ");
     std::replace(preview.begin(), preview.end(), '\t', ' ');
     return preview;
+}
+
+std::string previewInSentence(std::string_view name, std::size_t maxCharacters) {
+    const std::string preview = oneLinePreview(name);
+    const std::string_view kept = leadingCharacters(preview, maxCharacters);
+    return kept.size() == preview.size() ? preview : std::string(kept) + "\u2026";
 }
 
 }  // namespace quorvel

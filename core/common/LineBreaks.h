@@ -33,4 +33,9 @@ std::string_view withoutLeadingLineBreaks(std::string_view text);
 // as one space. A tab would otherwise open a column: a menu draws what follows it apart.
 std::string oneLinePreview(std::string_view text);
 
+// A name (a title, a category's) as a sentence quotes it: its one-line preview, cut after
+// `maxCharacters` characters with "…", so that no line break, tab or long word pulls the
+// sentence apart.
+std::string previewInSentence(std::string_view name, std::size_t maxCharacters = 60);
+
 }  // namespace quorvel

@@ -150,6 +150,22 @@ std::size_t characterCount(std::string_view text) {
     return count;
 }
 
+std::string_view leadingCharacters(std::string_view text, std::size_t count) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (characters) characters->setText(utext, status);
+    std::size_t end = U_SUCCESS(status) ? 0 : text.size();
+    for (std::size_t taken = 0; U_SUCCESS(status) && taken < count; ++taken) {
+        const int32_t boundary = characters->next();
+        if (boundary == icu::BreakIterator::DONE) break;
+        end = static_cast<std::size_t>(boundary);
+    }
+    utext_close(utext);
+    return text.substr(0, end);
+}
+
 void foldForMatching(std::string_view text, std::string& out) {
     if (isAscii(text)) {
         // ASCII is already composed, and its lowercase mapping stays within ASCII.

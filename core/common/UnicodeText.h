@@ -37,6 +37,8 @@ std::string trimmingWhitespaceAndNewlines(std::string_view text);
 
 // The number of user-perceived characters (extended grapheme clusters).
 std::size_t characterCount(std::string_view text);
+// The first `count` user-perceived characters of `text` (all of it when it holds fewer).
+std::string_view leadingCharacters(std::string_view text, std::size_t count);
 
 // Replaces `out` with the text lowercased (full Unicode mapping, whatever the user's
 // locale) and in canonical composed form (NFC), so that

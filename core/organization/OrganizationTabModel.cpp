@@ -4,6 +4,7 @@
 #include <iterator>
 #include <unordered_set>
 
+#include "common/LineBreaks.h"
 #include "common/UnicodeText.h"
 #include "editor/PromptEditorViewModel.h"
 #include "library/Enhancement.h"
@@ -218,7 +219,7 @@ void OrganizationTabModel::requestDeleteCategory(std::optional<std::string> name
 }
 
 std::string OrganizationTabModel::deleteCategoryMessage() const {
-    return "Are you sure you want to delete '" + filter_.selectedCategory.value_or("") +
+    return "Are you sure you want to delete '" + previewInSentence(filter_.selectedCategory.value_or("")) +
            "'? Prompts in this category will become uncategorized.";
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/LineBreaks.h"
 #include "common/UnicodeText.h"
 #include "editor/PromptEditorViewModel.h"
 #include "foundation/LogService.h"
@@ -14,11 +15,11 @@ enum Choice : std::size_t { save, discard, cancel };
 // The question for one editor, named after the title it holds.
 Alert unsavedChangesAlert(const PromptEditorViewModel& editor) {
     const std::string title = trimmingWhitespaceAndNewlines(editor.title());
-    return Alert{
-        AlertStyle::warning,
-        "Save changes to \u201C" + (title.empty() ? std::string("Untitled") : title) + "\u201D before quitting?",
-        "Your changes will be lost if you don't save them.",
-        {QuitConfirmation::kSaveButton, QuitConfirmation::kDiscardButton, QuitConfirmation::kCancelButton}};
+    return Alert{AlertStyle::warning,
+                 "Save changes to \u201C" + (title.empty() ? std::string("Untitled") : previewInSentence(title)) +
+                     "\u201D before quitting?",
+                 "Your changes will be lost if you don't save them.",
+                 {QuitConfirmation::kSaveButton, QuitConfirmation::kDiscardButton, QuitConfirmation::kCancelButton}};
 }
 
 }  // namespace

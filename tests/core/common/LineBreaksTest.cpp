@@ -65,5 +65,25 @@ TEST(LineBreaksTest, ABreakIsMeasuredWhereItBeginsAndOnlyU2028KeepsItsParagraph)
         EXPECT_FALSE(isLineBreak(character));
 }
 
+// A name quoted in a sentence reads on one line and is cut after its 60th character, never
+// within one: a combining accent stays with its letter.
+TEST(LineBreaksTest, ANameInASentenceIsItsOneLinePreviewCutAfterSixtyCharacters) {
+    const std::string sixty(60, 'w');
+    std::string accented;
+    for (int count = 0; count < 61; ++count) accented += "e\u0301";
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"Work", "Work"},
+        {"\r\nCat\r\nOne\u2029Two\tTab", "Cat One Two Tab"},
+        {sixty, sixty},
+        {sixty + "w", sixty + "\u2026"},
+        {std::string(300, 'x'), std::string(60, 'x') + "\u2026"},
+        {accented, accented.substr(0, 60 * 3) + "\u2026"},
+    };
+    for (const auto& [name, shown] : cases) EXPECT_EQ(previewInSentence(name), shown) << name;
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -251,6 +251,11 @@ TEST_F(OrganizationTabModelTest, DeleteCategoryAlertRemovesARealCategoryOnly) {
     EXPECT_TRUE(tab.isShowingDeleteConfirmation());
     EXPECT_EQ(tab.deleteCategoryMessage(),
               "Are you sure you want to delete 'Work'? Prompts in this category will become uncategorized.");
+    // A name over lines reads on one.
+    tab.requestDeleteCategory("Cat\r\nOne\tTwo");
+    EXPECT_EQ(tab.deleteCategoryMessage(),
+              "Are you sure you want to delete 'Cat One Two'? Prompts in this category will become uncategorized.");
+    tab.requestDeleteCategory("Work");
     tab.confirmDeleteCategory();
     EXPECT_FALSE(tab.isShowingDeleteConfirmation());
     EXPECT_EQ(tab.selectedCategory(), std::nullopt);

@@ -76,6 +76,14 @@ TEST_F(QuitConfirmationTest, AnUnsavedDraftAsksToSaveDiscardOrCancel) {
     }
 }
 
+TEST_F(QuitConfirmationTest, ATitleOverLinesIsAskedAboutOnOneLine) {
+    openEditor("Draft").setTitle("Release\r\nnotes\tv2");
+    alerts.answer = 2;  // Cancel
+    EXPECT_FALSE(mayQuit());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].messageText, "Save changes to \u201CRelease notes v2\u201D before quitting?");
+}
+
 TEST_F(QuitConfirmationTest, EveryEditorWithADraftIsAskedAboutUntilOneCancels) {
     openEditor("Panel").setContent("changed in the panel");
     openEditor("Clean");
