@@ -125,7 +125,7 @@ void reportUnsaved(SaveNotices& notices, const FileSaveOutcome& outcome, const s
         case FileSaveOutcome::State::refused:
             if (!notices.firstTime(SaveNotices::Problem::refused)) return;
             reportDataProblem("Could not save the prompt library to " + location + " (" + outcome.reason +
-                                  "); left it as it is, and the changes made here are saved once it can be",
+                                  "); left it as it is, and the changes made here are saved once it can be written",
                               LogCategory::prompt);
             return;
         case FileSaveOutcome::State::failed:

@@ -97,6 +97,12 @@ SaveOutcome PromptPersistenceService::waitForWrites() {
     return outcome.state;
 }
 
+void PromptPersistenceService::reportNotSavedAtQuit(SaveOutcome last) const {
+    const std::string why = last == SaveOutcome::readOnly ? "it is read-only" : "it could not be written";
+    reportDataProblem("Quitting with changes to prompts that " + libraryFile_.location() + " does not hold: " + why,
+                      LogCategory::prompt);
+}
+
 std::vector<Prompt> PromptPersistenceService::loadPrompts() {
     if (libraryFile_.isReadOnly()) {
         reportUnsaved(notices_, FileSaveOutcome::endedAs(SaveOutcome::readOnly), {}, libraryFile_.location());

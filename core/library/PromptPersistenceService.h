@@ -70,6 +70,9 @@ public:
     // A library moving out of the preferences leaves them then, without waiting for the
     // write's completion on the main loop (at quit it never runs).
     SaveOutcome waitForWrites();
+    // Says that the program quits with changes to prompts the library file does not hold,
+    // the last save having ended as `last`.
+    void reportNotSavedAtQuit(SaveOutcome last) const;
     // The library a save merged with another program's version, once: the library in
     // memory is to take it. Saves queued from now on are current again.
     std::shared_ptr<MergedSave> takeUnpublishedMerge();

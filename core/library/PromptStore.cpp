@@ -275,6 +275,14 @@ void PromptStore::clearAllPrompts() {
 void PromptStore::saveNow() { save(); }
 
 bool PromptStore::flushPendingSave() {
+    const SaveOutcome last = saveAtQuit();
+    const bool written = last == SaveOutcome::written || last == SaveOutcome::merged;
+    if (!written) persistenceService_.reportNotSavedAtQuit(last);
+    // A read-only library is left as it is, as the user made it.
+    return written || last == SaveOutcome::readOnly;
+}
+
+SaveOutcome PromptStore::saveAtQuit() {
     quitting_ = true;
     if (saveDebouncer_.isPending() || retry_.isPending()) {
         saveDebouncer_.cancel();
@@ -290,19 +298,18 @@ bool PromptStore::flushPendingSave() {
         switch (outcome) {
             case SaveOutcome::written:
             case SaveOutcome::merged:
-            case SaveOutcome::readOnly: return true;
+            case SaveOutcome::readOnly: return outcome;
             case SaveOutcome::superseded:
             case SaveOutcome::waitForWriter: break;
             case SaveOutcome::refused:
             case SaveOutcome::failed:
                 // The last write failed, and its retry may not be scheduled yet: one more try, now.
-                if (!persistenceService_.canSave()) return false;
+                if (!persistenceService_.canSave()) return outcome;
                 break;
         }
         save();
     }
-    const SaveOutcome last = persistenceService_.waitForWrites();
-    return last == SaveOutcome::written || last == SaveOutcome::merged || last == SaveOutcome::readOnly;
+    return persistenceService_.waitForWrites();
 }
 
 void PromptStore::save() {

@@ -126,12 +126,15 @@ public:
     // writes to end; the composition root calls it at quit so that nothing edited in the
     // last half second is lost. A library file another program changed is merged; one
     // that still cannot be read is kept aside. False when the library on disk is not the
-    // current one.
+    // current one (and says so), unless the file is read-only.
     bool flushPendingSave();
 
 private:
     // Rounds of merging and saving again at quit, for a file another program keeps changing.
     static constexpr int kSavesAtQuit = 3;
+
+    // The last save, with merges, at quit: how it ended.
+    SaveOutcome saveAtQuit();
 
     // Queues a write of the current list; a failed one is tried again later.
     void save();

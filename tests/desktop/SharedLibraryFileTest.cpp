@@ -238,8 +238,8 @@ TEST_F(SharedLibraryFileTest, TwoRunsSharingALibraryThroughLinksAddUpTheirUses) 
         each.env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey),
                                  PromptStore::kDefaultsVersion);
         each.file.emplace(each.env.loop, folder / DiskLibraryFile::fileName);
-        each.store = std::make_unique<PromptStore>(each.env.loop, each.env.clock, each.env.uuids,
-                                                   each.env.preferences, *each.file, each.builtIns);
+        each.store = std::make_unique<PromptStore>(each.env.loop, each.env.clock, each.env.uuids, each.env.preferences,
+                                                   *each.file, each.builtIns);
     }
     const auto runBoth = [&] {
         for (int step = 0; step < 10; ++step) {
@@ -297,9 +297,12 @@ TEST_F(SharedLibraryFileTest, ALibraryMadeReadOnlyWhileRunningIsNotWrittenOver) 
     EXPECT_TRUE(store->flushPendingSave()) << "the user's choice is no failure";
 
     EXPECT_EQ(contentsOf(path), before);
+    // Said once while running, and once more at quit: what the file does not hold.
     EXPECT_EQ(printed.lines,
-              std::vector<std::string>{"quorvel: The prompt library in " + path.string() +
-                                       " is read-only; changes to prompts are saved once it can be written"});
+              (std::vector<std::string>{"quorvel: The prompt library in " + path.string() +
+                                            " is read-only; changes to prompts are saved once it can be written",
+                                        "quorvel: Quitting with changes to prompts that " + path.string() +
+                                            " does not hold: it is read-only"}));
 }
 
 TEST_F(SharedLibraryFileTest, AUseMadeWhileTheLibraryIsReadOnlyIsSavedOnceItCanBeWrittenAgain) {
@@ -476,8 +479,7 @@ TEST_F(SharedLibraryFileTest, AFifoInPlaceOfTheLibraryIsNeitherReadNorReplaced) 
     EXPECT_FALSE(store->flushPendingSave());
 
     EXPECT_TRUE(fs::is_fifo(path));
-    EXPECT_TRUE(printed.contains("(not a regular file); left it as it is"))
-        << testing::PrintToString(printed.lines);
+    EXPECT_TRUE(printed.contains("(not a regular file); left it as it is")) << testing::PrintToString(printed.lines);
 }
 
 }  // namespace

@@ -836,10 +836,21 @@ TEST_F(StoreTest, FlushingAtQuitWaitsForTheLastWriteAndTellsWhetherItWasWritten)
 
     store->addPrompt(userPrompt("Lost"));
     env.libraryFile.writeFailure = "No space left on device";
-    EXPECT_FALSE(store->flushPendingSave());
+    {
+        PrintedDataProblems printed;
+        EXPECT_FALSE(store->flushPendingSave());
+        EXPECT_TRUE(printed.contains("Quitting with changes to prompts that")) << "the last word is the loss";
+    }
     env.libraryFile.writeFailure.reset();
     EXPECT_TRUE(store->flushPendingSave()) << "a failed save is pending: tried again at quit";
     EXPECT_EQ(storedLibrary(), store->prompts.get());
+
+    // A read-only library is left as it is; what it does not hold is said.
+    store->addPrompt(userPrompt("Kept in memory only"));
+    env.libraryFile.readOnly = true;
+    PrintedDataProblems printed;
+    EXPECT_TRUE(store->flushPendingSave());
+    EXPECT_TRUE(printed.contains("does not hold: it is read-only"));
 }
 
 TEST_F(StoreTest, QuittingBeforeTheFirstSaveEndsFinishesTheMoveOfALibraryOutOfThePreferences) {
