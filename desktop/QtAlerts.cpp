@@ -61,11 +61,19 @@ QWidget* ownerWindow() {
 
 // The window an alert is made the child of, and so stacked above: its owner; but one that
 // belongs to another window than the active one is stacked above the active one when that
-// one stays above the others and could cover it.
-QWidget* stackingParent(QWidget* owner) {
+// one stays above the others and could cover it: the window manager raises a window with
+// its children. A window-modal one keeps its owner, the window it blocks.
+QWidget* stackingParent(const QWidget& alert, QWidget* owner) {
     QWidget* active = QApplication::activeWindow();
-    const bool coveredByActive = owner && !staysOnTop(*owner) && isShownWindow(active) && staysOnTop(*active);
+    const bool coveredByActive = owner && alert.windowModality() != Qt::WindowModal && !staysOnTop(*owner->window()) &&
+                                 isShownWindow(active) && staysOnTop(*active);
     return coveredByActive ? active : owner;
+}
+
+bool showsAWindowKeptAbove() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWidget* window) { return isShownWindow(window) && staysOnTop(*window); });
 }
 
 void centreOn(QWidget& box, const QWidget& window) {
@@ -78,6 +86,15 @@ void centreOn(QWidget& box, const QWidget& window) {
 AlertsBelongTo::AlertsBelongTo(QWidget& window) : previous_(std::exchange(namedOwner, &window)) {}
 
 AlertsBelongTo::~AlertsBelongTo() { namedOwner = previous_; }
+
+void stackAlert(QWidget& alert, QWidget* owner) {
+    QWidget* parent = stackingParent(alert, owner);
+    alert.setParent(parent, alert.windowFlags());
+    // A window kept above the others lies in a layer of its own, above every other window
+    // and its children: an alert opens above it only from that layer too.
+    alert.setWindowFlag(Qt::WindowStaysOnTopHint, !owner || showsAWindowKeptAbove());
+    if (parent != owner) centreOn(alert, *owner);
+}
 
 void keepKeysOffDestructiveButton(QMessageBox& box, QPushButton& destructive, QPushButton& cancel) {
     box.setDefaultButton(&cancel);
@@ -129,15 +146,8 @@ std::unique_ptr<QMessageBox> QtAlerts::makeBox(const Alert& alert) {
 }
 
 std::optional<std::size_t> QtAlerts::runModal(const Alert& alert) {
-    // Made the child of a window, the box is stacked above it and centred on it, or on its
-    // owner when that is another; above a window that stays above the others, or on its
-    // own, it stays above too.
-    QWidget* owner = ownerWindow();
-    QWidget* parent = stackingParent(owner);
     const QPointer<QMessageBox> box = makeBox(alert).release();
-    box->setParent(parent, box->windowFlags());
-    box->setWindowFlag(Qt::WindowStaysOnTopHint, !parent || staysOnTop(*parent));
-    if (parent != owner) centreOn(*box, *owner);
+    stackAlert(*box, ownerWindow());
     box->exec();
     // Its owner may have been closed meanwhile, and taken the box along.
     if (!box) return std::nullopt;

@@ -107,9 +107,9 @@ TEST(QtAlertsTest, ADestructiveButtonIsNeverTheDefault) {
     }
 }
 
-// An alert opens above the window it is about: the one with the keyboard, else one that
-// stays above the others. Above such a window, or with no window of ours shown, the alert
-// stays above the others too.
+// An alert opens over the window it is about: the one with the keyboard, else one that
+// stays above the others. While a window of ours stays above the others, or with no window
+// of ours shown, the alert stays above the others too.
 TEST(QtAlertsTest, TheAlertOpensAboveTheWindowItBelongsTo) {
     QWidget plain;
     QWidget keptAbove(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
@@ -134,11 +134,12 @@ TEST(QtAlertsTest, TheAlertOpensAboveTheWindowItBelongsTo) {
              show({&plain, &keptAbove}, nullptr);
          },
          &keptAbove, true},
-        {"the active window",
+        {"the active window", [&] { show({&plain}, &plain); }, &plain, false},
+        {"the active window, another kept above",
          [&] {
              show({&keptAbove, &plain}, &plain);
          },
-         &plain, false},
+         &plain, true},
         {"the active window kept above",
          [&] {
              show({&plain, &keptAbove}, &keptAbove);

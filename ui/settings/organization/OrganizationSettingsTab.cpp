@@ -432,6 +432,7 @@ void OrganizationSettingsTab::syncEditorSheet() {
         *editing, model_->categories(), fontSize_(), uuids_,
         [this](const Prompt& prompt) { return model_->saveEditedPrompt(prompt); }, [this] { model_->cancelEditing(); },
         this);
+    stackAlert(*editorSheet_, this);
     editorSheet_->open();
 }
 
@@ -450,6 +451,7 @@ void OrganizationSettingsTab::syncCategorySheet(QPointer<CategorySheet>& sheet, 
         sheet = new CategorySheet({"rename-category-sheet", tr("Rename Category"), tr("New Name"), tr("Rename")},
                                   qt(model_->renameCategoryName()), std::move(handlers), this);
     }
+    stackAlert(*sheet, this);
     sheet->open();
 }
 
@@ -478,6 +480,7 @@ void OrganizationSettingsTab::syncDeleteAlert() {
         }
     });
     deleteAlert_ = alert;
+    stackAlert(*alert, this);
     alert->open();
 }
 
