@@ -2,11 +2,17 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QRect>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <vector>
+
+#include <poll.h>
 
 namespace {
 // Named before the X11 headers, which define Expose as a macro.
@@ -19,6 +25,7 @@ constexpr QEvent::Type kQtExpose = QEvent::Expose;
 
 #include "X11Display.h"
 #include "X11Ewmh.h"
+#include "common/WindowPlacement.h"
 
 namespace quorvel {
 
@@ -28,6 +35,9 @@ unsigned long globalKeyPressTime = 0;
 
 // _NET_ACTIVE_WINDOW source indication: an application acting on the user's input.
 constexpr long kSourceApplication = 1;
+
+// How long the window manager is given to say how large the frame of a new window will be.
+constexpr std::chrono::milliseconds kFrameExtentsWait{500};
 
 // Qt's own connection, so that our requests reach the server after the ones Qt made for the
 // same window (mapping it, above all). Null on other platforms.
@@ -88,6 +98,79 @@ unsigned long currentServerTime() {
     XWindowEvent(display, window, PropertyChangeMask, &event);
     XDestroyWindow(display, window);
     return event.xproperty.time;
+}
+
+bool supports(Display* display, const char* name) {
+    const std::vector<unsigned long> supported =
+        ewmh::cardinalProperty(display, DefaultRootWindow(display), "_NET_SUPPORTED", XA_ATOM);
+    return std::ranges::find(supported, atom(display, name)) != supported.end();
+}
+
+// The window's _NET_FRAME_EXTENTS (left, right, top, bottom); none while it has none.
+std::optional<QMargins> frameExtents(Display* display, Window window) {
+    const std::vector<unsigned long> extents =
+        ewmh::cardinalProperty(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (extents.size() != 4) return std::nullopt;
+    return QMargins(static_cast<int>(extents[0]), static_cast<int>(extents[2]), static_cast<int>(extents[1]),
+                    static_cast<int>(extents[3]));
+}
+
+// Waits until `property` changes on a window whose property changes the connection selected;
+// false when it did not within `timeout`.
+bool waitForPropertyChange(Display* display, Atom property, std::chrono::milliseconds timeout) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + timeout;
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event{};
+            XNextEvent(display, &event);
+            if (event.type == PropertyNotify && event.xproperty.atom == property) return true;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return false;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(left.count()));
+    }
+}
+
+// Asks the window manager to put on the unmapped `window` the frame extents it would give it.
+void requestFrameExtents(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom(display, "_NET_REQUEST_FRAME_EXTENTS");
+    event.xclient.format = 32;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+}
+
+Rect toRect(const QRect& rect) {
+    return Rect{double(rect.x()), double(rect.y()), double(rect.width()), double(rect.height())};
+}
+
+// The room the window manager's frame (title bar and borders) takes around `window`, as the
+// window manager gives it; asked of it when the window was never shown. None without a window
+// manager, or when the window manager does not answer in time.
+QMargins frameMargins(QWidget& window) {
+    Display* qt = qtDisplay();
+    if (!qt) return {};
+    const Window id = window.winId();
+    // The window and its type and decoration hints reach the server before the window
+    // manager is asked about them.
+    XSync(qt, False);
+    X11Display connection;
+    Display* display = connection.get();
+    if (!display || !ewmh::hasWindowManager(display)) return {};
+    XSelectInput(display, id, PropertyChangeMask);
+    // A window shown before keeps the extents it was given then.
+    std::optional<QMargins> margins = frameExtents(display, id);
+    if (!margins && supports(display, "_NET_REQUEST_FRAME_EXTENTS")) {
+        requestFrameExtents(display, id);
+        if (waitForPropertyChange(display, atom(display, "_NET_FRAME_EXTENTS"), kFrameExtentsWait)) {
+            margins = frameExtents(display, id);
+        }
+    }
+    return margins.value_or(QMargins());
 }
 
 // Asks for the focus once the window is on screen: a window manager ignores activation
@@ -207,6 +290,18 @@ bool compositorRunning() {
 void makeFloatingPanel(QWidget& window) {
     window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     window.installEventFilter(new PanelStates(&window));
+}
+
+void placeCentred(QWidget& window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QMargins margins = frameMargins(window);
+    const QSize frame = window.size().grownBy(margins);
+    const Point corner =
+        openingPosition(toRect(screen->availableGeometry()), Size{double(frame.width()), double(frame.height())});
+    // The geometry is the client area's: the frame's corner moved by the frame's margins.
+    const QPoint client(qRound(corner.x) + margins.left(), qRound(corner.y) + margins.top());
+    window.setGeometry(QRect(client, window.size()));
 }
 
 void setInputArea(QWidget& window, const QRect& area) {

@@ -35,6 +35,12 @@ bool compositorRunning();
 // hints are given again at every show (a window manager drops them when a window is hidden).
 void makeFloatingPanel(QWidget& window);
 
+// Puts `window`, a top-level window before it is shown, with its frame centred on the
+// available area of the primary screen; a window larger than that area is moved in as little
+// as needed to keep the top-left corner of its frame, the title bar, inside. Its size stays.
+// The frame's size is asked of the window manager (_NET_REQUEST_FRAME_EXTENTS).
+void placeCentred(QWidget& window);
+
 // Lets pointer input outside `area` (in the window's coordinates) fall through `window` to
 // what lies beneath, as a transparent margin around a translucent window should.
 void setInputArea(QWidget& window, const QRect& area);

@@ -2,8 +2,8 @@
 
 #include <unicode/utf8.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "common/UnicodeText.h"
 
@@ -11,27 +11,52 @@ namespace quorvel {
 
 namespace {
 
+constexpr char32_t kNextLine = 0x0085;
 constexpr char32_t kLineSeparator = 0x2028;
 constexpr char32_t kParagraphSeparator = 0x2029;
+
+// The character that begins at `offset` of the UTF-8 `text`, and the offset after it; a
+// negative character where the bytes are no character.
+std::pair<UChar32, std::size_t> characterAt(std::string_view text, std::size_t offset) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    auto next = static_cast<std::int64_t>(offset);
+    UChar32 character;
+    U8_NEXT(bytes, next, static_cast<std::int64_t>(text.size()), character);
+    return {character, static_cast<std::size_t>(next)};
+}
+
+// A C0 or C1 control character, or DEL: each is drawn as a box, or breaks the line, in a
+// one-line view. A tab is left out: the preview shows it as a space.
+bool isControlOtherThanTab(UChar32 character) {
+    return (character >= 0 && character < 0x20 && character != '\t') || (character >= 0x7F && character <= 0x9F);
+}
+
+// The number of bytes at `offset` that a one-line preview shows as one break: a line break,
+// or a control character.
+std::size_t previewBreakLength(std::string_view text, std::size_t offset) {
+    if (const std::size_t length = lineBreakLength(text, offset)) return length;
+    if (offset >= text.size()) return 0;
+    const auto [character, next] = characterAt(text, offset);
+    return isControlOtherThanTab(character) ? next - offset : 0;
+}
 
 }  // namespace
 
 bool isLineBreak(char32_t character) {
-    return character == '\n' || character == '\r' || character == kLineSeparator || character == kParagraphSeparator;
+    return character == '\n' || character == '\r' || character == kNextLine || character == kLineSeparator ||
+           character == kParagraphSeparator;
 }
 
-bool endsParagraph(char32_t character) { return isLineBreak(character) && character != kLineSeparator; }
+bool endsParagraph(char32_t character) {
+    return character == '\n' || character == '\r' || character == kParagraphSeparator;
+}
 
 std::size_t lineBreakLength(std::string_view text, std::size_t offset) {
     if (offset >= text.size()) return 0;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int64_t>(text.size());
-    auto next = static_cast<std::int64_t>(offset);
-    UChar32 character;
-    U8_NEXT(bytes, next, length, character);
+    auto [character, next] = characterAt(text, offset);
     if (character < 0 || !isLineBreak(static_cast<char32_t>(character))) return 0;
-    if (character == '\r' && next < length && text[static_cast<std::size_t>(next)] == '\n') ++next;
-    return static_cast<std::size_t>(next) - offset;
+    if (character == '\r' && next < text.size() && text[next] == '\n') ++next;
+    return next - offset;
 }
 
 std::string_view firstLineOf(std::string_view text) {
@@ -60,8 +85,19 @@ std::string_view withoutLeadingLineBreaks(std::string_view text) {
 }
 
 std::string oneLinePreview(std::string_view text) {
-    std::string preview = replacingLineBreaks(withoutLeadingLineBreaks(text), " ");
-    std::replace(preview.begin(), preview.end(), '\t', ' ');
+    std::size_t offset = 0;
+    while (const std::size_t length = previewBreakLength(text, offset)) offset += length;
+    std::string preview;
+    preview.reserve(text.size() - offset);
+    while (offset < text.size()) {
+        if (const std::size_t length = previewBreakLength(text, offset)) {
+            preview += ' ';
+            offset += length;
+        } else {
+            preview += text[offset] == '\t' ? ' ' : text[offset];
+            ++offset;
+        }
+    }
     return preview;
 }
 

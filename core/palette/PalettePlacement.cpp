@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/WindowPlacement.h"
 #include "foundation/DefaultPosition.h"
 #include "foundation/LogService.h"
 
@@ -45,17 +46,6 @@ const Screen& nearestScreen(const Rect& panel, const std::vector<Screen>& screen
     return *std::ranges::min_element(screens, {}, farness);
 }
 
-// The panel moved the least that puts it wholly in `area`: its top-left corner in view
-// when it is larger than the area.
-Point movedInto(const Rect& area, const Rect& panel) {
-    return Point{std::max(area.x, std::min(panel.x, area.x + area.width - panel.width)),
-                 std::max(area.y, std::min(panel.y, area.y + area.height - panel.height))};
-}
-
-Point centred(const Rect& area, Size panel) {
-    return Point{area.x + (area.width - panel.width) * 0.5, area.y + (area.height - panel.height) * 0.5};
-}
-
 // The remembered place, moved the least that puts the panel wholly on the screen holding
 // most of it there. On no screen any more (its monitor is gone, or smaller), the panel is
 // centred on the screen nearest to it.
@@ -65,7 +55,7 @@ Point rememberedPosition(Point saved, const PlacementRequest& request) {
     if (!panel.intersects(area)) {
         logDebug("Saved position " + pointText(saved) + " is on no screen", LogCategory::window);
         logDebug("Positioned at center", LogCategory::window);
-        return centred(area, request.panelSize);
+        return centredIn(area, request.panelSize);
     }
     const Point onScreen = movedInto(area, panel);
     if (onScreen != saved) {
@@ -85,14 +75,14 @@ std::optional<Point> palettePosition(const PlacementRequest& request) {
 
     if (mode == DefaultPosition::topCenter) {
         logDebug("Positioned at top center", LogCategory::window);
-        return Point{centred(area, request.panelSize).x, area.y + area.height * 0.3};
+        return Point{centredIn(area, request.panelSize).x, area.y + area.height * 0.3};
     }
     if (mode == DefaultPosition::remember) {
         if (const std::optional<Point> saved = savedPosition(request)) return rememberedPosition(*saved, request);
         logDebug("No saved position found, using center", LogCategory::window);
     }
     logDebug("Positioned at center", LogCategory::window);
-    return centred(area, request.panelSize);
+    return centredIn(area, request.panelSize);
 }
 
 }  // namespace quorvel

@@ -1,5 +1,7 @@
 #include "settings/DebugViewModel.h"
 
+#include "common/LineBreaks.h"
+
 #include "foundation/AppSettings.h"
 #include "foundation/LogService.h"
 #include "foundation/ShortcutLabel.h"
@@ -71,7 +73,7 @@ std::string DebugViewModel::libraryCountText() const {
 std::vector<std::pair<std::string, std::string>> DebugViewModel::inspectorRows() const {
     std::vector<std::pair<std::string, std::string>> rows;
     for (const Prompt* prompt : promptsByDisplayOrder(ports_.store.prompts.get())) {
-        rows.emplace_back(twoDigitOrder(prompt->displayOrder), prompt->title);
+        rows.emplace_back(twoDigitOrder(prompt->displayOrder), oneLinePreview(prompt->title));
     }
     return rows;
 }

@@ -71,7 +71,7 @@ public:
     std::string resetPromptsButtonTitle() const;
     bool offersPromptsUpdate() const;
     std::string libraryCountText() const;
-    // "07" and the title of every prompt, by display order.
+    // "07" and the title of every prompt on one line, by display order.
     std::vector<std::pair<std::string, std::string>> inspectorRows() const;
 
     struct PermissionRow {

@@ -70,6 +70,14 @@ unsigned long settingsWindow() {
     return found.output.trimmed().split('\n').first().toULong();
 }
 
+void clickSettingsTab(int index) {
+    constexpr int kWindowWidth = 900, kButtonWidth = 80, kButtonGap = 12, kButtonCount = 4, kCentreY = 10 + 50 / 2;
+    constexpr int kFirstLeft = (kWindowWidth - kButtonCount * kButtonWidth - (kButtonCount - 1) * kButtonGap) / 2;
+    const int centreX = kFirstLeft + index * (kButtonWidth + kButtonGap) + kButtonWidth / 2;
+    xdotool({"mousemove", "--window", QString::number(settingsWindow()), QString::number(centreX),
+             QString::number(kCentreY), "click", "1"});
+}
+
 std::vector<unsigned long> stackingOrder() {
     const X11Display display;
     Display* x = display.get();
@@ -150,23 +158,43 @@ QByteArray TargetEditor::readState(const QString& name, int window) const {
     return file.readAll();
 }
 
-PrivateXServer::PrivateXServer() { process_.setProcessChannelMode(QProcess::SeparateChannels); }
+PrivateXServer::PrivateXServer(QString screen) : screen_(std::move(screen)) {
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    windowManager_.setStandardOutputFile(QProcess::nullDevice());
+    windowManager_.setStandardErrorFile(QProcess::nullDevice());
+}
 
 PrivateXServer::~PrivateXServer() {
     display_.reset();
     stop();
 }
 
+namespace {
+
+void endProcess(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) process.kill();
+    process.waitForFinished();
+}
+
+}  // namespace
+
 void PrivateXServer::stop() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) process_.kill();
-    process_.waitForFinished();
+    endProcess(windowManager_);
+    endProcess(process_);
+}
+
+bool PrivateXServer::startWindowManager() {
+    windowManager_.start("openbox", {"--sm-disable"});
+    if (!windowManager_.waitForStarted()) return false;
+    // openbox is ready once it names the current desktop on the root window.
+    return waitUntil([] { return runCommand("xdotool", {"get_desktop"}).exitCode == 0; }, kStartTimeout);
 }
 
 bool PrivateXServer::start() {
     // Xvfb picks a free display number and writes it to the given descriptor, here its output.
-    process_.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x600x24"});
+    process_.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen_});
     if (!process_.waitForStarted()) return false;
     QByteArray number;
     const bool announced = waitUntil(
@@ -222,11 +250,24 @@ void QuorvelProcess::seedShortcuts(const ShortcutMap& table) {
     writeSettings(preferences);
 }
 
+void QuorvelProcess::seedSettings(const QJsonObject& settings) {
+    QFile seeded(configurationFolder() + "/preferences.json");
+    QJsonObject preferences =
+        seeded.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(seeded.readAll()).object() : QJsonObject();
+    for (auto setting = settings.begin(); setting != settings.end(); ++setting) {
+        preferences[setting.key()] = setting.value();
+    }
+    writePreferences(preferences);
+}
+
 void QuorvelProcess::writeSettings(QJsonObject preferences) {
     preferences["hasCompletedOnboarding"] = true;
     preferences["onboardingVersion"] = 2;
     preferences["com.quorvel.prompts.defaultsVersion"] = 4;
+    writePreferences(preferences);
+}
 
+void QuorvelProcess::writePreferences(const QJsonObject& preferences) {
     ASSERT_TRUE(QDir(configHomePath_).mkpath("quorvel"));
     QSaveFile file(configurationFolder() + "/preferences.json");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

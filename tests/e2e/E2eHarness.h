@@ -37,6 +37,10 @@ QString windowName(unsigned long window);
 inline constexpr const char* kPaletteTitle = "Quorvel Palette";
 // The shown settings window of the program; 0 while there is none.
 unsigned long settingsWindow();
+// Clicks a button of the settings window's tab bar (0 General, 1 Organization, 2 Quick
+// Slots, 3 Debug), which selects its tab and takes the keyboard focus. The bar's
+// buttons are 80 x 50, 12 apart, centred in the 900-wide window, 10 below its top.
+void clickSettingsTab(int index);
 
 // The window manager's client windows from the bottom of the stack to its top.
 std::vector<unsigned long> stackingOrder();
@@ -83,21 +87,26 @@ private:
     std::vector<unsigned long> windowIds_;
 };
 
-// An X server of its own (Xvfb, no window manager) for one test; DISPLAY names it
-// while the object lives, so that what the test starts meanwhile goes there.
+// An X server of its own (Xvfb with one screen of `screen`, "WIDTHxHEIGHTxDEPTH"; no window
+// manager until one is started) for one test; DISPLAY names it while the object lives, so
+// that what the test starts meanwhile goes there.
 class PrivateXServer {
 public:
-    PrivateXServer();
+    explicit PrivateXServer(QString screen = "800x600x24");
     ~PrivateXServer();
 
     // False when the server did not come up.
     bool start();
+    // Starts openbox on the server; false when it did not come up.
+    bool startWindowManager();
     // Ends the server, as when the session ends.
     void stop();
     qint64 pid() const { return process_.processId(); }
 
 private:
+    QString screen_;
     QProcess process_;
+    QProcess windowManager_;
     std::optional<ScopedEnvironmentVariable> display_;
 };
 
@@ -118,6 +127,9 @@ public:
     void seedLibraryFile(const std::string& libraryJson);
     // Adds a table of shortcuts to the preferences seeded before.
     void seedShortcuts(const ShortcutMap& table);
+    // Adds settings to the preferences seeded before; with none seeded, they are the whole
+    // preferences of a first launch.
+    void seedSettings(const QJsonObject& settings);
     // Runs with the configuration directory of `other` instead of its own.
     void shareConfigurationWith(const QuorvelProcess& other) { configHomePath_ = other.configHomePath_; }
     bool start();
@@ -139,6 +151,7 @@ public:
 private:
     // Writes `preferences` with the settings of a user who completed onboarding.
     void writeSettings(QJsonObject preferences);
+    void writePreferences(const QJsonObject& preferences);
 
     QTemporaryDir configHome_;
     QString configHomePath_ = configHome_.path();

@@ -82,17 +82,6 @@ protected:
         return preferences["keyboardShortcutsData"].toObject()["data"].toString().toUtf8();
     }
 
-    // Clicks a button of the settings window's tab bar (0 General, 1 Organization, 2 Quick
-    // Slots, 3 Debug), which selects its tab and takes the keyboard focus. The bar's
-    // buttons are 80 x 50, 12 apart, centred in the 900-wide window, 10 below its top.
-    static void clickTabButton(int index) {
-        constexpr int kWindowWidth = 900, kButtonWidth = 80, kButtonGap = 12, kButtonCount = 4, kCentreY = 10 + 50 / 2;
-        constexpr int kFirstLeft = (kWindowWidth - kButtonCount * kButtonWidth - (kButtonCount - 1) * kButtonGap) / 2;
-        const int centreX = kFirstLeft + index * (kButtonWidth + kButtonGap) + kButtonWidth / 2;
-        xdotool({"mousemove", "--window", QString::number(settingsWindow()), QString::number(centreX),
-                 QString::number(kCentreY), "click", "1"});
-    }
-
     bool editorIsActive() const { return activeWindow() == editor.windowId(); }
 
     // Hides the palette again and waits until the editor is back in front.
@@ -110,7 +99,7 @@ TEST_F(SettingsWindowTest, APaletteShortcutRecordedInTheGeneralTabReplacesTheOld
     const QByteArray before = storedShortcuts();
     // From the General tab's button, the shortcut field is the first control. Space starts
     // the recording.
-    clickTabButton(0);
+    clickSettingsTab(0);
     press({"Tab", "space"});
     // A chord typed before the recording took the keyboard goes to the settings window, and
     // nothing comes of it: typed again.
@@ -137,7 +126,7 @@ TEST_F(SettingsWindowTest, APaletteShortcutRecordedInTheGeneralTabReplacesTheOld
 
 TEST_F(SettingsWindowTest, APromptChosenForSlotThreeInTheQuickSlotsTabPastesWithItsChord) {
     openSettings();
-    clickTabButton(2);
+    clickSettingsTab(2);
     // Past the two rows above it (a prompt menu and a shortcut each), Space opens the third
     // slot's prompt menu, where Bravo reply is the second entry.
     press({"Tab", "Tab", "Tab", "Tab", "Tab", "space"});

@@ -227,6 +227,8 @@ QPushButton* PromptEditorView::buildCategoryMenu() {
 
     auto* menu = new QMenu(categoryButton_);
     menu->setObjectName("prompt-category-items");
+    // Before the items: each is cut to fit with the menu's font.
+    menu->setFont(controlFont());
     for (const Model::CategoryItem& item : model_->categoryMenu()) {
         switch (item.kind) {
             case Model::CategoryItem::Kind::divider: menu->addSeparator(); break;

@@ -1,8 +1,6 @@
 #include "QtOnboardingWindows.h"
 
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 
 #include "OnboardingWindowWidget.h"
 #include "X11Windows.h"
@@ -14,11 +12,7 @@ class QtOnboardingWindow final : public OnboardingWindow {
 public:
     explicit QtOnboardingWindow(OnboardingEnvironment environment)
         : widget_(new OnboardingWindowWidget(environment, compositorRunning())) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = widget_->rect();
-            frame.moveCenter(screen->availableGeometry().center());
-            widget_->move(frame.topLeft());
-        }
+        placeCentred(*widget_);
     }
 
     // The window may be dropped from inside its own event handler (the last key or

@@ -6,7 +6,7 @@
 namespace quorvel {
 
 // Onboarding windows on Qt: each one an OnboardingWindowWidget, centred on the primary
-// screen and given the keyboard focus when shown.
+// screen and kept within its available area, and given the keyboard focus when shown.
 class QtOnboardingWindows final : public OnboardingWindows {
 public:
     explicit QtOnboardingWindows(OnboardingEnvironment environment) : environment_(environment) {}

@@ -306,8 +306,11 @@ void DebugSettingsTab::refresh() {
     inspector_->setVisible(technical);
     if (technical) {
         inspectorList_->clear();
+        // As wide as the list, not as the text: a long title is cut with "…" where the row
+        // ends, rather than widening every row and scrolling the list sideways.
+        const QSize rowSize(0, inspectorList_->fontMetrics().height());
         for (const auto& [order, title] : model_->inspectorRows()) {
-            inspectorList_->addItem(QString::fromStdString(order + "  " + title));
+            (new QListWidgetItem(QString::fromStdString(order + "  " + title), inspectorList_))->setSizeHint(rowSize);
         }
     }
 }

@@ -1,7 +1,5 @@
 #include "shell/QtAppWindows.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "X11Windows.h"
@@ -9,7 +7,7 @@
 namespace quorvel {
 namespace {
 
-// A top-level window made from its parameters: titled, sized, centred on the primary screen.
+// A top-level window made from its parameters: titled and sized.
 std::unique_ptr<QWidget> makeWindow(const WindowParameters& parameters, Qt::WindowFlags flags, const char* identifier) {
     auto window = std::make_unique<QWidget>(nullptr, flags);
     window->setObjectName(identifier);
@@ -19,9 +17,6 @@ std::unique_ptr<QWidget> makeWindow(const WindowParameters& parameters, Qt::Wind
         window->resize(size);
     } else {
         window->setFixedSize(size);
-    }
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        window->move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
     }
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -75,6 +70,7 @@ public:
         editor_->show();
         // The editor knows the size it needs at this font size; the window takes it.
         window_.widget().adjustSize();
+        if (!window_.isVisible()) placeCentred(window_.widget());
     }
     bool hasUnsavedChanges() const override { return editor_ && hasUnsavedChanges_ && hasUnsavedChanges_(); }
 
@@ -91,9 +87,11 @@ QtAppWindows::QtAppWindows(SettingsContent settingsContent, EditorContent editor
     : settingsContent_(std::move(settingsContent)), editorContent_(std::move(editorContent)) {}
 
 std::unique_ptr<HostedWindow> QtAppWindows::createSettingsWindow(const WindowParameters& parameters) {
-    auto window = makeWindow(parameters, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                       Qt::WindowMinimizeButtonHint, "settings-window");
+    auto window = makeWindow(
+        parameters, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint,
+        "settings-window");
     window->layout()->addWidget(settingsContent_().release());
+    placeCentred(*window);
     settingsWindow_ = window.get();
     return std::make_unique<QtHostedWindow>(std::move(window));
 }

@@ -10,7 +10,8 @@
 namespace quorvel {
 
 // The settings window and the prompt-editor panel as Qt windows. The settings window
-// has a fixed size; the editor panel is a resizable tool window above the others. Both
+// has a fixed size; the editor panel is a resizable tool window above the others. Each
+// opens centred on the primary screen and kept within its available area. Both
 // only hide when closed, and take the keyboard focus whenever they are brought to the
 // front, also when shown again after being hidden.
 class QtAppWindows final : public AppWindows {

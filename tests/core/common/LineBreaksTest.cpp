@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "common/LineBreaks.h"
 
 namespace quorvel {
@@ -21,19 +24,20 @@ TEST(LineBreaksTest, EachKindOfBreakEndsTheFirstLineAndShowsAsOneSpace) {
         {"lone CR", "a\rb", "a", "a b"},
         {"line separator", "a\u2028b", "a", "a b"},
         {"paragraph separator", "a\u2029b", "a", "a b"},
-        {"mixed", "A\rB\r\nC\u2029D\u2028E\nF", "A", "A B C D E F"},
+        {"next line", "a\u0085b", "a", "a b"},
+        {"mixed", "A\rB\r\nC\u2029D\u2028E\nF\u0085G", "A", "A B C D E F G"},
         {"LF CR is two breaks", "a\n\rb", "a", "a  b"},
         {"a lone CR before CR LF", "a\r\r\nb", "a", "a  b"},
         {"at both ends", "\r\nmiddle\u2029", "", "middle "},
         {"CR at the end", "end\r", "end", "end "},
         {"breaks only", "\u2028\n", "", ""},
-        {"each kind leading", "\n\r\n\r\u2028\u2029text", "", "text"},
+        {"each kind leading", "\n\r\n\r\u2028\u2029\u0085text", "", "text"},
         {"tabs", "\tTitle\tT\t\t", "\tTitle\tT\t\t", " Title T  "},
         {"breaks and tabs", "Two\r\nLines\u2029Title\tT", "Two", "Two Lines Title T"},
         {"blanks before a break are no break", " \nx", " ", "  x"},
         // Characters whose UTF-8 is close to the separators', and blanks that are no breaks.
-        {"no look-alikes", "a\u2027b\u202Ac\u00A0d\ve\u0085f", "a\u2027b\u202Ac\u00A0d\ve\u0085f",
-         "a\u2027b\u202Ac\u00A0d\ve\u0085f"},
+        {"no look-alikes", "a\u2027b\u202Ac\u00A0d\u0084e\u00C5f", "a\u2027b\u202Ac\u00A0d\u0084e\u00C5f",
+         "a\u2027b\u202Ac\u00A0d e\u00C5f"},
         {"after multi-byte characters", "\u00E9\U0001F600\u2029x", "\u00E9\U0001F600", "\u00E9\U0001F600 x"},
     };
     for (const auto& testCase : cases) {
@@ -43,26 +47,54 @@ TEST(LineBreaksTest, EachKindOfBreakEndsTheFirstLineAndShowsAsOneSpace) {
     }
 }
 
-TEST(LineBreaksTest, ABreakIsMeasuredWhereItBeginsAndOnlyU2028KeepsItsParagraph) {
+TEST(LineBreaksTest, ABreakIsMeasuredWhereItBeginsAndU2028AndU0085KeepTheirParagraph) {
     const struct {
         std::string text;
         std::size_t offset;
         std::size_t length;
     } cases[] = {
         {"a\nb", 1, 1},     {"a\r\nb", 1, 2},   {"a\r\nb", 2, 1},   {"a\rb", 1, 1},
-        {"a\u2028b", 1, 3}, {"a\u2029b", 1, 3}, {"a\u2029b", 2, 0},  // within the separator
-        {"a\nb", 0, 0},     {"a\nb", 3, 0},                          // past the end
-        {"\u2027", 0, 0},   {"\xE2\x80", 0, 0},                      // a separator cut short is none
+        {"a\u2028b", 1, 3}, {"a\u2029b", 1, 3}, {"a\u2029b", 2, 0},                  // within the separator
+        {"a\u0085b", 1, 2}, {"a\u0084b", 1, 0}, {"a\nb", 0, 0},     {"a\nb", 3, 0},  // past the end
+        {"\u2027", 0, 0},   {"\xE2\x80", 0, 0},                                      // a separator cut short is none
     };
     for (const auto& [text, offset, length] : cases) {
         EXPECT_EQ(lineBreakLength(text, offset), length)
             << "offset " << offset << " in " << testing::PrintToString(text);
     }
     for (const char32_t character : {U'\n', U'\r', U'\u2029'}) EXPECT_TRUE(endsParagraph(character));
-    EXPECT_TRUE(isLineBreak(U'\u2028'));
-    EXPECT_FALSE(endsParagraph(U'\u2028'));
-    for (const char32_t character : {U'a', U'\t', U'\u0085', U'\u00A0', U'\uFDD0'})
+    for (const char32_t character : {U'\u2028', U'\u0085'}) {
+        EXPECT_TRUE(isLineBreak(character));
+        EXPECT_FALSE(endsParagraph(character));
+    }
+    for (const char32_t character : {U'a', U'\t', U'\v', U'\f', U'\u0084', U'\u00A0', U'\uFDD0'})
         EXPECT_FALSE(isLineBreak(character));
+}
+
+// Every control character but tab draws as a box or breaks the line in a one-line view: the
+// preview reads it as a line break. The text keeps it: only U+0085 also ends its first line.
+TEST(LineBreaksTest, EachControlCharacterReadsAsALineBreakInAOneLinePreview) {
+    std::vector<char32_t> controls;
+    for (char32_t character = 0; character < 0x20; ++character) {
+        if (character != U'\t') controls.push_back(character);
+    }
+    for (char32_t character = 0x7F; character <= 0x9F; ++character) controls.push_back(character);
+    for (const char32_t control : controls) {
+        // In UTF-8 a C1 control is 0xC2 and the control's own byte.
+        const std::string character = control < 0x80 ? std::string(1, static_cast<char>(control))
+                                                     : std::string{'\xC2', static_cast<char>(control)};
+        SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<std::uint32_t>(control));
+        EXPECT_EQ(oneLinePreview("a" + character + "b"), "a b");
+        EXPECT_EQ(oneLinePreview(character + "\n" + character + "Title" + character), "Title ");
+        EXPECT_EQ(oneLinePreview("Two" + character + "\r\nLines"), "Two  Lines");
+        EXPECT_EQ(previewInSentence("Work" + character + "Notes"), "Work Notes");
+    }
+    // Their neighbours are no controls; a tab shows as a space where it stands.
+    const struct {
+        std::string text;
+        std::string preview;
+    } kept[] = {{" ~\u00A0\u00A1", " ~\u00A0\u00A1"}, {"\tTab\t", " Tab "}, {"\u200Bx", "\u200Bx"}};
+    for (const auto& [text, preview] : kept) EXPECT_EQ(oneLinePreview(text), preview) << text;
 }
 
 // A name quoted in a sentence reads on one line and is cut after its 60th character, never

@@ -331,6 +331,30 @@ TEST_F(DebugViewModelTest, DisplayOrderReportFormatsOrdersAndFrecencyOnTheVirtua
                                          {"07", "Old"}, {"07", "Half"}, {"123", "Used now %s%n"}}));
 }
 
+// The inspector shows each title on one line; the printed report keeps it as stored.
+TEST_F(DebugViewModelTest, TheInspectorShowsEachTitleOnOneLine) {
+    store.prompts.set({});
+    const struct {
+        std::string title;
+        std::string row;
+    } cases[] = {
+        {"Two\nLines", "Two Lines"},
+        {"\r\nLeading breaks", "Leading breaks"},
+        {"\tTab\tbed", " Tab bed"},
+        {"Carriage\rreturn", "Carriage return"},
+        {"Next\u0085line\x01"
+         "control",
+         "Next line control"},
+    };
+    std::int64_t order = 0;
+    for (const auto& each : cases) addPrompt(each.title, order++, 0, 1);
+    const auto rows = model.inspectorRows();
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (std::size_t row = 0; row < rows.size(); ++row) EXPECT_EQ(rows[row].second, cases[row].row);
+    model.printDisplayOrder();
+    EXPECT_TRUE(printed.at(1).starts_with("00: Two\nLines (")) << printed.at(1);
+}
+
 TEST_F(DebugViewModelTest, SystemInformationChecksTheSessionEachTime) {
     workspace.setOwnIdentifier(std::nullopt);
     PermissionManager::shared().hasAccessibilityPermission.set(false);

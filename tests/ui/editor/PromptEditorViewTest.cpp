@@ -457,14 +457,14 @@ TEST_F(PromptEditorViewTest, TheFontSizeScalesTheFormAndItsText) {
     const struct {
         FontSize size;
         QSize form;
-        int header, label, content;  // pixel sizes
+        int header, label, content, control;  // pixel sizes
     } cases[] = {
-        {FontSize::small, {475, 523}, 24, 9, 11},
-        {FontSize::medium, {500, 550}, 28, 11, 13},
-        {FontSize::extraLarge, {625, 688}, 36, 14, 17},
+        {FontSize::small, {475, 523}, 24, 9, 11, 11},
+        {FontSize::medium, {500, 550}, 28, 11, 13, 13},
+        {FontSize::extraLarge, {625, 688}, 36, 14, 17, 17},
     };
     for (const auto& testCase : cases) {
-        open(makePrompt(env, "Title", ""), {}, testCase.size);
+        open(makePrompt(env, "Title", ""), {"Work"}, testCase.size);
         // The design's frame, taller only where the desktop's controls need it; the content
         // editor is never squeezed below its minimum.
         EXPECT_EQ(view->width(), testCase.form.width());
@@ -472,6 +472,12 @@ TEST_F(PromptEditorViewTest, TheFontSizeScalesTheFormAndItsText) {
         EXPECT_GE(contentEditor().height(), 150);
         EXPECT_EQ(find<QLabel>("prompt-editor-header").font().pixelSize(), testCase.header);
         EXPECT_EQ(contentEditor().font().pixelSize(), testCase.content);
+        // The controls, the category menu's items among them.
+        const QMenu& categoryItems = *categoryMenu().menu();
+        for (const QWidget* control : std::initializer_list<const QWidget*>{
+                 &titleField(), &saveButton(), &find<QLabel>("prompt-category-label"), &categoryItems}) {
+            EXPECT_EQ(control->font().pixelSize(), testCase.control) << control->objectName().toStdString();
+        }
         int fieldLabels = 0;
         for (const QLabel* label : view->findChildren<QLabel*>()) {
             if (!QStringList{"Title", "Content", "Tags (comma-separated)", "Category", "Text Placement"}.contains(

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
@@ -427,6 +428,32 @@ TEST_F(TabsTest, DebugTabShowsTheInspectorAndRunsItsActions) {
     find<QPushButton>(tab, "clear-prompts-button").click();
     EXPECT_EQ(find<QLabel>(tab, "library-count-label").text(), "Current prompts: 0");
     EXPECT_EQ(find<QListWidget>(tab, "display-order-list").count(), 0);
+}
+
+// Each title takes one row on one line, cut at the list's edge: the list never scrolls sideways.
+TEST_F(TabsTest, TheInspectorShowsEachTitleOnOneLineWithinItsWidth) {
+    // As a library file may hold them: the 300-character title is longer than the editor allows.
+    std::vector<Prompt> prompts;
+    for (const std::string& title : {std::string("Two\r\nLines\tTabbed"), std::string(300, 'w')}) {
+        prompts.emplace_back(env.uuids, env.uuids.newUuid(), title, "text", std::set<std::string>{}, std::nullopt,
+                             Enhancement::standard(PlacementMode::cursor), false, false, std::nullopt, env.clock.now(),
+                             env.clock.now(), 0, std::map<std::string, Enhancement>{}, std::int64_t(prompts.size()));
+    }
+    store.prompts.set(prompts);
+    settings.showTechnicalInfo.set(true);
+    DebugSettingsTab tab(environment());
+    tab.resize(600, 900);
+    tab.show();
+    auto& list = find<QListWidget>(tab, "display-order-list");
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.item(0)->text(), "00  Two Lines Tabbed");
+    const int lineHeight = list.fontMetrics().height();
+    for (int row = 0; row < list.count(); ++row) {
+        const QRect shown = list.visualItemRect(list.item(row));
+        EXPECT_LE(shown.right(), list.viewport()->width()) << row;
+        EXPECT_LE(shown.height(), lineHeight + 2) << row;
+    }
+    EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0);
 }
 
 // Started from a desktop launcher, the standard output is a pipe or a file, fully buffered.
