@@ -58,16 +58,32 @@ void X11ChordGrabs::set(const std::set<KeyChord>& chords) {
     for (const auto& [chord, grabs] : wanted) {
         if (granted_.contains(chord) || refused_.contains(chord)) continue;
         if (grab(grabs)) {
-            granted_.emplace(chord, grabs);
-            continue;
+            grant(chord, grabs);
+        } else {
+            refuse(chord, grabs);
         }
-        logWarning("Another program holds the shortcut " + nameOf(chord) +
-                       ": the application in front may read it as typed text",
-                   LogCategory::keyboard);
-        refused_.emplace(chord, grabs);
     }
     XFlush(x);
     scheduleRetry();
+}
+
+// The shortcut table is set again whenever the monitors are: a refusal is said once, until
+// the chord is granted.
+void X11ChordGrabs::grant(const KeyChord& chord, std::set<Grab> grabs) {
+    if (saidRefused_.erase(chord) > 0) {
+        logInfo("The shortcut " + nameOf(chord) + " is free again: it no longer reaches the application in front",
+                LogCategory::keyboard);
+    }
+    granted_.emplace(chord, std::move(grabs));
+}
+
+void X11ChordGrabs::refuse(const KeyChord& chord, std::set<Grab> grabs) {
+    if (saidRefused_.insert(chord).second) {
+        logWarning("Another program holds the shortcut " + nameOf(chord) +
+                       ": the application in front may read it as typed text",
+                   LogCategory::keyboard);
+    }
+    refused_.emplace(chord, std::move(grabs));
 }
 
 bool X11ChordGrabs::grab(const std::set<Grab>& grabs) const {
@@ -85,8 +101,9 @@ bool X11ChordGrabs::grab(const std::set<Grab>& grabs) const {
 
 void X11ChordGrabs::ungrab(const std::set<Grab>& grabs) const {
     Display* x = display_.get();
-    for (const auto& [keycode, modifiers] : grabs)
+    for (const auto& [keycode, modifiers] : grabs) {
         XUngrabKey(x, static_cast<int>(keycode), modifiers, DefaultRootWindow(x));
+    }
 }
 
 void X11ChordGrabs::retryRefused() {
@@ -95,10 +112,8 @@ void X11ChordGrabs::retryRefused() {
             ++refused;
             continue;
         }
-        logInfo(
-            "The shortcut " + nameOf(refused->first) + " is free again: it no longer reaches the application in front",
-            LogCategory::keyboard);
-        granted_.insert(refused_.extract(refused++));
+        grant(refused->first, refused->second);
+        refused = refused_.erase(refused);
     }
     XFlush(display_.get());
     scheduleRetry();

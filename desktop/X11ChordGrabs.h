@@ -22,7 +22,8 @@ class X11Display;
 // refused by the server: it is held by none of its grabs and goes on to the application
 // in front. X says nothing when the other program lets go, so a refused chord is tried
 // again every few seconds until it is granted. The log says when a chord is refused and
-// when it is granted after all, once each. The grabs end with the connection.
+// when it is granted after all, once each, however often the chords are set again. The
+// grabs end with the connection.
 class X11ChordGrabs {
 public:
     static constexpr Milliseconds kRetryInterval{2'000};
@@ -46,6 +47,8 @@ private:
     // All of them or none: a refusal releases those the server granted.
     bool grab(const std::set<Grab>& grabs) const;
     void ungrab(const std::set<Grab>& grabs) const;
+    void grant(const KeyChord& chord, std::set<Grab> grabs);
+    void refuse(const KeyChord& chord, std::set<Grab> grabs);
     void retryRefused();
     void scheduleRetry();
 
@@ -53,6 +56,8 @@ private:
     MainLoop& loop_;
     ChordGrabs granted_;
     ChordGrabs refused_;
+    // Refused chords the log has named, until they are granted.
+    std::set<KeyChord> saidRefused_;
     TimerHandle retry_;
 };
 
