@@ -32,7 +32,7 @@ Application::Application(const std::filesystem::path& configurationFolder) {
         std::make_unique<PromptStore>(mainLoop_, clock_, uuids_, *preferences_, *libraryFile_, *builtInPrompts_);
     appearance_ = std::make_unique<QtAppearance>();
     settings_ = std::make_unique<AppSettings>(*preferences_, mainLoop_, *appearance_);
-    keyMonitors_ = std::make_unique<X11KeyMonitors>(synthesizedKeys_);
+    keyMonitors_ = std::make_unique<X11KeyMonitors>(synthesizedKeys_, mainLoop_);
     keySynthesizer_ = std::make_unique<X11KeySynthesizer>(synthesizedKeys_);
     keyCapture_ = std::make_unique<X11KeyCapture>();
     pasteboard_ = std::make_unique<QtPasteboard>();

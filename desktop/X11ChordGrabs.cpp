@@ -15,49 +15,118 @@ namespace quorvel {
 
 namespace {
 
-void logRefusal(const KeyChord& chord) {
-    logWarning("Another program holds the shortcut " +
-                   KeyboardShortcut(chord.keyCode, chord.modifierFlags).displayString() +
-                   ": the application in front may read it as typed text",
-               LogCategory::keyboard);
+std::string nameOf(const KeyChord& chord) {
+    return KeyboardShortcut(chord.keyCode, chord.modifierFlags).displayString();
+}
+
+// Every combination of the given modifier bits, none of them included.
+std::set<std::uint32_t> combinationsOf(std::uint32_t modifiers) {
+    std::set<std::uint32_t> combinations;
+    for (std::uint32_t subset = modifiers;; subset = (subset - 1) & modifiers) {
+        combinations.insert(subset);
+        if (subset == 0) return combinations;
+    }
 }
 
 }  // namespace
 
 void X11ChordGrabs::set(const std::set<KeyChord>& chords) {
     Display* x = display_.get();
-    const Window root = DefaultRootWindow(x);
-    const std::uint32_t numLock = XkbKeysymToModifiers(x, XK_Num_Lock);
-    std::map<KeyChord, std::set<Grab>> wanted;
+    const std::uint32_t ignored =
+        LockMask | XkbKeysymToModifiers(x, XK_Num_Lock) | XkbKeysymToModifiers(x, XK_ISO_Level3_Shift);
+    ChordGrabs wanted;
     for (const KeyChord& chord : chords) {
         const std::optional<std::uint32_t> keycode = X11KeyMap::x11Keycode(chord.keyCode);
         if (!keycode) continue;
         const std::uint32_t modifiers = X11KeyMap::x11State(chord.modifierFlags);
-        for (const std::uint32_t locks : {0u, std::uint32_t{LockMask}, numLock, LockMask | numLock}) {
-            wanted[chord].insert({*keycode, modifiers | locks});
-        }
+        for (const std::uint32_t extra : combinationsOf(ignored)) wanted[chord].insert({*keycode, modifiers | extra});
     }
 
-    for (auto held = grabs_.begin(); held != grabs_.end();) {
+    for (auto held = granted_.begin(); held != granted_.end();) {
         const auto kept = wanted.find(held->first);
         if (kept != wanted.end() && kept->second == held->second) {
             ++held;
             continue;
         }
-        for (const auto& [keycode, modifiers] : held->second) XUngrabKey(x, static_cast<int>(keycode), modifiers, root);
-        held = grabs_.erase(held);
+        ungrab(held->second);
+        held = granted_.erase(held);
     }
+    std::erase_if(refused_, [&](const auto& refused) {
+        const auto kept = wanted.find(refused.first);
+        return kept == wanted.end() || kept->second != refused.second;
+    });
     for (const auto& [chord, grabs] : wanted) {
-        if (grabs_.contains(chord)) continue;
-        const bool granted = display_.checked([&] {
-            for (const auto& [keycode, modifiers] : grabs) {
-                XGrabKey(x, static_cast<int>(keycode), modifiers, root, False, GrabModeAsync, GrabModeAsync);
-            }
-        });
-        if (!granted) logRefusal(chord);
-        grabs_.emplace(chord, grabs);
+        if (granted_.contains(chord) || refused_.contains(chord)) continue;
+        if (grab(grabs)) {
+            grant(chord, grabs);
+        } else {
+            refuse(chord, grabs);
+        }
     }
     XFlush(x);
+    scheduleRetry();
+}
+
+// The shortcut table is set again whenever the monitors are: a refusal is said once, until
+// the chord is granted.
+void X11ChordGrabs::grant(const KeyChord& chord, std::set<Grab> grabs) {
+    if (saidRefused_.erase(chord) > 0) {
+        logInfo("The shortcut " + nameOf(chord) + " is free again: it no longer reaches the application in front",
+                LogCategory::keyboard);
+    }
+    granted_.emplace(chord, std::move(grabs));
+}
+
+void X11ChordGrabs::refuse(const KeyChord& chord, std::set<Grab> grabs) {
+    if (saidRefused_.insert(chord).second) {
+        logWarning("Another program holds the shortcut " + nameOf(chord) +
+                       ": the application in front may read it as typed text",
+                   LogCategory::keyboard);
+    }
+    refused_.emplace(chord, std::move(grabs));
+}
+
+bool X11ChordGrabs::grab(const std::set<Grab>& grabs) const {
+    Display* x = display_.get();
+    const bool granted = display_.checked([&] {
+        for (const auto& [keycode, modifiers] : grabs) {
+            XGrabKey(x, static_cast<int>(keycode), modifiers, DefaultRootWindow(x), False, GrabModeAsync,
+                     GrabModeAsync);
+        }
+    });
+    // Releasing a combination another program holds leaves that program's grab alone.
+    if (!granted) ungrab(grabs);
+    return granted;
+}
+
+void X11ChordGrabs::ungrab(const std::set<Grab>& grabs) const {
+    Display* x = display_.get();
+    for (const auto& [keycode, modifiers] : grabs) {
+        XUngrabKey(x, static_cast<int>(keycode), modifiers, DefaultRootWindow(x));
+    }
+}
+
+void X11ChordGrabs::retryRefused() {
+    for (auto refused = refused_.begin(); refused != refused_.end();) {
+        if (!grab(refused->second)) {
+            ++refused;
+            continue;
+        }
+        grant(refused->first, refused->second);
+        refused = refused_.erase(refused);
+    }
+    XFlush(display_.get());
+    scheduleRetry();
+}
+
+// Replacing the handle cancels the timer before; a running one is kept, so that a new
+// shortcut table never puts the next try off.
+void X11ChordGrabs::scheduleRetry() {
+    if (refused_.empty()) {
+        retry_.cancel();
+    } else if (!retry_.isActive()) {
+        retry_ = loop_.repeatEvery(kRetryInterval, [this] { retryRefused(); });
+    }
 }
 
 void X11ChordGrabs::releaseKeyboard() const {

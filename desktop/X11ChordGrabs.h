@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/KeyMonitors.h"
+#include "platform/MainLoop.h"
 
 namespace quorvel {
 
@@ -14,16 +15,25 @@ class X11Display;
 // Passive grabs (XGrabKey on the root window) that keep chords from the application in
 // front, on the key monitors' connection. A grabbed chord's press comes to that
 // connection and to no window at all, ours included. Each chord is grabbed with every
-// combination of Caps Lock and Num Lock, which a grab otherwise has to match exactly. A
-// chord another program holds already is refused by the server: it is logged and goes
-// on to the application in front. The grabs end with the connection.
+// combination of Caps Lock, Num Lock and AltGr (the level-3 shift), which a grab
+// otherwise has to match exactly and which a chord is matched without.
+//
+// A chord another program holds already, with some of those combinations or all, is
+// refused by the server: it is held by none of its grabs and goes on to the application
+// in front. X says nothing when the other program lets go, so a refused chord is tried
+// again every few seconds until it is granted. The log says when a chord is refused and
+// when it is granted after all, once each, however often the chords are set again. The
+// grabs end with the connection.
 class X11ChordGrabs {
 public:
-    explicit X11ChordGrabs(const X11Display& display) : display_(display) {}
+    static constexpr Milliseconds kRetryInterval{2'000};
+
+    X11ChordGrabs(const X11Display& display, MainLoop& loop) : display_(display), loop_(loop) {}
 
     // Grabs these chords and releases the others.
     void set(const std::set<KeyChord>& chords);
-    bool holds(const KeyChord& chord) const { return grabs_.contains(chord); }
+    // True only for a chord whose every grab was granted.
+    bool holds(const KeyChord& chord) const { return granted_.contains(chord); }
     // A grabbed chord takes the whole keyboard until its key is released: this gives it
     // back at once, so that the keys that follow (a paste's Ctrl+V among them) reach the
     // window with the focus. Returns once the server has done it.
@@ -32,9 +42,23 @@ public:
 private:
     // An X11 keycode and the exact modifier state grabbed with it.
     using Grab = std::pair<std::uint32_t, std::uint32_t>;
+    using ChordGrabs = std::map<KeyChord, std::set<Grab>>;
+
+    // All of them or none: a refusal releases those the server granted.
+    bool grab(const std::set<Grab>& grabs) const;
+    void ungrab(const std::set<Grab>& grabs) const;
+    void grant(const KeyChord& chord, std::set<Grab> grabs);
+    void refuse(const KeyChord& chord, std::set<Grab> grabs);
+    void retryRefused();
+    void scheduleRetry();
 
     const X11Display& display_;
-    std::map<KeyChord, std::set<Grab>> grabs_;
+    MainLoop& loop_;
+    ChordGrabs granted_;
+    ChordGrabs refused_;
+    // Refused chords the log has named, until they are granted.
+    std::set<KeyChord> saidRefused_;
+    TimerHandle retry_;
 };
 
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <cstdint>
 #include <memory>
+#include <set>
 
 #include "X11Display.h"
 #include "platform/KeyCapture.h"
@@ -14,7 +15,9 @@ namespace quorvel {
 // The shortcut recorder's capture on X11: an active keyboard grab (XGrabKeyboard) on a
 // connection of our own. While it holds, every key of the session comes to this
 // connection and to no other client, our own windows included. Keys are reported by
-// physical key (X11KeyMap), so Shift+1 is the key 1 with Shift.
+// physical key (X11KeyMap), so Shift+1 is the key 1 with Shift. AltGr is no modifier of
+// a shortcut, so the key that is AltGr in the layout (the right Alt key, in many) is left
+// out: AltGr+P is the key P alone, and Super+AltGr+P is Super+P, as they are matched.
 //
 // The grab is made on our window that has the input focus (the recorder's), so that the
 // window keeps its focus; without one, on the root window. The X server ends the grab by
@@ -37,6 +40,8 @@ private:
     std::unique_ptr<X11Display> display_;
     std::unique_ptr<QSocketNotifier> notifier_;
     Handler handler_;
+    // The keys that are AltGr in the layout when the capture started.
+    std::set<std::uint32_t> altGrKeys_;
     // Tells a stale capture's connection from the running one.
     std::uint64_t generation_ = 0;
 };

@@ -30,11 +30,11 @@ namespace {
 
 constexpr std::uint32_t kX11LockMask = 1u << 1;
 
-// An application reads a chord with Ctrl or Alt as a command; with Super, Shift or no
-// modifier at all it may type the key's character.
-bool couldTypeText(const KeyChord& chord) {
-    return (chord.modifierFlags & (ModifierFlag::command | ModifierFlag::option)) == 0;
-}
+// An application may type the character of a chord without Ctrl: a Qt field types that
+// of an Alt or Super chord, a terminal sends Alt's as Escape and the character. The keys
+// we send to paste all hold Ctrl, so a chord with Ctrl is never grabbed: its grab could
+// take them from the target.
+bool isKeptFromTheApplication(const KeyChord& chord) { return (chord.modifierFlags & ModifierFlag::command) == 0; }
 
 bool ourPopupIsOpen() {
     const QWindowList windows = QGuiApplication::allWindows();
@@ -52,7 +52,8 @@ std::vector<std::uint64_t> idsOf(const std::map<std::uint64_t, Handler>& handler
 
 }  // namespace
 
-X11KeyMonitors::X11KeyMonitors(X11SynthesizedKeys& synthesized) : synthesized_(synthesized) {}
+X11KeyMonitors::X11KeyMonitors(X11SynthesizedKeys& synthesized, MainLoop& loop)
+    : synthesized_(synthesized), loop_(loop) {}
 
 X11KeyMonitors::~X11KeyMonitors() {
     if (filterInstalled_) QCoreApplication::instance()->removeEventFilter(this);
@@ -70,15 +71,15 @@ Connection X11KeyMonitors::addGlobalMonitor(GlobalHandler handler) {
 }
 
 void X11KeyMonitors::setGlobalChords(std::vector<KeyChord> chords) {
-    typingChords_.clear();
+    keptChords_.clear();
     for (const KeyChord& chord : chords) {
-        if (couldTypeText(chord)) typingChords_.insert(chord);
+        if (isKeptFromTheApplication(chord)) keptChords_.insert(chord);
     }
     updateGrabs();
 }
 
 void X11KeyMonitors::updateGrabs() {
-    if (grabs_) grabs_->set(handlers_.global.empty() ? std::set<KeyChord>{} : typingChords_);
+    if (grabs_) grabs_->set(handlers_.global.empty() ? std::set<KeyChord>{} : keptChords_);
 }
 
 Connection X11KeyMonitors::addLocalMonitor(LocalHandler handler) {
@@ -130,7 +131,7 @@ bool X11KeyMonitors::openGlobalSource() {
     if (display->failedSince(firstRequest)) return false;
 
     display_ = std::move(display);
-    grabs_ = std::make_unique<X11ChordGrabs>(*display_);
+    grabs_ = std::make_unique<X11ChordGrabs>(*display_, loop_);
     notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(x), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &X11KeyMonitors::readGlobalEvents);
     // The requests above may have queued events that the socket no longer announces.

@@ -8,7 +8,7 @@ packages=(
   libx11-dev libxi-dev libxtst-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
-  xvfb xauth xdotool openbox dbus-daemon trayer desktop-file-utils
+  xvfb xauth xdotool x11-xkb-utils openbox dbus-daemon trayer desktop-file-utils
 )
 
 missing=()

@@ -10,7 +10,8 @@ namespace quorvel {
 
 // One key event taken by a capture: a press or a release of a physical key, in the
 // stored key codes. Modifier keys come as keys of their own (Command is 55, Shift 56,
-// ...): the capture reports no modifier state.
+// ...): the capture reports no modifier state. A key that is AltGr in the layout, which
+// no shortcut holds, is not reported.
 struct CapturedKey {
     enum class Kind { down, up };
     Kind kind = Kind::down;

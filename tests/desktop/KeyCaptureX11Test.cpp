@@ -21,7 +21,7 @@ using e2e::xdotool;
 using namespace std::chrono_literals;
 
 // Stored key codes of the physical keys these tests press.
-constexpr std::uint16_t kKey1 = 18, kKeyK = 40, kLeftShift = 56;
+constexpr std::uint16_t kKey1 = 18, kKeyK = 40, kKeyP = 35, kLeftShift = 56;
 
 std::string describe(const std::vector<CapturedKey>& keys) {
     std::string text;
@@ -134,6 +134,38 @@ TEST_F(KeyCaptureX11Test, NoGrabIsLeftWhicheverWayARecordingEnds) {
         if (recording.recorder) {
             EXPECT_EQ(recording.recorder->recordingState(), RecordingState::idle);
         }
+    }
+}
+
+// AltGr is no modifier of a shortcut: where the right Alt key is AltGr, the recorder
+// records the chord without it, as the chord is matched; where it is Alt, it is Alt.
+TEST_F(KeyCaptureX11Test, TheRecorderLeavesOutTheKeyThatIsAltGrInTheLayout) {
+    constexpr unsigned int kRightAlt = 108, kLeftSuper = 133, kP = 33;
+    struct Case {
+        const char* layout;
+        std::vector<unsigned int> keycodes;
+        KeyboardShortcut recorded;
+    };
+    const Case cases[] = {
+        {"us", {kRightAlt, kP}, KeyboardShortcut(kKeyP, kOptionModifier)},
+        {"de", {kRightAlt, kP}, KeyboardShortcut(kKeyP, 0)},
+        {"de", {kLeftSuper, kRightAlt, kP}, KeyboardShortcut(kKeyP, kControlModifier)},
+    };
+    TestEnvironment env;
+    ShortcutMatchingPause pause;
+    X11KeyCapture capture;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::string(each.layout) + ", " + each.recorded.displayString());
+        const e2e::KeyboardLayout layout(each.layout);
+        std::optional<KeyboardShortcut> recorded;
+        ShortcutRecorder recorder({capture, env.loop, pause},
+                                  [&](const std::optional<KeyboardShortcut>& shortcut) { recorded = shortcut; });
+        recorder.startRecording();
+        ASSERT_EQ(recorder.recordingState(), RecordingState::recording) << recorder.toolTip();
+
+        e2e::pressKeycodes(each.keycodes);
+        ASSERT_TRUE(waitUntil([&] { return recorded.has_value(); }, 5s));
+        EXPECT_EQ(recorded->displayString(), each.recorded.displayString());
     }
 }
 

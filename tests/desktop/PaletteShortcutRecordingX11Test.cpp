@@ -57,7 +57,7 @@ TEST(PaletteShortcutRecordingX11Test, ARecordedPaletteShortcutWorksAtOnceInOther
     FakeAppearance appearance;
     AppSettings settings{preferences, loop, appearance};
     X11SynthesizedKeys synthesized;
-    X11KeyMonitors monitors{synthesized};
+    X11KeyMonitors monitors{synthesized, loop};
     FakeWorkspace workspace;
     FakeAccessibilityTrust trust;
     KeystrokeSynthesisFlag synthesisFlag{loop};

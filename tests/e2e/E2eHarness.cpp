@@ -14,6 +14,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include "X11Ewmh.h"
 
@@ -52,6 +53,29 @@ QByteArray xdotool(const QStringList& arguments) {
     EXPECT_EQ(result.exitCode, 0) << "xdotool " << arguments.join(' ').toStdString() << ": "
                                   << result.output.toStdString();
     return result.output;
+}
+
+void pressKeycodes(const std::vector<unsigned int>& keycodes) {
+    const X11Display display;
+    Display* x = display.get();
+    for (const unsigned int keycode : keycodes) XTestFakeKeyEvent(x, keycode, True, CurrentTime);
+    for (auto keycode = keycodes.rbegin(); keycode != keycodes.rend(); ++keycode) {
+        XTestFakeKeyEvent(x, *keycode, False, CurrentTime);
+    }
+    XSync(x, False);
+}
+
+KeyboardLayout::KeyboardLayout(const QString& layout) {
+    const CommandResult query = runCommand("setxkbmap", {"-query"});
+    for (const QByteArray& line : query.output.split('\n')) {
+        if (line.startsWith("layout:")) previous_ = QString::fromUtf8(line.mid(7).trimmed());
+    }
+    EXPECT_FALSE(previous_.isEmpty()) << query.output.toStdString();
+    EXPECT_EQ(runCommand("setxkbmap", {"-layout", layout}).exitCode, 0);
+}
+
+KeyboardLayout::~KeyboardLayout() {
+    if (!previous_.isEmpty()) EXPECT_EQ(runCommand("setxkbmap", {"-layout", previous_}).exitCode, 0);
 }
 
 unsigned long activeWindow() {

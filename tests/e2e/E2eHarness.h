@@ -30,6 +30,24 @@ CommandResult runCommand(const QString& program, const QStringList& arguments);
 // xdotool on the test display; fails the current test when xdotool fails.
 QByteArray xdotool(const QStringList& arguments);
 
+// Presses the keys (X11 keycodes) one after the other and lets go of them in the reverse
+// order, through XTest: for a physical key that xdotool, which goes by keysym, may not
+// choose, such as the right Alt key as AltGr, whose keysym another key carries too.
+void pressKeycodes(const std::vector<unsigned int>& keycodes);
+
+// Sets the keyboard layout of the test display (setxkbmap) while it lives; the layout
+// before comes back after.
+class KeyboardLayout {
+public:
+    explicit KeyboardLayout(const QString& layout);
+    ~KeyboardLayout();
+    KeyboardLayout(const KeyboardLayout&) = delete;
+    KeyboardLayout& operator=(const KeyboardLayout&) = delete;
+
+private:
+    QString previous_;
+};
+
 // The X11 id of the active window, from the window manager; 0 when there is none.
 unsigned long activeWindow();
 // The title of a window; empty for none.

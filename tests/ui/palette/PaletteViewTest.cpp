@@ -91,7 +91,7 @@ protected:
     void finishInsertion() { env.loop.advance(2s); }
 
     X11SynthesizedKeys synthesized;
-    X11KeyMonitors monitors{synthesized};
+    X11KeyMonitors monitors{synthesized, env.loop};
     QtPaletteWindows windows;
     ServiceCoordinator coordinator{
         store, settings, {workspace, pasteboard, env.loop, env.uuids, env.clock}, [](const KeyboardShortcut& shortcut) {
