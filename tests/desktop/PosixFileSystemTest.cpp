@@ -80,6 +80,9 @@ const std::string kKnown = R"({"note": "AAAA"})";
 const std::string kTheirs = R"({"note": "BBBB"})";
 const std::string kOurs = R"({"note": "ours"})";
 
+// What the tests' merges write over another program's bytes: JSON, as every save writes.
+std::string mergeOf(const std::string& theirs) { return R"({"merged with": )" + theirs + "}"; }
+
 class PosixFileSystemTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -97,14 +100,14 @@ protected:
         fs::remove_all(directory);
     }
 
-    // Saves kOurs over the file read at start; another program's bytes are merged into "merged with <theirs>".
+    // Saves kOurs over the file read at start; another program's bytes are merged into mergeOf(theirs).
     FileSaveOutcome saveOverTheFileReadAtStart(const std::function<void()>& meanwhile) {
         SharedFile file(files, path, LogCategory::settings);
         file.readAtStart();
         meanwhile();
         return file.save([] { return kOurs; },
                          [](std::string theirs) {
-                             return MergeDecision{MergeDecision::Action::write, "merged with " + theirs};
+                             return MergeDecision{MergeDecision::Action::write, mergeOf(theirs)};
                          });
     }
 
@@ -136,7 +139,7 @@ TEST_F(PosixFileSystemTest, BytesWhoseDigestCannotBeComputedAreNeverTakenForThis
     const FileSaveOutcome outcome = saveOverTheFileReadAtStart([&] { renameOver(path, kTheirs); });
 
     EXPECT_EQ(outcome.state, State::merged) << outcome.reason;
-    EXPECT_EQ(contentsOf(path), "merged with " + kTheirs);
+    EXPECT_EQ(contentsOf(path), mergeOf(kTheirs));
 }
 
 TEST_F(PosixFileSystemTest, ASaveWhoseFolderCannotBeSyncedIsWrittenAndSaysSo) {
