@@ -50,6 +50,16 @@ std::string overruledText(const std::vector<MergeConflict>& conflicts) {
            ")";
 }
 
+std::string sharedSlotsText(const std::vector<MergeConflict>& shared) {
+    std::string slots;
+    for (const MergeConflict& prompt : shared) {
+        slots += (slots.empty() ? "\"" : "; \"") + prompt.title + "\": " + prompt.overruled;
+    }
+    return ", and its version put " + std::to_string(shared.size()) +
+           " prompt(s) on a quick slot another of its prompts held already; left each slot with that one (" + slots +
+           ")";
+}
+
 std::string deletedText(const MergeReport& report) {
     const std::string count = std::to_string(report.deleted.size());
     if (report.everyPromptDeleted) return ", deleting every prompt, " + count + " of them in this run's library";
@@ -71,14 +81,17 @@ void reportMerge(LibraryFile& file, const MergeReport& report) {
     if (report.empty()) return;
     // One copy for the merge: the other program's versions overruled, then this run's deleted.
     std::vector<Prompt> kept;
-    for (const MergeConflict& conflict : report.conflicts) {
-        if (conflict.theirs) kept.push_back(*conflict.theirs);
+    for (const auto* list : {&report.conflicts, &report.sharedSlots}) {
+        for (const MergeConflict& conflict : *list) {
+            if (conflict.theirs) kept.push_back(*conflict.theirs);
+        }
     }
     const std::size_t theirs = kept.size();
     kept.insert(kept.end(), report.deleted.begin(), report.deleted.end());
     std::string message = changedElsewhereAt(file.location());
     if (!report.deleted.empty()) message += deletedText(report);
     if (!report.conflicts.empty()) message += overruledText(report.conflicts);
+    if (!report.sharedSlots.empty()) message += sharedSlotsText(report.sharedSlots);
     if (!kept.empty()) message += keptCopy(file, kept, keptVersions(report, theirs));
     reportDataProblem(message, LogCategory::prompt);
 }

@@ -578,7 +578,10 @@ TEST_F(SharedLibraryTest, OfACopyThatKeptItsOriginalsIdThereTheOriginalKeepsTheI
             EXPECT_EQ(copy.usageCount, 0);
             EXPECT_EQ(copy.quickSlot, std::nullopt);
         }
-        EXPECT_TRUE(printed.contains("\"B copied elsewhere\": its quick slot 1, which this run gave \"B\""))
+        EXPECT_TRUE(
+            printed.contains("its version put 1 prompt(s) on a quick slot another of its prompts held already; "
+                             "left each slot with that one (\"B copied elsewhere\": quick slot 1, which \"B\" "
+                             "holds there too)"))
             << testing::PrintToString(printed.lines);
         EXPECT_TRUE(store->flushPendingSave());
     }
