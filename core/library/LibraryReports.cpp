@@ -40,24 +40,25 @@ std::string keptCopy(LibraryFile& file, const std::vector<Prompt>& prompts, cons
     return copy ? "; kept " + what + " in " + *copy : "; could not keep " + what + " (" + error + ")";
 }
 
-std::string overruledText(const std::vector<MergeConflict>& conflicts) {
-    std::string overruled;
-    for (const MergeConflict& conflict : conflicts) {
-        overruled += (overruled.empty() ? "\"" : "; \"") + conflict.title + "\": " + conflict.overruled;
+// "\"<title>\": <what>; ..." of each prompt.
+std::string eachPrompt(const std::vector<MergeConflict>& prompts) {
+    std::string text;
+    for (const MergeConflict& prompt : prompts) {
+        text += (text.empty() ? "\"" : "; \"") + prompt.title + "\": " + prompt.overruled;
     }
+    return text;
+}
+
+std::string overruledText(const std::vector<MergeConflict>& conflicts) {
     return ", and " + std::to_string(conflicts.size()) +
-           " prompt(s) changed here too; kept the versions made here, overruling the other program's (" + overruled +
-           ")";
+           " prompt(s) changed here too; kept the versions made here, overruling the other program's (" +
+           eachPrompt(conflicts) + ")";
 }
 
 std::string sharedSlotsText(const std::vector<MergeConflict>& shared) {
-    std::string slots;
-    for (const MergeConflict& prompt : shared) {
-        slots += (slots.empty() ? "\"" : "; \"") + prompt.title + "\": " + prompt.overruled;
-    }
     return ", and its version put " + std::to_string(shared.size()) +
-           " prompt(s) on a quick slot another of its prompts held already; left each slot with that one (" + slots +
-           ")";
+           " prompt(s) on a quick slot another of its prompts held already; left each slot with that one (" +
+           eachPrompt(shared) + ")";
 }
 
 std::string deletedText(const MergeReport& report) {
