@@ -122,8 +122,7 @@ private:
     void mergeBoth(const Prompt& our, const Prompt& their, const LibraryBase::Entry* base) {
         Prompt merged = their;
         // Without a base, which uses were made here is unknown: the larger count counts them all.
-        const std::int64_t baseUsageCount =
-            base != nullptr ? base->usageCount : std::min(their.usageCount, our.usageCount);
+        const std::int64_t baseUsageCount = base != nullptr ? base->usageCount : std::min(their.usageCount, our.usageCount);
         const auto overruled =
             mergeFields(merged, our, baseUsageCount, changedSince(base, our), changedSince(base, their));
         if (!overruled.empty()) conflict(our.title, joined(overruled), their);
@@ -393,8 +392,8 @@ MergeReport applyMerge(std::vector<Prompt>& library, MergedLibrary&& merged) {
             continue;
         }
         Prompt result = *change.merged;
-        const auto overruled = mergeFields(result, current, saved.usageCount, changedFrom(saved, current),
-                                           changedFrom(saved, *change.merged));
+        const auto overruled =
+            mergeFields(result, current, saved.usageCount, changedFrom(saved, current), changedFrom(saved, *change.merged));
         if (!overruled.empty())
             report.conflicts.push_back({current.title, joined(overruled), change.theirsAsWritten()});
         if (result.quickSlot && result.quickSlot != current.quickSlot) slotsFromThere.push_back(&change);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <atomic>
 
 #include <QByteArray>
 #include <chrono>
@@ -147,9 +147,9 @@ TEST_F(DiskLibraryFileTest, ALibraryEntryThatCannotBeDecodedExactlyIsLeftThereAn
 }
 
 // A save of `bytes` that writes them over another program's version too.
-LibraryFile::Save saveOf(
-    std::function<std::string()> produce, std::function<bool()> current = [] { return true; }) {
-    return {std::move(current), produce, [produce](std::string) { return MergeDecision{{}, produce()}; }, [](bool) {}};
+LibraryFile::Save saveOf(std::function<std::string()> produce, std::function<bool()> current = [] { return true; }) {
+    return {std::move(current), produce, [produce](std::string) { return MergeDecision{{}, produce()}; },
+            [](bool) {}};
 }
 
 using State = FileSaveOutcome::State;

@@ -108,46 +108,30 @@ TEST_F(LibraryMergeTest, EachFieldTakesTheSideThatChangedItAndOnlyTheSameFieldCh
         const char* name;
         Change theirs;
         Change ours;
-        std::vector<Shown> expected;         // A, B, C in that order unless said
+        std::vector<Shown> expected;  // A, B, C in that order unless said
         std::vector<std::string> conflicts;  // "<title>: <overruled>"
     } cases[] = {
-        {"a field changed there",
-         [](Library& l) { titled(l, "A").content = "Theirs"; },
-         [](Library&) {},
-         {{"A", "Theirs", false, {}, 5, 100, 0},
-          {"B", "B text", false, {}, 5, 100, 1},
-          {"C", "C text", false, 1, 5, 100, 2}},
+        {"a field changed there", [](Library& l) { titled(l, "A").content = "Theirs"; }, [](Library&) {},
+         {{"A", "Theirs", false, {}, 5, 100, 0}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
          {}},
-        {"a field changed here",
-         [](Library&) {},
+        {"a field changed here", [](Library&) {}, [](Library& l) { titled(l, "A").content = "Ours"; },
+         {{"A", "Ours", false, {}, 5, 100, 0}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {}},
+        {"different fields on each side", [](Library& l) { titled(l, "A").title = "A renamed there"; },
          [](Library& l) { titled(l, "A").content = "Ours"; },
-         {{"A", "Ours", false, {}, 5, 100, 0},
-          {"B", "B text", false, {}, 5, 100, 1},
+         {{"A renamed there", "Ours", false, {}, 5, 100, 0}, {"B", "B text", false, {}, 5, 100, 1},
           {"C", "C text", false, 1, 5, 100, 2}},
          {}},
-        {"different fields on each side",
-         [](Library& l) { titled(l, "A").title = "A renamed there"; },
-         [](Library& l) { titled(l, "A").content = "Ours"; },
-         {{"A renamed there", "Ours", false, {}, 5, 100, 0},
-          {"B", "B text", false, {}, 5, 100, 1},
-          {"C", "C text", false, 1, 5, 100, 2}},
-         {}},
-        {"the same field to the same value",
+        {"the same field to the same value", [](Library& l) { titled(l, "B").isFavorite = true; },
          [](Library& l) { titled(l, "B").isFavorite = true; },
-         [](Library& l) { titled(l, "B").isFavorite = true; },
-         {{"A", "A text", false, {}, 5, 100, 0},
-          {"B", "B text", true, {}, 5, 100, 1},
-          {"C", "C text", false, 1, 5, 100, 2}},
+         {{"A", "A text", false, {}, 5, 100, 0}, {"B", "B text", true, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
          {}},
-        {"the same field to different values",
-         [](Library& l) { titled(l, "B").content = "Theirs"; },
+        {"the same field to different values", [](Library& l) { titled(l, "B").content = "Theirs"; },
          [](Library& l) {
              titled(l, "B").content = "Ours";
              titled(l, "B").isFavorite = true;
          },
-         {{"A", "A text", false, {}, 5, 100, 0},
-          {"B", "Ours", true, {}, 5, 100, 1},
-          {"C", "C text", false, 1, 5, 100, 2}},
+         {{"A", "A text", false, {}, 5, 100, 0}, {"B", "Ours", true, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
          {"B: content"}},
         {"uses on both sides add up",
          [](Library& l) {
@@ -158,62 +142,43 @@ TEST_F(LibraryMergeTest, EachFieldTakesTheSideThatChangedItAndOnlyTheSameFieldCh
              titled(l, "A").usageCount = 6;
              titled(l, "A").lastUsedDate = Date{200};
          },
-         {{"A", "A text", false, {}, 8, 300, 0},
-          {"B", "B text", false, {}, 5, 100, 1},
-          {"C", "C text", false, 1, 5, 100, 2}},
+         {{"A", "A text", false, {}, 8, 300, 0}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
          {}},
-        {"a use here and an edit there",
-         [](Library& l) { titled(l, "A").title = "A renamed there"; },
+        {"a use here and an edit there", [](Library& l) { titled(l, "A").title = "A renamed there"; },
          [](Library& l) {
              titled(l, "A").usageCount = 6;
              titled(l, "A").lastUsedDate = Date{200};
          },
-         {{"A renamed there", "A text", false, {}, 6, 200, 0},
-          {"B", "B text", false, {}, 5, 100, 1},
+         {{"A renamed there", "A text", false, {}, 6, 200, 0}, {"B", "B text", false, {}, 5, 100, 1},
           {"C", "C text", false, 1, 5, 100, 2}},
          {}},
-        {"deleted there, used here",
-         [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "A"; }); },
+        {"deleted there, used here", [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "A"; }); },
          [](Library& l) { titled(l, "A").usageCount = 6; },
-         {{"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
-         {}},
-        {"deleted here, used there",
-         [](Library& l) { titled(l, "A").usageCount = 9; },
+         {{"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}}, {}},
+        {"deleted here, used there", [](Library& l) { titled(l, "A").usageCount = 9; },
          [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "A"; }); },
-         {{"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
-         {}},
-        {"deleted there, edited here",
-         [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "A"; }); },
+         {{"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}}, {}},
+        {"deleted there, edited here", [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "A"; }); },
          [](Library& l) { titled(l, "A").content = "Ours"; },
-         {{"A", "Ours", false, {}, 5, 100, 0},
-          {"B", "B text", false, {}, 5, 100, 1},
-          {"C", "C text", false, 1, 5, 100, 2}},
+         {{"A", "Ours", false, {}, 5, 100, 0}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
          {"A: its deletion, against this run's changes (content)"}},
-        {"deleted here, edited there",
-         [](Library& l) { titled(l, "A").content = "Theirs"; },
+        {"deleted here, edited there", [](Library& l) { titled(l, "A").content = "Theirs"; },
          [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "A"; }); },
          {{"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
          {"A: its changes (content), against this run's deletion"}},
-        {"a slot taken on both sides",
-         [](Library& l) { titled(l, "A").quickSlot = 2; },
+        {"a slot taken on both sides", [](Library& l) { titled(l, "A").quickSlot = 2; },
          [](Library& l) { titled(l, "B").quickSlot = 2; },
-         {{"A", "A text", false, {}, 5, 100, 0},
-          {"B", "B text", false, 2, 5, 100, 1},
-          {"C", "C text", false, 1, 5, 100, 2}},
+         {{"A", "A text", false, {}, 5, 100, 0}, {"B", "B text", false, 2, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
          {"A: its quick slot 2, which this run gave \"B\""}},
         {"a slot given there to a second prompt, the first keeping it there",
          [](Library& l) { titled(l, "A").quickSlot = 1; },
          [](Library& l) { titled(l, "A").content = "Ours"; },
-         {{"A", "Ours", false, {}, 5, 100, 0},
-          {"B", "B text", false, {}, 5, 100, 1},
-          {"C", "C text", false, 1, 5, 100, 2}},
+         {{"A", "Ours", false, {}, 5, 100, 0}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
          {"A: quick slot 1, which \"C\" holds there too"}},
         {"a number that is no quick slot, given on both sides",
          [](Library& l) { titled(l, "A").quickSlot = 42; },
          [](Library& l) { titled(l, "B").quickSlot = 42; },
-         {{"A", "A text", false, 42, 5, 100, 0},
-          {"B", "B text", false, 42, 5, 100, 1},
-          {"C", "C text", false, 1, 5, 100, 2}},
+         {{"A", "A text", false, 42, 5, 100, 0}, {"B", "B text", false, 42, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
          {}},
         {"order changed there, used here",
          [](Library& l) {
@@ -221,9 +186,7 @@ TEST_F(LibraryMergeTest, EachFieldTakesTheSideThatChangedItAndOnlyTheSameFieldCh
              titled(l, "C").displayOrder = 0;
          },
          [](Library& l) { titled(l, "A").usageCount = 6; },
-         {{"A", "A text", false, {}, 6, 100, 2},
-          {"B", "B text", false, {}, 5, 100, 1},
-          {"C", "C text", false, 1, 5, 100, 0}},
+         {{"A", "A text", false, {}, 6, 100, 2}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 0}},
          {}},
         {"a drag here and an edit there to the prompts it renumbers",
          [](Library& l) { titled(l, "B").content = "Theirs"; },
@@ -232,16 +195,12 @@ TEST_F(LibraryMergeTest, EachFieldTakesTheSideThatChangedItAndOnlyTheSameFieldCh
              titled(l, "A").displayOrder = 1;
              titled(l, "B").displayOrder = 2;
          },
-         {{"A", "A text", false, {}, 5, 100, 1},
-          {"B", "Theirs", false, {}, 5, 100, 2},
-          {"C", "C text", false, 1, 5, 100, 0}},
+         {{"A", "A text", false, {}, 5, 100, 1}, {"B", "Theirs", false, {}, 5, 100, 2}, {"C", "C text", false, 1, 5, 100, 0}},
          {}},
         {"order changed on both sides",
          [](Library& l) { titled(l, "A").displayOrder = 5; },
          [](Library& l) { titled(l, "A").displayOrder = 7; },
-         {{"A", "A text", false, {}, 5, 100, 7},
-          {"B", "B text", false, {}, 5, 100, 1},
-          {"C", "C text", false, 1, 5, 100, 2}},
+         {{"A", "A text", false, {}, 5, 100, 7}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
          {"A: order"}},
     };
     for (const auto& c : cases) {
@@ -312,11 +271,9 @@ TEST_F(LibraryMergeTest, AppliedToALibraryChangedSinceTheSaveTheChangesMadeMeanw
     std::erase_if(now, [](const Prompt& p) { return p.title == "B"; });
     const std::vector<MergeConflict> conflicts = applyMerge(now, MergedLibrary(merged)).conflicts;
 
-    EXPECT_EQ(shown(now),
-              (std::vector<Shown>{
-                  {"A renamed here", "Edited here meanwhile", false, {}, 5, 100, 0},
-                  {"C", "C text", false, 1, 8, 100, 2},
-                  {"Added there", "x", false, {}, 0, theirs.back().lastUsedDate.secondsSinceReferenceDate, 0}}));
+    EXPECT_EQ(shown(now), (std::vector<Shown>{{"A renamed here", "Edited here meanwhile", false, {}, 5, 100, 0},
+                                             {"C", "C text", false, 1, 8, 100, 2},
+                                             {"Added there", "x", false, {}, 0, theirs.back().lastUsedDate.secondsSinceReferenceDate, 0}}));
     ASSERT_EQ(conflicts.size(), 1u);
     EXPECT_EQ(conflicts[0].title, "A renamed here");
     EXPECT_EQ(conflicts[0].overruled, "content");
@@ -588,14 +545,12 @@ Library mergedThePlainWay(const Library& base, const Library& theirs, const Libr
             const bool changedHere = original == nullptr || !fieldEqual(field, our, *original);
             if (field != PromptField::uses && changedHere) copyField(field, result, our);
         }
-        const std::int64_t baseCount =
-            original != nullptr ? original->usageCount : std::min(our.usageCount, their->usageCount);
+        const std::int64_t baseCount = original != nullptr ? original->usageCount : std::min(our.usageCount, their->usageCount);
         result.usageCount = their->usageCount + std::max<std::int64_t>(0, our.usageCount - baseCount);
-        result.lastUsedDate =
-            std::max(their->lastUsedDate.secondsSinceReferenceDate, our.lastUsedDate.secondsSinceReferenceDate) ==
-                    our.lastUsedDate.secondsSinceReferenceDate
-                ? our.lastUsedDate
-                : their->lastUsedDate;
+        result.lastUsedDate = std::max(their->lastUsedDate.secondsSinceReferenceDate,
+                                       our.lastUsedDate.secondsSinceReferenceDate) == our.lastUsedDate.secondsSinceReferenceDate
+                                  ? our.lastUsedDate
+                                  : their->lastUsedDate;
         merged.push_back(result);
     }
     for (const Prompt& their : theirs) {

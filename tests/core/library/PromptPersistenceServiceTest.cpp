@@ -236,10 +236,8 @@ TEST_F(PromptPersistenceServiceTest, EveryFailedWriteIsReportedAndTold) {
     PrintedDataProblems printed;
     std::vector<bool> outcomes;
     env.libraryFile.writeFailure = "No space left on device";
-    persistence.savePrompts(promptsWithOrders({1}),
-                            [&](SaveOutcome outcome) { outcomes.push_back(outcome == SaveOutcome::written); });
-    persistence.savePrompts(promptsWithOrders({1}),
-                            [&](SaveOutcome outcome) { outcomes.push_back(outcome == SaveOutcome::written); });
+    persistence.savePrompts(promptsWithOrders({1}), [&](SaveOutcome outcome) { outcomes.push_back(outcome == SaveOutcome::written); });
+    persistence.savePrompts(promptsWithOrders({1}), [&](SaveOutcome outcome) { outcomes.push_back(outcome == SaveOutcome::written); });
     EXPECT_EQ(persistence.waitForWrites(), SaveOutcome::failed);
     env.loop.runUntilIdle();
     EXPECT_EQ(outcomes, (std::vector<bool>{false, false}));
@@ -247,8 +245,7 @@ TEST_F(PromptPersistenceServiceTest, EveryFailedWriteIsReportedAndTold) {
                                                       "quorvel: Could not save the prompt library to "
                                                       "memory:prompts.json: No space left on device"));
     env.libraryFile.writeFailure.reset();
-    persistence.savePrompts(promptsWithOrders({1}),
-                            [&](SaveOutcome outcome) { outcomes.push_back(outcome == SaveOutcome::written); });
+    persistence.savePrompts(promptsWithOrders({1}), [&](SaveOutcome outcome) { outcomes.push_back(outcome == SaveOutcome::written); });
     EXPECT_EQ(persistence.waitForWrites(), SaveOutcome::written);
     env.loop.runUntilIdle();
     EXPECT_EQ(outcomes.back(), true);

@@ -383,24 +383,14 @@ TEST_F(SharedLibraryTest, APromptChangedOnBothSidesKeepsThisRunsVersionAndOnlyWh
         const char* overruled;
         bool theirsKept;  // the other program deleted the prompt: nothing of it to keep
     } cases[] = {
-        {"edited on both sides",
-         [](Library& l) { titled(l, "B").title = "B theirs"; },
-         [](Library& l) { titled(l, "B").title = "B ours"; },
-         {"A", "B ours", "C", "D"},
-         "(\"B ours\": title)",
-         true},
-        {"deleted here, edited there",
-         [](Library& l) { titled(l, "B").content = "Theirs"; },
-         [](Library& l) { removeTitled(l, "B"); },
-         {"A", "C", "D"},
-         "(\"B\": its changes (content), against this run's deletion)",
-         true},
-        {"edited here, deleted there",
-         [](Library& l) { removeTitled(l, "B"); },
-         [](Library& l) { titled(l, "B").content = "Ours"; },
-         {"A", "B", "C", "D"},
-         "(\"B\": its deletion, against this run's changes (content))",
-         false},
+        {"edited on both sides", [](Library& l) { titled(l, "B").title = "B theirs"; },
+         [](Library& l) { titled(l, "B").title = "B ours"; }, {"A", "B ours", "C", "D"}, "(\"B ours\": title)", true},
+        {"deleted here, edited there", [](Library& l) { titled(l, "B").content = "Theirs"; },
+         [](Library& l) { removeTitled(l, "B"); }, {"A", "C", "D"},
+         "(\"B\": its changes (content), against this run's deletion)", true},
+        {"edited here, deleted there", [](Library& l) { removeTitled(l, "B"); },
+         [](Library& l) { titled(l, "B").content = "Ours"; }, {"A", "B", "C", "D"},
+         "(\"B\": its deletion, against this run's changes (content))", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,10 +416,9 @@ TEST_F(SharedLibraryTest, APromptChangedOnBothSidesKeepsThisRunsVersionAndOnlyWh
         }
         EXPECT_EQ(env.libraryFile.copies(), kept);
         ASSERT_EQ(printed.lines.size(), 1u);
-        EXPECT_TRUE(
-            printed.contains("1 prompt(s) changed here too; kept the versions made here, overruling the "
-                             "other program's " +
-                             std::string(c.overruled)))
+        EXPECT_TRUE(printed.contains("1 prompt(s) changed here too; kept the versions made here, overruling the "
+                                     "other program's " +
+                                     std::string(c.overruled)))
             << printed.lines[0];
         EXPECT_EQ(printed.contains("kept its versions of them in memory:prompts.json.conflict-1"), c.theirsKept);
         store->flushPendingSave();
