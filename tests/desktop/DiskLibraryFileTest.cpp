@@ -355,9 +355,10 @@ TEST_F(DiskLibraryFileTest, ALibraryRewrittenInPlaceWhileItLoadsKeepsItsNameAndI
 
 TEST_F(DiskLibraryFileTest, ALibraryBehindAByteOrderMarkKeepsEveryMemberWhetherReadAtStartOrMerged) {
     const fs::path path = folder / DiskLibraryFile::fileName;
-    Json synced = storedWithUnknownMembers(env, "Synced");
-    synced["x-sync"] = {{"rev", 3}, {"by", "phone"}};
-    const std::string stored = "\xEF\xBB\xBF" + dumpJson(Json::array({synced}));
+    // A member not modelled, spaced as its writer chose.
+    const std::string member = R"({"rev": 3, "by": "phone"})";
+    std::string stored = "\xEF\xBB\xBF" + dumpJson(Json::array({storedWithUnknownMembers(env, "Synced")}));
+    stored.insert(stored.find("[{") + 2, R"("x-sync": )" + member + ",");
     for (const bool atStart : {true, false}) {
         SCOPED_TRACE(atStart ? "read at start" : "renamed over the file and merged");
         writeInPlace(path, atStart ? stored : "[]");
@@ -375,7 +376,7 @@ TEST_F(DiskLibraryFileTest, ALibraryBehindAByteOrderMarkKeepsEveryMemberWhetherR
 
         const auto written = parseJson(contentsOf(path));
         ASSERT_TRUE(written) << contentsOf(path);
-        EXPECT_EQ(written->at(0).at("x-sync"), synced["x-sync"]);
+        EXPECT_NE(contentsOf(path).find(R"("x-sync":)" + member), std::string::npos) << "byte for byte";
         EXPECT_TRUE(printed.lines.empty()) << printed.lines.front();
         EXPECT_TRUE(keptAside().empty());
     }
