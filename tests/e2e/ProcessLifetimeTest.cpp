@@ -1,18 +1,22 @@
 // How the real program starts and ends: one instance per configuration folder, the
-// hang-up signal, the X server going away under it, and a FIFO where a stored file should be.
+// hang-up signal, the X server going away under it, a FIFO where a stored file should be,
+// a library behind a byte-order mark and one another program is still writing at start.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <chrono>
 #include <csignal>
 #include <iostream>
+#include <thread>
 
 #include <sys/stat.h>
 
 #include "E2eHarness.h"
 #include "common/Json.h"
+#include "support/InPlaceWriter.h"
 #include "support/QtWarningCheck.h"
 
 namespace quorvel::e2e {
@@ -100,6 +104,50 @@ TEST_F(ProcessLifetimeTest, LosingTheXServerEndsTheProgramWithStatusOneAndItsSet
     EXPECT_EQ(first.waitForExit(), 1);
     first.output();  // looked at while the warning is expected
     EXPECT_TRUE(parseJson(preferencesOf(first).toStdString()).has_value());
+}
+
+// A library of the user's: one prompt holding a member this version does not model.
+std::string librarySyncedElsewhere() {
+    std::string library = quickSlotOneLibrary("0B6A3C52-2F4E-4C5A-9C1D-7E2B8F9A1D34", "Mine", "my text");
+    library.insert(library.find("[{") + 2, R"("x-sync": {"rev": 3, "by": "phone"}, )");
+    return library;
+}
+
+// What the program left of the library it started on: the file parses, holds the
+// prompt with its member not modelled, and nothing was set aside or said.
+void expectTheLibraryKept(QuorvelProcess& quorvel) {
+    const QString folder = quorvel.configurationFolder();
+    QFile file(folder + "/prompts.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto library = parseJson(file.readAll().toStdString());
+    ASSERT_TRUE(library);
+    ASSERT_EQ(library->size(), 1u) << library->dump();
+    EXPECT_EQ(library->at(0).at("title"), "Mine");
+    EXPECT_EQ(library->at(0).at("x-sync"), Json::parse(R"({"rev": 3, "by": "phone"})"));
+    EXPECT_TRUE(QDir(folder).entryList({"*.unreadable-*"}, QDir::Files).isEmpty());
+    EXPECT_FALSE(quorvel.output().contains("quorvel: "));
+}
+
+TEST_F(ProcessLifetimeTest, ALibraryBehindAByteOrderMarkIsSavedWithEveryMember) {
+    first.seedLibraryFile("\xEF\xBB\xBF" + librarySyncedElsewhere());
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(first.waitUntilRunning());
+    // The first save, half a second after start-up, writes the library in this version's form.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(first.stop(), 0);
+    expectTheLibraryKept(first);
+}
+
+TEST_F(ProcessLifetimeTest, ALibraryAnotherProgramFinishesWritingJustAfterStartIsReadWhole) {
+    first.seedLibraryFile(librarySyncedElsewhere());
+    InPlaceWriter writer((first.configurationFolder() + "/prompts.json").toStdString(), librarySyncedElsewhere());
+    ASSERT_TRUE(first.start());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    writer.writeTheRest();
+    ASSERT_TRUE(first.waitUntilRunning());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(first.stop(), 0);
+    expectTheLibraryKept(first);
 }
 
 // A FIFO waits for a writer when it is opened for a blocking read: the program must start

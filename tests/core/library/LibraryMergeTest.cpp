@@ -62,19 +62,25 @@ TheirLibrary theirLibrary(const LibraryBase& base, const Library& prompts) {
 }
 
 // The library the merge makes of `ours`, the same whether written out or applied in memory.
-Library merge(const Library& base, const Library& theirs, const Library& ours, MergedLibrary* result = nullptr) {
+// `result`, when given, points into `merged`, the library merged.
+Library merge(const Library& base, const Library& theirs, const Library& ours, MergedLibrary* result = nullptr,
+              Library* merged = nullptr) {
     const LibraryBase digests(base);
-    MergedLibrary merged = mergeLibraries(digests, theirLibrary(digests, theirs), ours);
+    Library mine = ours;
+    Library& library = merged != nullptr ? (*merged = ours) : mine;
+    MergedLibrary made = mergeLibraries(digests, theirLibrary(digests, theirs), library);
     Library written;
-    for (const Prompt* prompt : mergedView(ours, merged)) written.push_back(*prompt);
+    for (const Prompt* prompt : mergedView(library, made)) written.push_back(*prompt);
     Library applied = ours;
-    EXPECT_TRUE(applyMerge(applied, MergedLibrary(merged)).empty());
+    EXPECT_TRUE(applyMerge(applied, MergedLibrary(made)).empty());
     EXPECT_EQ(applied, written);
-    // The fast road, for a library still the one merged.
-    Library appliedInPlace = ours;
-    applyMergeToTheLibraryMerged(appliedInPlace, MergedLibrary(merged));
-    EXPECT_EQ(appliedInPlace, written);
-    if (result != nullptr) *result = std::move(merged);
+    if (result != nullptr) {
+        *result = std::move(made);
+        return written;
+    }
+    // The fast road, for the very library merged.
+    applyMergeToTheLibraryMerged(library, std::move(made));
+    EXPECT_EQ(library, written);
     return written;
 }
 
@@ -164,11 +170,16 @@ TEST_F(LibraryMergeTest, EachFieldTakesTheSideThatChangedItAndOnlyTheSameFieldCh
          [](Library& l) { titled(l, "B").quickSlot = 2; },
          {{"A", "A text", false, {}, 5, 100, 0}, {"B", "B text", false, 2, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
          {"A: its quick slot 2, which this run gave \"B\""}},
-        {"a slot moved there from a prompt this run kept it on",
+        {"a slot given there to a second prompt, the first keeping it there",
          [](Library& l) { titled(l, "A").quickSlot = 1; },
          [](Library& l) { titled(l, "A").content = "Ours"; },
          {{"A", "Ours", false, {}, 5, 100, 0}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
-         {"A: its quick slot 1, which this run gave \"C\""}},
+         {"A: quick slot 1, which \"C\" holds there too"}},
+        {"a number that is no quick slot, given on both sides",
+         [](Library& l) { titled(l, "A").quickSlot = 42; },
+         [](Library& l) { titled(l, "B").quickSlot = 42; },
+         {{"A", "A text", false, 42, 5, 100, 0}, {"B", "B text", false, 42, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {}},
         {"order changed there, used here",
          [](Library& l) {
              titled(l, "A").displayOrder = 2;
@@ -203,15 +214,17 @@ TEST_F(LibraryMergeTest, EachFieldTakesTheSideThatChangedItAndOnlyTheSameFieldCh
         const Library result = merge(base, theirs, ours, &merged);
 
         EXPECT_EQ(shown(result), c.expected);
+        // Conflicts, then prompts there that lost a quick slot their version gave another one too.
         std::vector<std::string> conflicts;
-        for (const MergeConflict& conflict : merged.report.conflicts)
-            conflicts.push_back(conflict.title + ": " + conflict.overruled);
-        EXPECT_EQ(conflicts, c.conflicts);
-        for (const MergeConflict& conflict : merged.report.conflicts) {
-            if (conflict.theirs) {
-                EXPECT_TRUE(*conflict.theirs == titled(theirs, conflict.theirs->title));
+        for (const auto* list : {&merged.report.conflicts, &merged.report.sharedSlots}) {
+            for (const MergeConflict& conflict : *list) {
+                conflicts.push_back(conflict.title + ": " + conflict.overruled);
+                if (conflict.theirs) {
+                    EXPECT_TRUE(*conflict.theirs == titled(theirs, conflict.theirs->title));
+                }
             }
         }
+        EXPECT_EQ(conflicts, c.conflicts);
     }
 }
 
@@ -590,18 +603,22 @@ TEST_F(LibraryMergeTest, RandomChangesOnBothSidesMergeAsThePlainWayDoes) {
         };
         // Equal as prompts are: texts canonically, whatever form either side wrote them in.
         MergedLibrary result;
-        const Library merged = merge(original, theirs, ours, &result);
+        Library library;
+        const Library merged = merge(original, theirs, ours, &result, &library);
         const Library plain = mergedThePlainWay(original, theirs, ours);
         EXPECT_TRUE(merged == plain) << stored(merged) << "\n" << stored(plain);
 
         // The library changed where no change is counted (as while the store is made): a
-        // prompt put in front or taken out, or one appended. The fast road takes the merge
-        // as the full road does.
+        // prompt put in front or taken out, one appended, or one edited where it stands.
+        // The fast road takes the merge as the full road does.
         Library unseen = ours;
-        switch (random() % 3) {
+        switch (random() % 4) {
             case 0: unseen.insert(unseen.begin(), makePrompt(env, word(), word())); break;
             case 1:
                 if (!unseen.empty()) unseen.erase(unseen.begin());
+                break;
+            case 2:
+                for (Prompt& prompt : unseen) prompt.title += " edited here";
                 break;
             default: unseen.push_back(makePrompt(env, word(), word())); break;
         }
@@ -610,6 +627,9 @@ TEST_F(LibraryMergeTest, RandomChangesOnBothSidesMergeAsThePlainWayDoes) {
         Library inPlace = unseen;
         applyMergeToTheLibraryMerged(inPlace, MergedLibrary(result));
         EXPECT_TRUE(inPlace == byId) << stored(inPlace) << "\n" << stored(byId);
+        // The very library merged takes it prompt for prompt.
+        applyMergeToTheLibraryMerged(library, std::move(result));
+        EXPECT_TRUE(library == merged) << stored(library) << "\n" << stored(merged);
     }
 }
 

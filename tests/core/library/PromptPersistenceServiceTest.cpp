@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -408,6 +409,38 @@ TEST_F(PromptPersistenceServiceTest, MembersThisVersionDoesNotModelAreWrittenBac
     env.loop.runUntilIdle();
     EXPECT_EQ(parseJson(fileText()), stored);
     EXPECT_EQ(persistence.loadPrompts(), loaded);
+}
+
+TEST_F(PromptPersistenceServiceTest, ALibraryStillBeingWrittenAtStartIsReadOnceItsWriterFinishes) {
+    const std::vector<Prompt> prompts = promptsWithOrders({1, 2, 3});
+    const std::string whole = encodePrompts(prompts).text;
+    env.libraryFile.changeElsewhere(whole.substr(0, whole.size() / 2));
+    env.libraryFile.whilePaused = [&](std::chrono::milliseconds) { env.libraryFile.rewriteInPlace(whole); };
+
+    EXPECT_EQ(persistence.loadPrompts(), prompts);
+    EXPECT_TRUE(persistence.canSave());
+    EXPECT_TRUE(env.libraryFile.copies().empty()) << "nothing set aside";
+}
+
+TEST_F(PromptPersistenceServiceTest, MembersNotModelledBehindAByteOrderMarkAreWrittenBackUnchanged) {
+    const std::string byteOrderMark = "\xEF\xBB\xBF";
+    Json synced = storedWithUnknownMembers(env, "Synced");
+    synced["x-sync"] = {{"rev", 3}, {"by", "phone"}};
+    const Json stored = Json::array({synced});
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "read at start" : "renamed over the file and merged");
+        TestEnvironment fresh;
+        PromptPersistenceService service(fresh.preferences, fresh.libraryFile, fresh.uuids);
+        fresh.libraryFile.changeElsewhere(atStart ? byteOrderMark + dumpJson(stored) : "[]");
+        auto loaded = service.loadPrompts();
+        if (!atStart) fresh.libraryFile.changeElsewhere(byteOrderMark + dumpJson(stored));
+
+        service.savePrompts(loaded);
+        fresh.loop.runUntilIdle();
+
+        EXPECT_EQ(fresh.libraryFile.writesCarriedOut(), 1);
+        EXPECT_EQ(parseJson(fileText(fresh)), stored) << fileText(fresh);
+    }
 }
 
 TEST_F(PromptPersistenceServiceTest, UnknownValuesAreWrittenBackAsTheTextTheyWereReadAsAtEveryLevel) {
