@@ -59,9 +59,7 @@ std::vector<std::string> mergeFields(Prompt& merged, const Prompt& our, std::int
         copyField(field, merged, our);
     }
     merged.usageCount = withUses(merged.usageCount, usesSince(baseUsageCount, our.usageCount));
-    if (our.lastUsedDate.secondsSinceReferenceDate > merged.lastUsedDate.secondsSinceReferenceDate) {
-        merged.lastUsedDate = our.lastUsedDate;
-    }
+    merged.takeLastUse(our.lastUsedDate);
     return overruled;
 }
 
@@ -118,7 +116,8 @@ private:
     void mergeBoth(const Prompt& our, const Prompt& their, const LibraryBase::Entry* base) {
         Prompt merged = their;
         // Without a base, which uses were made here is unknown: the larger count counts them all.
-        const std::int64_t baseUsageCount = base != nullptr ? base->usageCount : std::min(their.usageCount, our.usageCount);
+        const std::int64_t baseUsageCount =
+            base != nullptr ? base->usageCount : std::min(their.usageCount, our.usageCount);
         const auto overruled =
             mergeFields(merged, our, baseUsageCount, changedSince(base, our), changedSince(base, their));
         if (!overruled.empty()) conflict(our.title, joined(overruled), their);
@@ -140,7 +139,8 @@ private:
         conflict(their.title, "its changes (" + joined(edited) + "), against this run's deletion", their);
     }
 
-    void change(const Prompt& our, std::optional<Prompt> merged, const Prompt* their = nullptr, bool slotIsOurs = true) {
+    void change(const Prompt& our, std::optional<Prompt> merged, const Prompt* their = nullptr,
+                bool slotIsOurs = true) {
         const bool kept = merged.has_value();
         std::optional<Prompt> theirs;
         if (their != nullptr && *their != *merged) theirs = *their;
@@ -178,7 +178,8 @@ private:
             }
         }
         for (auto& [slot, holders] : bySlot) {
-            const auto ours = std::find_if(holders.begin(), holders.end(), [](const Holder& h) { return h.slotIsOurs; });
+            const auto ours =
+                std::find_if(holders.begin(), holders.end(), [](const Holder& h) { return h.slotIsOurs; });
             if (holders.size() < 2 || ours == holders.end()) continue;
             const std::string keeper = ours->prompt->title;
             for (Holder& holder : holders) {
@@ -369,8 +370,8 @@ MergeReport applyMerge(std::vector<Prompt>& library, MergedLibrary&& merged) {
             continue;
         }
         Prompt result = *change.merged;
-        const auto overruled =
-            mergeFields(result, current, saved.usageCount, changedFrom(saved, current), changedFrom(saved, *change.merged));
+        const auto overruled = mergeFields(result, current, saved.usageCount, changedFrom(saved, current),
+                                           changedFrom(saved, *change.merged));
         if (!overruled.empty())
             report.conflicts.push_back({current.title, joined(overruled), change.theirsAsWritten()});
         if (result.quickSlot && result.quickSlot != current.quickSlot) slotsFromThere.push_back(&change);

@@ -136,6 +136,7 @@ public:
         if (side == Side::there) prompt.pendingThere = true;
     }
 
+    // Uses made at `date` by the clock of the side that made them: the last use is the latest date recorded.
     void use(Side side, Identity identity, std::int64_t count, double date) {
         ModelPrompt& prompt = prompts.at(identity);
         prompt.uses += count;

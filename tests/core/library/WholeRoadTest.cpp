@@ -179,7 +179,7 @@ protected:
         if (roll < 45) {
             store->recordUsage(prompt);
             note("here: pasted " + model.describe(identity));
-            model.use(Side::here, identity, 1, current(identity).lastUsedDate.secondsSinceReferenceDate);
+            model.use(Side::here, identity, 1, env.clock.now().secondsSinceReferenceDate);
         } else if (roll < 75) {
             editHere(prompt);
         } else if (roll < (crowded ? 75 : 88)) {
