@@ -30,9 +30,10 @@ class WatchedLibraryFile final : public LibraryFile {
 public:
     explicit WatchedLibraryFile(InMemoryLibraryFile& file) : file_(file) {}
 
-    // Told when a save put its library into the file, or a merge with another program's
-    // version (the bytes it merged).
-    std::function<void(const std::optional<std::string>& merged)> onWritten;
+    // Told the bytes of another program's version each time a save is to merge one, and
+    // when a save wrote the file (whether it merged such a version).
+    std::function<void(const std::string& theirs)> onShown;
+    std::function<void(bool merged)> onWritten;
     // Run once: right after the next merge read another program's version, before its result is written.
     std::function<void()> duringNextMerge;
     // Run once: right after the next save wrote the file, before the main loop hears of it.
@@ -48,16 +49,15 @@ public:
     std::optional<std::string> keepAside(std::string& error) override { return file_.keepAside(error); }
 
     void save(Save save, Completion done) override {
-        auto merged = std::make_shared<std::optional<std::string>>();
-        save.merge = [this, merged, merge = std::move(save.merge)](std::string theirs) {
-            *merged = theirs;
+        save.merge = [this, merge = std::move(save.merge)](std::string theirs) {
+            onShown(theirs);
             MergeDecision decision = merge(std::move(theirs));
             runOnce(duringNextMerge);
             return decision;
         };
-        save.written = [this, merged, written = std::move(save.written)](bool wasMerged) {
+        save.written = [this, written = std::move(save.written)](bool wasMerged) {
             written(wasMerged);
-            onWritten(wasMerged ? *merged : std::nullopt);
+            onWritten(wasMerged);
             runOnce(afterNextWrite);
         };
         file_.save(std::move(save), std::move(done));
@@ -104,13 +104,16 @@ constexpr std::size_t kCrowded = 16;
 class WholeRoadTest : public testing::Test {
 protected:
     WholeRoadTest() {
-        file.onWritten = [this](const std::optional<std::string>& merged) {
-            // The store may save what it read before it is built, with nothing merged.
-            static const std::vector<Prompt> none;
-            model.fileWritten(decodePrompts(env.libraryFile.bytes().value_or("[]")).prompts,
-                              store ? store->prompts.get() : none, merged);
-            // A save never writes over a version it did not look at: the other program's
-            // last one was merged, or held nothing new.
+        file.onShown = [this](const std::string& bytes) {
+            if (bytes != writtenThere) {
+                problems.push_back("a save was shown as the other program's version bytes it never wrote: " +
+                                   bytes.substr(0, 200));
+            }
+            shownTheirs = bytes == theirBytes;
+        };
+        // Its version is taken once the merge with it is written, unless it wrote another meanwhile.
+        file.onWritten = [this](bool merged) {
+            if (!merged || !std::exchange(shownTheirs, false)) return;
             theirsTaken = true;
             model.tookVersionThere();
         };
@@ -133,8 +136,7 @@ protected:
     void start() {
         for (int index = 0; index < 8; ++index) addThere();
         writeThere(Write::rename, theirs.dump(1) + "\n");
-        const std::vector<Prompt> read = decodePrompts(theirBytes).prompts;
-        model.fileWritten(read, read, std::nullopt);
+        // Read as the store is built.
         model.tookVersionThere();
         theirsTaken = true;
         env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), PromptStore::kDefaultsVersion);
@@ -304,9 +306,10 @@ protected:
             return;
         }
         theirs = std::move(*parsed);
-        // It drops what it cannot make sense of: a change of its own.
         for (Json& stored : theirs) {
-            if (stored.erase("x-odd") > 0) model[road::identityOf(stored)].pendingThere = true;
+            model.heldThere(road::identityOf(stored));
+            // It drops what it cannot make sense of: a change of its own.
+            if (stored.erase(road::kOddMember) > 0) model[road::identityOf(stored)].pendingThere = true;
         }
     }
 
@@ -412,6 +415,7 @@ protected:
             return model[road::identityOf(stored)].pendingThere;
         });
         if (!anyChanged && chance(4)) {
+            for (const Json& stored : theirs) model.deleteThere(road::identityOf(stored), road::fieldsOf(stored));
             theirs = Json::array();
             note("there: deleted every prompt");
         }
@@ -434,6 +438,7 @@ protected:
                                             : "gave a slot to")
                      << " " << model.describe(identity) << ";";
                 if (roll < deleteBelow) {
+                    model.deleteThere(identity, road::fieldsOf(*stored));
                     theirs.erase(theirs.begin() + (stored - &theirs[0]));
                 } else if (roll < 55) {
                     editThere(*stored);
@@ -451,7 +456,7 @@ protected:
             const std::string cut = bytes.substr(0, 1 + below(bytes.size() - 4));
             note("there: wrote " + std::to_string(cut.size()) + " of its " + std::to_string(bytes.size()) +
                  " bytes, the rest later");
-            writeThere(write, cut);
+            writeThere(write, cut, false);
             // Its own later writes wait until it has finished this one.
             const auto duringMerge = std::exchange(file.duringNextMerge, nullptr);
             const auto afterWrite = std::exchange(file.afterNextWrite, nullptr);
@@ -461,6 +466,7 @@ protected:
             file.afterNextWrite = afterWrite;
         }
         writeThere(write, bytes);
+        model.versionWrittenThere(theirs.empty());
         note("there: wrote its version (" + std::to_string(theirs.size()) + " prompts) " +
              (write == Write::rename ? "by rename" : "in place"));
     }
@@ -488,9 +494,13 @@ protected:
         return bytes;
     }
 
-    void writeThere(Write write, const std::string& bytes) {
-        theirsTaken = false;
-        theirBytes = bytes;
+    // Writes `bytes`, the version it made or (`whole` false) the first part of it.
+    void writeThere(Write write, const std::string& bytes, bool whole = true) {
+        if (whole) theirBytes = bytes;
+        shownTheirs = false;
+        // A version the file holds already, byte for byte, is nothing new to take.
+        if (bytes != env.libraryFile.bytes()) theirsTaken = false;
+        writtenThere = bytes;
         if (write == Write::rename || !env.libraryFile.bytes()) return env.libraryFile.changeElsewhere(bytes);
         env.libraryFile.rewriteInPlace(bytes, write == Write::inPlaceKeepingTheModificationTime);
     }
@@ -533,11 +543,14 @@ protected:
     std::mt19937_64 random;
     Identity lastIdentity = 0;
     unsigned long long lastTheirId = 0;
-    // The other program's version, as it last read or wrote it, and the bytes it last wrote.
+    // The other program's version, as it last read or wrote it, the bytes of the last
+    // version it wrote, and the bytes it last wrote (that version, or its first part).
     Json theirs = Json::array();
     std::string theirBytes;
-    // Whether the library took the version it last wrote.
+    std::string writtenThere;
+    // Whether the library took the version it last wrote, and whether a save under way was shown it.
     bool theirsTaken = true;
+    bool shownTheirs = false;
     std::vector<std::string> moves;
     std::vector<std::string> problems;
 };
