@@ -178,7 +178,9 @@ protected:
         const Prompt prompt = library[below(library.size())];
         const Identity identity = road::identityOf(prompt);
         if (!model.prompts.contains(identity)) return;  // observe() said so
-        if (roll < 45) {
+        if (roll < 45 && chance(15)) {
+            pasteWhileAMergeLands(identity);
+        } else if (roll < 45) {
             store->recordUsage(prompt);
             note("here: pasted " + model.describe(identity));
             model.use(Side::here, identity, 1, env.clock.now().secondsSinceReferenceDate);
@@ -191,6 +193,29 @@ protected:
             store->deletePrompt(prompt);
             model.deleteHere(identity);
         }
+    }
+
+    // A paste whose use is counted once its text is in place, while a save (another paste's)
+    // merges a version of the other program's, which at times deletes the prompt pasted.
+    void pasteWhileAMergeLands(Identity identity) {
+        env.loop.runUntilIdle();
+        const std::optional<Prompt> pasted = find(identity);
+        if (!pasted) return;
+        note("here: began pasting " + model.describe(identity));
+        writeAVersionThere(false, chance(60) ? std::optional(identity) : std::nullopt);
+        store->saveNow();
+        env.loop.advance(PromptStore::kSaveDelay);
+        observe();
+        store->recordUsage(*pasted);
+        model.use(Side::here, identity, 1, env.clock.now().secondsSinceReferenceDate);
+        note("here: pasted " + model.describe(identity) + ", the paste done");
+    }
+
+    std::optional<Prompt> find(Identity identity) {
+        for (const Prompt& prompt : store->prompts.get()) {
+            if (road::identityOf(prompt) == identity) return prompt;
+        }
+        return std::nullopt;
     }
 
     const Prompt& current(Identity identity) {
@@ -341,6 +366,18 @@ protected:
         model.add(Side::there, identity, prompt.id(), road::fieldsOf(prompt), 0, created.secondsSinceReferenceDate);
     }
 
+    // Deletes the prompt where it holds it as the library does.
+    void deleteThere(Identity identity) {
+        Json* stored = nullptr;
+        for (Json& each : theirs) {
+            if (road::identityOf(each) == identity) stored = &each;
+        }
+        if (stored == nullptr || sharesItsId(*stored) || model[identity].pendingThere) return;
+        note("there: deleted " + model.describe(identity));
+        model.deleteThere(identity, road::fieldsOf(*stored));
+        theirs.erase(theirs.begin() + (stored - &theirs[0]));
+    }
+
     void editThere(Json& stored) {
         const road::Fields before = road::fieldsOf(stored);
         switch (below(7)) {
@@ -363,7 +400,11 @@ protected:
 
     void useThere(Json& stored) {
         const auto uses = static_cast<std::int64_t>(1 + below(3));
-        const double date = env.clock.now().secondsSinceReferenceDate + 0.25;
+        // Its clock is ahead of this run's, by a quarter of a second up to a few seconds, and
+        // as this run does, it keeps a later last use.
+        const double date =
+            std::max(stored["lastUsedDate"].get<double>(),
+                     env.clock.now().secondsSinceReferenceDate + 0.25 * static_cast<double>(1 + below(12)));
         stored["usageCount"] = stored["usageCount"].get<std::int64_t>() + uses;
         stored["lastUsedDate"] = date;
         model.use(Side::there, road::identityOf(stored), uses, date);
@@ -408,9 +449,10 @@ protected:
     // A version made from the file: edits, uses, slots, additions, deletions and copies,
     // at times every prompt deleted, and odd bytes in what is written; `inTwoGoes`, at
     // times half written first, the rest after a while (not while a save is under way,
-    // which the main loop does not run during).
-    void writeAVersionThere(bool inTwoGoes = true) {
+    // which the main loop does not run during); `deleting`, a prompt it deletes if it may.
+    void writeAVersionThere(bool inTwoGoes = true, std::optional<Identity> deleting = std::nullopt) {
         readTheFile();
+        if (deleting) deleteThere(*deleting);
         const bool anyChanged = std::any_of(theirs.begin(), theirs.end(), [&](const Json& stored) {
             return model[road::identityOf(stored)].pendingThere;
         });
