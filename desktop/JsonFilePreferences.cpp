@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "PosixFileSystem.h"
-#include "common/Utf8.h"
 #include "foundation/LogService.h"
 
 namespace quorvel {
@@ -106,8 +105,8 @@ void JsonFilePreferences::load() {
 }
 
 JsonFilePreferences::ReadSettings JsonFilePreferences::readSettings(std::string bytes) {
-    std::string text = repairedUtf8(bytes);
-    const bool repaired = replaceLoneSurrogateEscapes(text) || !isValidUtf8(bytes);
+    bool repaired = false;
+    const std::string text = repairedJsonText(bytes, repaired);
     std::string problem;
     const auto parsed = parseJson(text, &problem);
     if (!parsed) return {"cannot be read as JSON (" + problem + ")"};

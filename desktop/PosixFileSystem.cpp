@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "ConfigurationFolder.h"
 
@@ -244,8 +245,12 @@ std::optional<FileSystem::Temporary> PosixFileSystem::writeTemporary(const fs::p
         return std::nullopt;
     }
     // Locked before anything else: another program's start removes only unlocked temporaries.
-    if (::flock(fd, LOCK_EX) == 0 && ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0) {
-        return std::optional<Temporary>(std::in_place, *this, temporary, fd);
+    struct stat written {};
+    if (::flock(fd, LOCK_EX) == 0 && ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0 &&
+        ::fstat(fd, &written) == 0) {
+        std::optional<Temporary> made(std::in_place, *this, temporary, fd);
+        made->version = versionOf(written);
+        return made;
     }
     error = systemError();
     ::close(fd);
@@ -253,24 +258,19 @@ std::optional<FileSystem::Temporary> PosixFileSystem::writeTemporary(const fs::p
     return std::nullopt;
 }
 
-std::optional<FileVersion> PosixFileSystem::renameOver(Temporary& temporary, const fs::path& target,
-                                                       std::string& error) {
+bool PosixFileSystem::renameOver(Temporary& temporary, const fs::path& target, std::string& error) {
     if (::rename(temporary.path.c_str(), target.c_str()) != 0) {
         error = systemError();
         discard(temporary);
-        return std::nullopt;
+        return false;
     }
-    // Taken after the rename, which sets the file's status-change time; the data is synced already.
-    struct stat written {};
-    const bool stated = ::fstat(temporary.handle, &written) == 0;
     ::close(temporary.handle);
     temporary.handle = -1;
     temporary.released = true;
     if (const std::string synced = syncDirectory(target.parent_path()); !synced.empty()) {
         error = "cannot sync the folder " + target.parent_path().string() + " (" + synced + ")";
     }
-    if (stated) return versionOf(written);
-    return look(target).version;
+    return true;
 }
 
 void PosixFileSystem::discard(Temporary& temporary) {
@@ -280,6 +280,8 @@ void PosixFileSystem::discard(Temporary& temporary) {
     temporary.handle = -1;
     ::unlink(temporary.path.c_str());
 }
+
+void PosixFileSystem::pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
 std::optional<ContentDigest> PosixFileSystem::digestOf(std::string_view bytes) const {
     ContentDigest digest{};

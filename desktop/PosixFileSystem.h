@@ -19,8 +19,7 @@ public:
     FileRead read(const std::filesystem::path& path) override;
     std::optional<Temporary> writeTemporary(const std::filesystem::path& target, std::string_view bytes,
                                             std::string_view marker, std::string& error) override;
-    std::optional<FileVersion> renameOver(Temporary& temporary, const std::filesystem::path& target,
-                                          std::string& error) override;
+    bool renameOver(Temporary& temporary, const std::filesystem::path& target, std::string& error) override;
     void discard(Temporary& temporary) override;
     void removeStaleTemporaries(const std::filesystem::path& target, std::string_view marker) override;
     std::optional<std::filesystem::path> link(const std::filesystem::path& file, std::string_view purpose,
@@ -28,6 +27,7 @@ public:
     std::optional<std::filesystem::path> writeCopy(const std::filesystem::path& file, std::string_view bytes,
                                                    std::string_view purpose, std::string& error) override;
     std::optional<ContentDigest> digestOf(std::string_view bytes) const override;
+    void pause(std::chrono::milliseconds duration) override;
 };
 
 }  // namespace quorvel

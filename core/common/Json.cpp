@@ -6,9 +6,17 @@
 #include <functional>
 #include <limits>
 
+#include "common/Utf8.h"
+
 namespace quorvel {
 
 namespace {
+
+// The parser skips a UTF-8 byte-order mark at the very front of a text.
+std::string_view withoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    return text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+}
 
 std::string_view trimmedJsonSpace(std::string_view text) {
     constexpr std::string_view kSpace = " \t\n\r";
@@ -232,6 +240,18 @@ std::optional<Json> parseJson(std::string_view text, std::string* problem) {
     return std::nullopt;
 }
 
+std::string repairedJsonText(std::string_view text, bool& repaired) {
+    std::string repairedText = repairedUtf8(text);
+    repaired = replaceLoneSurrogateEscapes(repairedText) || !isValidUtf8(text);
+    return repairedText;
+}
+
+bool parsesAsJson(std::string_view text) {
+    if (Json::accept(text)) return true;
+    const auto parsable = withOverflowedNumbersZeroed(text);
+    return parsable && Json::accept(parsable->text);
+}
+
 std::string dumpJson(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 std::map<std::string, std::string_view> jsonMemberTexts(std::string_view objectText) {
@@ -248,7 +268,7 @@ std::map<std::string, std::string_view> jsonMemberTexts(std::string_view objectT
 
 std::vector<std::string_view> jsonElementTexts(std::string_view arrayText) {
     std::vector<std::string_view> elements;
-    if (trimmedJsonSpace(arrayText).starts_with('[')) {
+    if (trimmedJsonSpace(withoutByteOrderMark(arrayText)).starts_with('[')) {
         walkOutermostChildren(arrayText, std::numeric_limits<int>::max(),
                               [&elements](std::string_view, std::string_view value) { elements.push_back(value); });
     }

@@ -61,6 +61,13 @@ std::optional<ParsableJson> withOverflowedNumbersZeroed(std::string_view text);
 // maxJsonNesting; `problem`, when given, then says which. A number beyond double range
 // reads as an infinity.
 std::optional<Json> parseJson(std::string_view text, std::string* problem = nullptr);
+// `text` as this program reads JSON: invalid UTF-8 and lone surrogate escapes replaced;
+// `repaired` tells whether there were any.
+std::string repairedJsonText(std::string_view text, bool& repaired);
+
+// Whether the parser reads `text` (a number beyond double range included), however deeply
+// it nests, without building its value.
+bool parsesAsJson(std::string_view text);
 // Serializes compactly; invalid UTF-8 in strings is replaced by U+FFFD instead of failing.
 std::string dumpJson(const Json& value);
 

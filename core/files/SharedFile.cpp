@@ -1,5 +1,8 @@
 #include "files/SharedFile.h"
 
+#include "common/Json.h"
+#include "files/RetryDelay.h"
+
 namespace quorvel {
 
 namespace fs = std::filesystem;
@@ -12,6 +15,10 @@ constexpr std::string_view kTemporaryMarker = ".saving-";
 // program goes on changing the file.
 constexpr int kLooksPerSave = 4;
 
+// Pauses at start while the file read does not parse and goes on changing: a writer that
+// finishes within the first two waits of a save's retries loses nothing.
+constexpr int kWaitsAtStart = 2;
+
 using State = FileSaveOutcome::State;
 
 FileSaveOutcome refused(std::string reason) { return FileSaveOutcome::endedAs(State::refused, std::move(reason)); }
@@ -20,6 +27,20 @@ FileSaveOutcome failed(std::string reason) { return FileSaveOutcome::endedAs(Sta
 
 bool isSameFile(const FileVersion& one, const FileVersion& other) {
     return one.exists && other.exists && one.device == other.device && one.inode == other.inode;
+}
+
+// `after` is `before` with only a second name made: the same file, its bytes and
+// modification time unchanged, its status-change time whatever the link made it.
+bool isOnlyLinkedSince(const FileVersion& before, const FileVersion& after) {
+    return isSameFile(before, after) && before.size == after.size && before.modifiedSeconds == after.modifiedSeconds &&
+           before.modifiedNanoseconds == after.modifiedNanoseconds;
+}
+
+// Bytes read that do not parse as JSON, even repaired as their readers repair them.
+bool isUnparsed(const FileRead& read) {
+    if (!read.error.empty() || parsesAsJson(read.bytes)) return false;
+    bool repaired = false;
+    return !parsesAsJson(repairedJsonText(read.bytes, repaired));
 }
 
 // A digest that could not be computed matches none.
@@ -39,12 +60,24 @@ SharedFile::SharedFile(FileSystem& files, fs::path file, LogCategory category)
 
 SharedFile::Read SharedFile::readAtStart() {
     if (!isReadOnly()) files_.removeStaleTemporaries(files_.finalTarget(file_), kTemporaryMarker);
-    FileRead read = files_.read(file_);
+    FileRead read = readOnceWritten();
     known_ = {};
     if (read.missing) return {};
     if (!read.error.empty()) return {Read::State::unreadable, {}, std::move(read.error)};
     known_ = {read.version, files_.digestOf(read.bytes)};
     return {Read::State::read, std::move(read.bytes), {}};
+}
+
+FileRead SharedFile::readOnceWritten() {
+    FileRead read = files_.read(file_);
+    // Waited for as a save waits for another program's version it cannot parse.
+    RetryDelay delay;
+    for (int wait = 0; wait < kWaitsAtStart && isUnparsed(read); ++wait) {
+        files_.pause(delay.next());
+        if (files_.look(file_).version == read.version) break;
+        read = files_.read(file_);
+    }
+    return read;
 }
 
 bool SharedFile::isReadOnly() const {
@@ -85,7 +118,8 @@ std::optional<fs::path> SharedFile::keepAside(std::string& error) {
     auto aside = files_.link(target, "unreadable", error);
     if (!aside) return std::nullopt;
     keptAside_ = KeptAside{files_.look(*aside).version, *aside};
-    ownLinks_.push_back({now, keptAside_->version});
+    // Another program's save between the look and the link is no change of ours.
+    if (isOnlyLinkedSince(now, keptAside_->version)) ownLinks_.push_back({now, keptAside_->version});
     return aside;
 }
 
@@ -166,6 +200,8 @@ std::optional<FileVersion> SharedFile::afterOwnLinks(FileVersion expected) const
 
 std::optional<FileSaveOutcome> SharedFile::write(const fs::path& target, const Content& ours, const FileLook& look,
                                                  const FileVersion& expected, bool removedElsewhere) {
+    // Whatever made them so, bytes that do not parse never replace the file.
+    if (!parsesAsJson(ours.bytes)) return refused("what it would write does not parse as JSON");
     sayOnceWhenHardLinked(target, look);
     std::string error;
     auto temporary = files_.writeTemporary(target, ours.bytes, kTemporaryMarker, error);
@@ -173,14 +209,17 @@ std::optional<FileSaveOutcome> SharedFile::write(const fs::path& target, const C
     // Checked as late as can be: the file is left to whoever changed it since, and the
     // temporary discarded.
     if (files_.look(target).version != expected) return std::nullopt;
-    const auto written = files_.renameOver(*temporary, target, error);
-    if (!written) return failed(error);
-    known_ = {*written, ours.digest};
+    // The version of the bytes written: the file's after the rename may already be another
+    // program's, which the next save then reads.
+    const FileVersion written = temporary->version;
+    if (!files_.renameOver(*temporary, target, error)) return failed(error);
+    known_ = {written, ours.digest};
     // The file holds the bytes, for this program and every other: the save is done, and
-    // what may not outlast a crash is said.
-    if (!error.empty()) {
+    // what may not outlast a crash is said, once until the folder is synced again.
+    if (!error.empty() && !folderSyncSaid_) {
         reportDataProblem("Saved " + target.string() + ", but " + error + ": a crash may undo the save", category_);
     }
+    folderSyncSaid_ = !error.empty();
     return savedAs(ours, removedElsewhere);
 }
 

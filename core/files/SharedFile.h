@@ -24,7 +24,8 @@ namespace quorvel {
 // time) other than the one known here is read: the bytes known here, or those about to be
 // saved, are no change (a touch, a copy with the same bytes); other bytes are another
 // program's, which the caller merges. A second name made here for the file is no change
-// either. Bytes are compared by their digest: no copy of the file is kept.
+// either. Bytes are compared by their digest: no copy of the file is kept. The files are
+// JSON text: a save never writes bytes that do not parse as JSON.
 class SharedFile {
 public:
     SharedFile(FileSystem& files, std::filesystem::path file, LogCategory category);
@@ -39,8 +40,10 @@ public:
     };
     // At start only: removes the temporary files an interrupted save left beside the final
     // target (those no program holds), unless the file is read-only; then reads the file.
-    // What it read, or no file when there was none or it could not be read, is the version
-    // known here.
+    // A file that does not parse as JSON and is still changing (another program still
+    // writing it) is waited for as a save waits for such a version (RetryDelay), twice at
+    // most, and read again; the caller decides about what is read in the end. What it read,
+    // or no file when there was none or it could not be read, is the version known here.
     Read readAtStart();
 
     // Whether the file (its final target) or that file's folder is read-only now.
@@ -99,6 +102,7 @@ private:
         FileVersion after;
     };
 
+    FileRead readOnceWritten();
     Content contentOf(std::string bytes, bool merged) const;
     static FileSaveOutcome savedAs(const Content& ours, bool removedElsewhere);
     std::optional<std::string> whyNotSaved(const std::filesystem::path& target) const;
@@ -121,6 +125,8 @@ private:
     // Second names made here since the last merge began.
     std::vector<OwnLink> ownLinks_;
     bool hardLinksSaid_ = false;
+    // A folder that could not be synced after the last save was said to be so.
+    bool folderSyncSaid_ = false;
 };
 
 // What a save does with another program's version that cannot be parsed yet, as while its

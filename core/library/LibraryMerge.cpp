@@ -384,12 +384,14 @@ MergeReport applyMerge(std::vector<Prompt>& library, MergedLibrary&& merged) {
 }
 
 MergeReport applyMergeToTheLibraryMerged(std::vector<Prompt>& library, MergedLibrary&& merged) {
-    const bool standsAsMerged =
+    // The very prompts the merge started from, where it left them: the same id at the same
+    // place may hold another version of the prompt.
+    const bool isTheLibraryMerged =
         std::all_of(merged.changes.begin(), merged.changes.end(), [&](const MergeChange& change) {
             return change.saved == nullptr ||
-                   (change.position < library.size() && library[change.position].id() == change.id);
+                   (change.position < library.size() && &library[change.position] == change.saved);
         });
-    if (!standsAsMerged) return applyMerge(library, std::move(merged));
+    if (!isTheLibraryMerged) return applyMerge(library, std::move(merged));
     std::vector<bool> deleted;
     for (MergeChange& change : merged.changes) {
         if (change.saved == nullptr) {

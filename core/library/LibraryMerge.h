@@ -131,9 +131,10 @@ std::vector<const Prompt*> mergedView(const std::vector<Prompt>& ours, const Mer
 // The merge's prompts are moved into the library.
 MergeReport applyMerge(std::vector<Prompt>& library, MergedLibrary&& merged);
 
-// Makes the merge's changes to `library`, which should still be the library it merged,
-// prompt for prompt: the same as applyMerge, without looking at a prompt it leaves as it
-// is. Where a prompt the merge changes no longer stands where it stood, it is applyMerge.
+// Makes the merge's changes to `library`, which should still be the very library it merged
+// (`ours` of mergeLibraries, unchanged since), prompt for prompt: the same as applyMerge,
+// without looking at a prompt it leaves as it is. Any other library, a copy of it included,
+// takes applyMerge.
 MergeReport applyMergeToTheLibraryMerged(std::vector<Prompt>& library, MergedLibrary&& merged);
 
 }  // namespace quorvel

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <utility>
 
-#include "common/Utf8.h"
 #include "library/JsonObjectReader.h"
 #include "library/UuidText.h"
 
@@ -230,8 +229,8 @@ DecodedLibrary decodePrompts(std::string_view text, const std::function<bool(con
     if (decodeParsed(decoding, text, text, nullptr, keep)) return decoded(std::move(decoding));
     // The parser refuses invalid UTF-8, lone surrogate escapes and numbers beyond double
     // range anywhere, so only text it refused needs looking at for them.
-    std::string repaired = repairedUtf8(text);
-    const bool repairedText = replaceLoneSurrogateEscapes(repaired) || !isValidUtf8(text);
+    bool repairedText = false;
+    const std::string repaired = repairedJsonText(text, repairedText);
     auto parsable = withOverflowedNumbersZeroed(repaired);
     if (!repairedText && !parsable) return unreadableLibrary("not valid JSON");
     const bool parsed = parsable ? decodeParsed(decoding, repaired, parsable->text, &parsable->overflowed, keep)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -67,6 +68,9 @@ public:
 
         std::filesystem::path path;
         int handle = -1;
+        // The file as written and synced, before its rename (which changes its status-change
+        // time): the version of these bytes, which no other program has written.
+        FileVersion version;
         // Renamed over its target or discarded: nothing is left to release.
         bool released = false;
 
@@ -89,12 +93,11 @@ public:
     // with the target's mode (0600 for a new one), its missing folders created 0700.
     virtual std::optional<Temporary> writeTemporary(const std::filesystem::path& target, std::string_view bytes,
                                                     std::string_view marker, std::string& error) = 0;
-    // Renames the temporary over `target` and syncs the folder: the new file's version,
-    // or none (`error` says why, and the temporary is released). When the folder could not
-    // be synced after the rename, the version is given and `error` says why: the file holds
-    // the new bytes, which a crash may yet undo.
-    virtual std::optional<FileVersion> renameOver(Temporary& temporary, const std::filesystem::path& target,
-                                                  std::string& error) = 0;
+    // Renames the temporary over `target` and syncs the folder: false when it could not be
+    // renamed (`error` says why, and the temporary is released). When the folder could not
+    // be synced after the rename, it answers true and `error` says why: the file holds the
+    // new bytes, which a crash may yet undo.
+    virtual bool renameOver(Temporary& temporary, const std::filesystem::path& target, std::string& error) = 0;
     // Closes and removes the temporary, and marks it released.
     virtual void discard(Temporary& temporary) = 0;
     // Removes the temporaries of `target` that no save still holds.
@@ -108,13 +111,20 @@ public:
                                                            std::string_view purpose, std::string& error) = 0;
     // None when it could not be computed: such bytes are the same as no others.
     virtual std::optional<ContentDigest> digestOf(std::string_view bytes) const = 0;
+    // Lets `duration` pass on this thread, for another program to go on writing a file: at
+    // start, before anything else waits on the file.
+    virtual void pause(std::chrono::milliseconds duration) = 0;
 };
 
 inline FileSystem::Temporary::Temporary(FileSystem& files, std::filesystem::path path, int handle)
     : path(std::move(path)), handle(handle), files_(&files) {}
 
 inline FileSystem::Temporary::Temporary(Temporary&& other) noexcept
-    : path(std::move(other.path)), handle(other.handle), released(other.released), files_(other.files_) {
+    : path(std::move(other.path)),
+      handle(other.handle),
+      version(other.version),
+      released(other.released),
+      files_(other.files_) {
     other.released = true;
 }
 

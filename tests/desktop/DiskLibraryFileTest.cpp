@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
 
 #include <QByteArray>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <thread>
 
 #include "DiskLibraryFile.h"
 #include "JsonFilePreferences.h"
@@ -16,6 +18,7 @@
 #include "support/FileContents.h"
 #include "support/InPlaceWriter.h"
 #include "support/NestedJson.h"
+#include "support/OutsideWrites.h"
 
 namespace quorvel {
 namespace {
@@ -144,9 +147,9 @@ TEST_F(DiskLibraryFileTest, ALibraryEntryThatCannotBeDecodedExactlyIsLeftThereAn
 }
 
 // A save of `bytes` that writes them over another program's version too.
-LibraryFile::Save saveOf(std::function<std::string()> produce, std::function<bool()> current = [] { return true; }) {
-    return {std::move(current), produce, [produce](std::string) { return MergeDecision{{}, produce()}; },
-            [](bool) {}};
+LibraryFile::Save saveOf(
+    std::function<std::string()> produce, std::function<bool()> current = [] { return true; }) {
+    return {std::move(current), produce, [produce](std::string) { return MergeDecision{{}, produce()}; }, [](bool) {}};
 }
 
 using State = FileSaveOutcome::State;
@@ -348,6 +351,65 @@ TEST_F(DiskLibraryFileTest, ALibraryRewrittenInPlaceWhileItLoadsKeepsItsNameAndI
             EXPECT_EQ(contentsOf(path), encodePrompts(defaults).text);
         }
     }
+}
+
+TEST_F(DiskLibraryFileTest, ALibraryBehindAByteOrderMarkKeepsEveryMemberWhetherReadAtStartOrMerged) {
+    const fs::path path = folder / DiskLibraryFile::fileName;
+    Json synced = storedWithUnknownMembers(env, "Synced");
+    synced["x-sync"] = {{"rev", 3}, {"by", "phone"}};
+    const std::string stored = "\xEF\xBB\xBF" + dumpJson(Json::array({synced}));
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "read at start" : "renamed over the file and merged");
+        writeInPlace(path, atStart ? stored : "[]");
+        PrintedDataProblems printed;
+        DiskLibraryFile file(env.loop, path);
+        PromptPersistenceService persistence(env.preferences, file, env.uuids);
+        std::vector<Prompt> prompts = persistence.loadPrompts();
+        if (!atStart) renameOver(path, stored);
+        // A use of a prompt, in the library read at start or merged.
+        if (atStart) ++prompts.at(0).usageCount;
+
+        persistence.savePrompts(prompts);
+        EXPECT_EQ(persistence.waitForWrites(), atStart ? SaveOutcome::written : SaveOutcome::merged);
+        env.loop.runUntilIdle();
+
+        const auto written = parseJson(contentsOf(path));
+        ASSERT_TRUE(written) << contentsOf(path);
+        EXPECT_EQ(written->at(0).at("x-sync"), synced["x-sync"]);
+        EXPECT_TRUE(printed.lines.empty()) << printed.lines.front();
+        EXPECT_TRUE(keptAside().empty());
+    }
+}
+
+// Another program writing `file` in place in two halves, the second a moment after `start` began reading.
+template <typename Start>
+void startWhileWritten(const fs::path& file, const std::string& text, Start start) {
+    writeInPlace(file, text);
+    InPlaceWriter writer(file, text);
+    auto finished = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        writer.writeTheRest();
+    });
+    start();
+    finished.wait();
+}
+
+TEST_F(DiskLibraryFileTest, BothFilesFinishedByTheirWritersSoonAfterStartAreReadWhole) {
+    PrintedDataProblems printed;
+    const std::vector<Prompt> users = library(200);
+    startWhileWritten(folder / DiskLibraryFile::fileName, encodePrompts(users).text, [&] {
+        DiskLibraryFile file(env.loop, folder / DiskLibraryFile::fileName);
+        PromptPersistenceService persistence(env.preferences, file, env.uuids);
+        EXPECT_EQ(persistence.loadPrompts(), users);
+    });
+    startWhileWritten(folder / "preferences.json", R"({"themeMode": "Dark", "hasCompletedOnboarding": true})", [&] {
+        JsonFilePreferences preferences(env.loop, folder / "preferences.json");
+        EXPECT_EQ(preferences.string("themeMode"), "Dark");
+        EXPECT_EQ(preferences.boolean("hasCompletedOnboarding"), true);
+    });
+
+    EXPECT_TRUE(printed.lines.empty()) << printed.lines.front();
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2) << "nothing kept aside";
 }
 
 }  // namespace

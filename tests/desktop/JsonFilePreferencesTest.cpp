@@ -187,6 +187,21 @@ TEST_F(JsonFilePreferencesTest, ConfigurationFolderFollowsXdgConfigHomeWhenItIsA
     }
 }
 
+TEST_F(JsonFilePreferencesTest, AFileBehindAByteOrderMarkIsReadAndWrittenBackWithEveryMember) {
+    writeFile(file,
+              "\xEF\xBB\xBF"
+              R"({"themeMode": "Dark", "x-sync": {"rev": 3, "by": "phone"}})");
+    JsonFilePreferences preferences(env.loop, file);
+    EXPECT_EQ(preferences.string("themeMode"), "Dark");
+
+    preferences.set("launchCount", std::int64_t{2});
+    ASSERT_TRUE(preferences.flush());
+
+    EXPECT_EQ(parseJson(contents(file)),
+              Json::parse(R"({"themeMode": "Dark", "x-sync": {"rev": 3, "by": "phone"}, "launchCount": 2})"));
+    EXPECT_TRUE(reported.empty()) << reported.front();
+}
+
 TEST_F(JsonFilePreferencesTest, InvalidUtf8IsRepairedAndTheOriginalKeptAside) {
     const std::string original = "{\"themeMode\": \"Dark\", \"note\": \"caf\xE9 \xF0\x9F\"}\n";
     writeFile(file, original);

@@ -12,6 +12,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "files/SharedFile.h"
 #include "support/FileContents.h"
@@ -24,6 +27,9 @@ namespace {
 std::atomic<bool> failCloseOfCopies{false};
 std::atomic<bool> failFolderSync{false};
 std::atomic<bool> failDigests{false};
+// Another program's bytes, written in place into the file a save renames its temporary
+// over, right after the rename (as one woken by it does).
+std::atomic<const std::string*> writeAfterRename{nullptr};
 
 // Names of the copies whose close fails.
 constexpr const char* kFailingCopyPurpose = "close-fails";
@@ -62,6 +68,18 @@ extern "C" int fsync(int fd) {
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
+extern "C" int rename(const char* from, const char* to) noexcept {
+    using Rename = int (*)(const char*, const char*);
+    static const auto next = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+    const int renamed = next(from, to);
+    const std::string* theirs = quorvel::writeAfterRename.load();
+    if (renamed == 0 && theirs != nullptr && std::string_view(from).find(".saving-") != std::string_view::npos) {
+        quorvel::writeAfterRename = nullptr;
+        quorvel::writeInPlace(to, *theirs);
+    }
+    return renamed;
+}
+
 extern "C" int EVP_Digest(const void* data, size_t count, unsigned char* md, unsigned int* size, const EVP_MD* type,
                           ENGINE* impl) {
     if (quorvel::failDigests.load()) return 0;
@@ -80,6 +98,9 @@ const std::string kKnown = R"({"note": "AAAA"})";
 const std::string kTheirs = R"({"note": "BBBB"})";
 const std::string kOurs = R"({"note": "ours"})";
 
+// What the tests' merges write over another program's bytes: JSON, as every save writes.
+std::string mergeOf(const std::string& theirs) { return R"({"merged with": )" + theirs + "}"; }
+
 class PosixFileSystemTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -93,18 +114,19 @@ protected:
     }
     void TearDown() override {
         failCloseOfCopies = failFolderSync = failDigests = false;
+        writeAfterRename = nullptr;
         setDataProblemOutput(nullptr);
         fs::remove_all(directory);
     }
 
-    // Saves kOurs over the file read at start; another program's bytes are merged into "merged with <theirs>".
+    // Saves kOurs over the file read at start; another program's bytes are merged into mergeOf(theirs).
     FileSaveOutcome saveOverTheFileReadAtStart(const std::function<void()>& meanwhile) {
         SharedFile file(files, path, LogCategory::settings);
         file.readAtStart();
         meanwhile();
         return file.save([] { return kOurs; },
                          [](std::string theirs) {
-                             return MergeDecision{MergeDecision::Action::write, "merged with " + theirs};
+                             return MergeDecision{MergeDecision::Action::write, mergeOf(theirs)};
                          });
     }
 
@@ -136,7 +158,7 @@ TEST_F(PosixFileSystemTest, BytesWhoseDigestCannotBeComputedAreNeverTakenForThis
     const FileSaveOutcome outcome = saveOverTheFileReadAtStart([&] { renameOver(path, kTheirs); });
 
     EXPECT_EQ(outcome.state, State::merged) << outcome.reason;
-    EXPECT_EQ(contentsOf(path), "merged with " + kTheirs);
+    EXPECT_EQ(contentsOf(path), mergeOf(kTheirs));
 }
 
 TEST_F(PosixFileSystemTest, ASaveWhoseFolderCannotBeSyncedIsWrittenAndSaysSo) {
@@ -148,6 +170,46 @@ TEST_F(PosixFileSystemTest, ASaveWhoseFolderCannotBeSyncedIsWrittenAndSaysSo) {
     EXPECT_EQ(reported, std::vector<std::string>{"quorvel: Saved " + path.string() + ", but cannot sync the folder " +
                                                  directory.string() + " (" + std::strerror(EIO) +
                                                  "): a crash may undo the save"});
+}
+
+TEST_F(PosixFileSystemTest, AWriteRightAfterTheRenameOfASaveIsMergedByTheNext) {
+    SharedFile file(files, path, LogCategory::settings);
+    file.readAtStart();
+    std::vector<std::string> mergedWith;
+    const auto save = [&](const std::string& ours) {
+        return file.save([&] { return ours; },
+                         [&](std::string theirs) {
+                             mergedWith.push_back(theirs);
+                             return MergeDecision{MergeDecision::Action::write, mergeOf(theirs)};
+                         });
+    };
+    writeAfterRename = &kTheirs;
+    ASSERT_EQ(save(kOurs).state, State::written);
+    ASSERT_EQ(writeAfterRename.load(), nullptr) << "written right after the rename";
+
+    EXPECT_EQ(save(R"({"note": "ours again"})").state, State::merged);
+    EXPECT_EQ(mergedWith, std::vector<std::string>{kTheirs});
+    EXPECT_EQ(contentsOf(path), mergeOf(kTheirs));
+}
+
+TEST_F(PosixFileSystemTest, AFolderThatCannotBeSyncedIsSaidOnceUntilItIsSyncedAgain) {
+    SharedFile file(files, path, LogCategory::settings);
+    file.readAtStart();
+    const auto save = [&](const std::string& ours, bool folderSyncFails) {
+        failFolderSync = folderSyncFails;
+        const FileSaveOutcome outcome = file.save([&] { return ours; }, [](std::string) { return MergeDecision{}; });
+        failFolderSync = false;
+        EXPECT_EQ(outcome.state, State::written);
+    };
+    const std::string said = "quorvel: Saved " + path.string() + ", but cannot sync the folder " + directory.string() +
+                             " (" + std::strerror(EIO) + "): a crash may undo the save";
+
+    save(R"({"save": 1})", true);
+    save(R"({"save": 2})", true);
+    EXPECT_EQ(reported, std::vector<std::string>{said});
+    save(R"({"save": 3})", false);
+    save(R"({"save": 4})", true);
+    EXPECT_EQ(reported, (std::vector<std::string>{said, said}));
 }
 
 TEST_F(PosixFileSystemTest, ATemporaryLetGoIsClosedAndRemoved) {

@@ -55,6 +55,9 @@ const std::string kKnown = R"({"note": "AAAA"})";
 const std::string kTheirs = R"({"note": "BBBB"})";
 const std::string kOurs = R"({"note": "ours"})";
 
+// What the tests' merges write over another program's bytes: JSON, as every save writes.
+std::string mergeOf(const std::string& theirs) { return R"({"merged with": )" + theirs + "}"; }
+
 // The bytes of the regular file at `file`, none when there is none (never opening anything else).
 std::optional<std::string> regularFileContents(const fs::path& file) {
     std::error_code error;
@@ -99,12 +102,12 @@ protected:
         reported.clear();
     }
 
-    // Saves `ours`; another program's bytes are merged by `action`, into "merged with <theirs>".
+    // Saves `ours`; another program's bytes are merged by `action`, into mergeOf(theirs).
     FileSaveOutcome save(MergeDecision::Action action = MergeDecision::Action::write, const std::string& ours = kOurs) {
         return file->save([&] { return ours; },
                           [&](std::string theirs) {
                               mergedWith.emplace_back(theirs);
-                              return MergeDecision{action, "merged with " + std::string(theirs)};
+                              return MergeDecision{action, mergeOf(theirs)};
                           });
     }
 
@@ -129,7 +132,7 @@ protected:
 
 TEST_F(SharedFileTest, ASaveFollowsWhatIsAtThePathAndGoesOnOnceAnObstacleIsGone) {
     const fs::path unmounted = directory / "unmounted";
-    const std::string merged = "merged with " + kTheirs;
+    const std::string merged = mergeOf(kTheirs);
     // What other programs leave at the path,
     const auto nothing = [] {};
     const auto touch = [&] { ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0); };
@@ -232,10 +235,9 @@ TEST_F(SharedFileTest, WhatTheMergeDecidesIsDoneAndAFileKeptAsideIsStillWritten)
         std::string holds;
         bool keptAside;
     } cases[] = {
-        {"write", MergeDecision::Action::write, State::merged, "merged with " + kTheirs, false},
+        {"write", MergeDecision::Action::write, State::merged, mergeOf(kTheirs), false},
         {"wait for the writer", MergeDecision::Action::waitForWriter, State::waitForWriter, kTheirs, false},
-        {"keep aside and write", MergeDecision::Action::keepAsideAndWrite, State::written, "merged with " + kTheirs,
-         true},
+        {"keep aside and write", MergeDecision::Action::keepAsideAndWrite, State::written, mergeOf(kTheirs), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,7 +268,7 @@ TEST_F(SharedFileTest, WhatAnotherProgramDoesWhileAVersionIsMergedIsNeverWritten
         std::optional<std::string> holds;
         bool removedElsewhere;
     } cases[] = {
-        {"saved again by rename", [&] { renameOver(path, later); }, {kTheirs, later}, "merged with " + later, false},
+        {"saved again by rename", [&] { renameOver(path, later); }, {kTheirs, later}, mergeOf(later), false},
         // The status-change time of the second name made here hides nothing done after it.
         {"kept aside here, then edited in place with the time put back",
          [&] {
@@ -275,9 +277,9 @@ TEST_F(SharedFileTest, WhatAnotherProgramDoesWhileAVersionIsMergedIsNeverWritten
              writeKeepingTheModificationTime(path, later);
          },
          {kTheirs, later},
-         "merged with " + later,
+         mergeOf(later),
          false},
-        {"removed", [&] { fs::remove(path); }, {kTheirs}, "merged with " + kTheirs, true},
+        {"removed", [&] { fs::remove(path); }, {kTheirs}, mergeOf(kTheirs), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,7 +291,7 @@ TEST_F(SharedFileTest, WhatAnotherProgramDoesWhileAVersionIsMergedIsNeverWritten
                        [&](std::string theirs) {
                            mergedWith.emplace_back(theirs);
                            if (mergedWith.size() == 1) c.meanwhile();
-                           return MergeDecision{MergeDecision::Action::write, "merged with " + std::string(theirs)};
+                           return MergeDecision{MergeDecision::Action::write, mergeOf(theirs)};
                        });
 
         EXPECT_EQ(outcome.state, State::merged) << "what is written is a merge";

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/FileSystem.h"
 
@@ -29,6 +33,16 @@ public:
     bool readOnly = false;
     // Temporaries renamed over a file.
     int renames = 0;
+    // What another program does once, right after a save renamed its temporary over a file
+    // (as one woken by the rename does).
+    std::function<void()> afterRename;
+    // What another program does once, just before a second name is made for a file: after
+    // the look that decided to make it.
+    std::function<void()> beforeLink;
+    // What other programs do while a pause lets time pass (a writer finishing a file),
+    // given how long it is; the pauses taken, in order.
+    std::function<void(std::chrono::milliseconds)> whilePaused;
+    std::vector<std::chrono::milliseconds> pauses;
 
     // The file's bytes; none while there is no file.
     std::optional<std::string> bytesAt(const std::filesystem::path& path) const {
@@ -108,17 +122,19 @@ public:
         const std::filesystem::path name = target.string() + std::string(marker) + std::to_string(++made_);
         names_[name] = newNode(std::string(bytes));
         temporaries_.insert(name);
-        return std::optional<Temporary>(std::in_place, *this, name, -1);
+        std::optional<Temporary> made(std::in_place, *this, name, -1);
+        made->version = versionOf(*names_[name]);
+        return made;
     }
 
-    std::optional<FileVersion> renameOver(Temporary& temporary, const std::filesystem::path& target,
-                                          std::string&) override {
+    bool renameOver(Temporary& temporary, const std::filesystem::path& target, std::string&) override {
         auto node = names_.at(temporary.path);
         discard(temporary);
         node->statusChanged = ++clock_;
         names_[target] = node;
         ++renames;
-        return versionOf(*node);
+        if (afterRename) std::exchange(afterRename, nullptr)();
+        return true;
     }
 
     void discard(Temporary& temporary) override {
@@ -140,6 +156,7 @@ public:
             error = *copyFailure;
             return std::nullopt;
         }
+        if (beforeLink) std::exchange(beforeLink, nullptr)();
         const auto node = names_.at(file);
         node->statusChanged = ++clock_;
         return nameBeside(file, purpose, node);
@@ -163,6 +180,11 @@ public:
             for (std::size_t index = 0; index < 8; ++index) digest[part * 8 + index] = (hash >> (8 * index)) & 0xFF;
         }
         return digest;
+    }
+
+    void pause(std::chrono::milliseconds duration) override {
+        pauses.push_back(duration);
+        if (whilePaused) whilePaused(duration);
     }
 
 private:

@@ -108,6 +108,16 @@ TEST(JsonTest, MembersKeepTheTextTheirValuesWereWrittenWith) {
     }
 }
 
+TEST(JsonTest, ElementsAndMembersAreFoundBehindAByteOrderMarkAsTheParserReadsThem) {
+    const std::string byteOrderMark = "\xEF\xBB\xBF";
+    const std::string array = byteOrderMark + R"([{"x-sync": {"rev": 3}}, 2])";
+    ASSERT_TRUE(parseJson(array));
+    EXPECT_EQ(jsonElementTexts(array), (std::vector<std::string_view>{R"({"x-sync": {"rev": 3}})", "2"}));
+    const std::string object = byteOrderMark + R"({"a": [1]})";
+    ASSERT_TRUE(parseJson(object));
+    EXPECT_EQ(jsonMemberTexts(object), (std::map<std::string, std::string_view>{{"a", "[1]"}}));
+}
+
 TEST(JsonTest, AnObjectWrittenFromMemberTextsReadsBackAsTheSameMembers) {
     const std::map<std::string, std::string> members = {
         {"b", "100000000000000000000000000000"}, {"a\"\n", "{\"x\": [1, 2]}"}, {"c", "\"text\""}};

@@ -62,19 +62,25 @@ TheirLibrary theirLibrary(const LibraryBase& base, const Library& prompts) {
 }
 
 // The library the merge makes of `ours`, the same whether written out or applied in memory.
-Library merge(const Library& base, const Library& theirs, const Library& ours, MergedLibrary* result = nullptr) {
+// `result`, when given, points into `merged`, the library merged.
+Library merge(const Library& base, const Library& theirs, const Library& ours, MergedLibrary* result = nullptr,
+              Library* merged = nullptr) {
     const LibraryBase digests(base);
-    MergedLibrary merged = mergeLibraries(digests, theirLibrary(digests, theirs), ours);
+    Library mine = ours;
+    Library& library = merged != nullptr ? (*merged = ours) : mine;
+    MergedLibrary made = mergeLibraries(digests, theirLibrary(digests, theirs), library);
     Library written;
-    for (const Prompt* prompt : mergedView(ours, merged)) written.push_back(*prompt);
+    for (const Prompt* prompt : mergedView(library, made)) written.push_back(*prompt);
     Library applied = ours;
-    EXPECT_TRUE(applyMerge(applied, MergedLibrary(merged)).empty());
+    EXPECT_TRUE(applyMerge(applied, MergedLibrary(made)).empty());
     EXPECT_EQ(applied, written);
-    // The fast road, for a library still the one merged.
-    Library appliedInPlace = ours;
-    applyMergeToTheLibraryMerged(appliedInPlace, MergedLibrary(merged));
-    EXPECT_EQ(appliedInPlace, written);
-    if (result != nullptr) *result = std::move(merged);
+    if (result != nullptr) {
+        *result = std::move(made);
+        return written;
+    }
+    // The fast road, for the very library merged.
+    applyMergeToTheLibraryMerged(library, std::move(made));
+    EXPECT_EQ(library, written);
     return written;
 }
 
@@ -102,30 +108,46 @@ TEST_F(LibraryMergeTest, EachFieldTakesTheSideThatChangedItAndOnlyTheSameFieldCh
         const char* name;
         Change theirs;
         Change ours;
-        std::vector<Shown> expected;  // A, B, C in that order unless said
+        std::vector<Shown> expected;         // A, B, C in that order unless said
         std::vector<std::string> conflicts;  // "<title>: <overruled>"
     } cases[] = {
-        {"a field changed there", [](Library& l) { titled(l, "A").content = "Theirs"; }, [](Library&) {},
-         {{"A", "Theirs", false, {}, 5, 100, 0}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
-         {}},
-        {"a field changed here", [](Library&) {}, [](Library& l) { titled(l, "A").content = "Ours"; },
-         {{"A", "Ours", false, {}, 5, 100, 0}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
-         {}},
-        {"different fields on each side", [](Library& l) { titled(l, "A").title = "A renamed there"; },
-         [](Library& l) { titled(l, "A").content = "Ours"; },
-         {{"A renamed there", "Ours", false, {}, 5, 100, 0}, {"B", "B text", false, {}, 5, 100, 1},
+        {"a field changed there",
+         [](Library& l) { titled(l, "A").content = "Theirs"; },
+         [](Library&) {},
+         {{"A", "Theirs", false, {}, 5, 100, 0},
+          {"B", "B text", false, {}, 5, 100, 1},
           {"C", "C text", false, 1, 5, 100, 2}},
          {}},
-        {"the same field to the same value", [](Library& l) { titled(l, "B").isFavorite = true; },
-         [](Library& l) { titled(l, "B").isFavorite = true; },
-         {{"A", "A text", false, {}, 5, 100, 0}, {"B", "B text", true, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+        {"a field changed here",
+         [](Library&) {},
+         [](Library& l) { titled(l, "A").content = "Ours"; },
+         {{"A", "Ours", false, {}, 5, 100, 0},
+          {"B", "B text", false, {}, 5, 100, 1},
+          {"C", "C text", false, 1, 5, 100, 2}},
          {}},
-        {"the same field to different values", [](Library& l) { titled(l, "B").content = "Theirs"; },
+        {"different fields on each side",
+         [](Library& l) { titled(l, "A").title = "A renamed there"; },
+         [](Library& l) { titled(l, "A").content = "Ours"; },
+         {{"A renamed there", "Ours", false, {}, 5, 100, 0},
+          {"B", "B text", false, {}, 5, 100, 1},
+          {"C", "C text", false, 1, 5, 100, 2}},
+         {}},
+        {"the same field to the same value",
+         [](Library& l) { titled(l, "B").isFavorite = true; },
+         [](Library& l) { titled(l, "B").isFavorite = true; },
+         {{"A", "A text", false, {}, 5, 100, 0},
+          {"B", "B text", true, {}, 5, 100, 1},
+          {"C", "C text", false, 1, 5, 100, 2}},
+         {}},
+        {"the same field to different values",
+         [](Library& l) { titled(l, "B").content = "Theirs"; },
          [](Library& l) {
              titled(l, "B").content = "Ours";
              titled(l, "B").isFavorite = true;
          },
-         {{"A", "A text", false, {}, 5, 100, 0}, {"B", "Ours", true, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {{"A", "A text", false, {}, 5, 100, 0},
+          {"B", "Ours", true, {}, 5, 100, 1},
+          {"C", "C text", false, 1, 5, 100, 2}},
          {"B: content"}},
         {"uses on both sides add up",
          [](Library& l) {
@@ -136,38 +158,55 @@ TEST_F(LibraryMergeTest, EachFieldTakesTheSideThatChangedItAndOnlyTheSameFieldCh
              titled(l, "A").usageCount = 6;
              titled(l, "A").lastUsedDate = Date{200};
          },
-         {{"A", "A text", false, {}, 8, 300, 0}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {{"A", "A text", false, {}, 8, 300, 0},
+          {"B", "B text", false, {}, 5, 100, 1},
+          {"C", "C text", false, 1, 5, 100, 2}},
          {}},
-        {"a use here and an edit there", [](Library& l) { titled(l, "A").title = "A renamed there"; },
+        {"a use here and an edit there",
+         [](Library& l) { titled(l, "A").title = "A renamed there"; },
          [](Library& l) {
              titled(l, "A").usageCount = 6;
              titled(l, "A").lastUsedDate = Date{200};
          },
-         {{"A renamed there", "A text", false, {}, 6, 200, 0}, {"B", "B text", false, {}, 5, 100, 1},
+         {{"A renamed there", "A text", false, {}, 6, 200, 0},
+          {"B", "B text", false, {}, 5, 100, 1},
           {"C", "C text", false, 1, 5, 100, 2}},
          {}},
-        {"deleted there, used here", [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "A"; }); },
-         [](Library& l) { titled(l, "A").usageCount = 6; },
-         {{"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}}, {}},
-        {"deleted here, used there", [](Library& l) { titled(l, "A").usageCount = 9; },
+        {"deleted there, used here",
          [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "A"; }); },
-         {{"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}}, {}},
-        {"deleted there, edited here", [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "A"; }); },
+         [](Library& l) { titled(l, "A").usageCount = 6; },
+         {{"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {}},
+        {"deleted here, used there",
+         [](Library& l) { titled(l, "A").usageCount = 9; },
+         [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "A"; }); },
+         {{"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {}},
+        {"deleted there, edited here",
+         [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "A"; }); },
          [](Library& l) { titled(l, "A").content = "Ours"; },
-         {{"A", "Ours", false, {}, 5, 100, 0}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {{"A", "Ours", false, {}, 5, 100, 0},
+          {"B", "B text", false, {}, 5, 100, 1},
+          {"C", "C text", false, 1, 5, 100, 2}},
          {"A: its deletion, against this run's changes (content)"}},
-        {"deleted here, edited there", [](Library& l) { titled(l, "A").content = "Theirs"; },
+        {"deleted here, edited there",
+         [](Library& l) { titled(l, "A").content = "Theirs"; },
          [](Library& l) { std::erase_if(l, [](const Prompt& p) { return p.title == "A"; }); },
          {{"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
          {"A: its changes (content), against this run's deletion"}},
-        {"a slot taken on both sides", [](Library& l) { titled(l, "A").quickSlot = 2; },
+        {"a slot taken on both sides",
+         [](Library& l) { titled(l, "A").quickSlot = 2; },
          [](Library& l) { titled(l, "B").quickSlot = 2; },
-         {{"A", "A text", false, {}, 5, 100, 0}, {"B", "B text", false, 2, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {{"A", "A text", false, {}, 5, 100, 0},
+          {"B", "B text", false, 2, 5, 100, 1},
+          {"C", "C text", false, 1, 5, 100, 2}},
          {"A: its quick slot 2, which this run gave \"B\""}},
         {"a slot moved there from a prompt this run kept it on",
          [](Library& l) { titled(l, "A").quickSlot = 1; },
          [](Library& l) { titled(l, "A").content = "Ours"; },
-         {{"A", "Ours", false, {}, 5, 100, 0}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {{"A", "Ours", false, {}, 5, 100, 0},
+          {"B", "B text", false, {}, 5, 100, 1},
+          {"C", "C text", false, 1, 5, 100, 2}},
          {"A: its quick slot 1, which this run gave \"C\""}},
         {"order changed there, used here",
          [](Library& l) {
@@ -175,7 +214,9 @@ TEST_F(LibraryMergeTest, EachFieldTakesTheSideThatChangedItAndOnlyTheSameFieldCh
              titled(l, "C").displayOrder = 0;
          },
          [](Library& l) { titled(l, "A").usageCount = 6; },
-         {{"A", "A text", false, {}, 6, 100, 2}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 0}},
+         {{"A", "A text", false, {}, 6, 100, 2},
+          {"B", "B text", false, {}, 5, 100, 1},
+          {"C", "C text", false, 1, 5, 100, 0}},
          {}},
         {"a drag here and an edit there to the prompts it renumbers",
          [](Library& l) { titled(l, "B").content = "Theirs"; },
@@ -184,12 +225,16 @@ TEST_F(LibraryMergeTest, EachFieldTakesTheSideThatChangedItAndOnlyTheSameFieldCh
              titled(l, "A").displayOrder = 1;
              titled(l, "B").displayOrder = 2;
          },
-         {{"A", "A text", false, {}, 5, 100, 1}, {"B", "Theirs", false, {}, 5, 100, 2}, {"C", "C text", false, 1, 5, 100, 0}},
+         {{"A", "A text", false, {}, 5, 100, 1},
+          {"B", "Theirs", false, {}, 5, 100, 2},
+          {"C", "C text", false, 1, 5, 100, 0}},
          {}},
         {"order changed on both sides",
          [](Library& l) { titled(l, "A").displayOrder = 5; },
          [](Library& l) { titled(l, "A").displayOrder = 7; },
-         {{"A", "A text", false, {}, 5, 100, 7}, {"B", "B text", false, {}, 5, 100, 1}, {"C", "C text", false, 1, 5, 100, 2}},
+         {{"A", "A text", false, {}, 5, 100, 7},
+          {"B", "B text", false, {}, 5, 100, 1},
+          {"C", "C text", false, 1, 5, 100, 2}},
          {"A: order"}},
     };
     for (const auto& c : cases) {
@@ -258,9 +303,11 @@ TEST_F(LibraryMergeTest, AppliedToALibraryChangedSinceTheSaveTheChangesMadeMeanw
     std::erase_if(now, [](const Prompt& p) { return p.title == "B"; });
     const std::vector<MergeConflict> conflicts = applyMerge(now, MergedLibrary(merged)).conflicts;
 
-    EXPECT_EQ(shown(now), (std::vector<Shown>{{"A renamed here", "Edited here meanwhile", false, {}, 5, 100, 0},
-                                             {"C", "C text", false, 1, 8, 100, 2},
-                                             {"Added there", "x", false, {}, 0, theirs.back().lastUsedDate.secondsSinceReferenceDate, 0}}));
+    EXPECT_EQ(shown(now),
+              (std::vector<Shown>{
+                  {"A renamed here", "Edited here meanwhile", false, {}, 5, 100, 0},
+                  {"C", "C text", false, 1, 8, 100, 2},
+                  {"Added there", "x", false, {}, 0, theirs.back().lastUsedDate.secondsSinceReferenceDate, 0}}));
     ASSERT_EQ(conflicts.size(), 1u);
     EXPECT_EQ(conflicts[0].title, "A renamed here");
     EXPECT_EQ(conflicts[0].overruled, "content");
@@ -532,12 +579,14 @@ Library mergedThePlainWay(const Library& base, const Library& theirs, const Libr
             const bool changedHere = original == nullptr || !fieldEqual(field, our, *original);
             if (field != PromptField::uses && changedHere) copyField(field, result, our);
         }
-        const std::int64_t baseCount = original != nullptr ? original->usageCount : std::min(our.usageCount, their->usageCount);
+        const std::int64_t baseCount =
+            original != nullptr ? original->usageCount : std::min(our.usageCount, their->usageCount);
         result.usageCount = their->usageCount + std::max<std::int64_t>(0, our.usageCount - baseCount);
-        result.lastUsedDate = std::max(their->lastUsedDate.secondsSinceReferenceDate,
-                                       our.lastUsedDate.secondsSinceReferenceDate) == our.lastUsedDate.secondsSinceReferenceDate
-                                  ? our.lastUsedDate
-                                  : their->lastUsedDate;
+        result.lastUsedDate =
+            std::max(their->lastUsedDate.secondsSinceReferenceDate, our.lastUsedDate.secondsSinceReferenceDate) ==
+                    our.lastUsedDate.secondsSinceReferenceDate
+                ? our.lastUsedDate
+                : their->lastUsedDate;
         merged.push_back(result);
     }
     for (const Prompt& their : theirs) {
@@ -590,18 +639,22 @@ TEST_F(LibraryMergeTest, RandomChangesOnBothSidesMergeAsThePlainWayDoes) {
         };
         // Equal as prompts are: texts canonically, whatever form either side wrote them in.
         MergedLibrary result;
-        const Library merged = merge(original, theirs, ours, &result);
+        Library library;
+        const Library merged = merge(original, theirs, ours, &result, &library);
         const Library plain = mergedThePlainWay(original, theirs, ours);
         EXPECT_TRUE(merged == plain) << stored(merged) << "\n" << stored(plain);
 
         // The library changed where no change is counted (as while the store is made): a
-        // prompt put in front or taken out, or one appended. The fast road takes the merge
-        // as the full road does.
+        // prompt put in front or taken out, one appended, or one edited where it stands.
+        // The fast road takes the merge as the full road does.
         Library unseen = ours;
-        switch (random() % 3) {
+        switch (random() % 4) {
             case 0: unseen.insert(unseen.begin(), makePrompt(env, word(), word())); break;
             case 1:
                 if (!unseen.empty()) unseen.erase(unseen.begin());
+                break;
+            case 2:
+                for (Prompt& prompt : unseen) prompt.title += " edited here";
                 break;
             default: unseen.push_back(makePrompt(env, word(), word())); break;
         }
@@ -610,6 +663,9 @@ TEST_F(LibraryMergeTest, RandomChangesOnBothSidesMergeAsThePlainWayDoes) {
         Library inPlace = unseen;
         applyMergeToTheLibraryMerged(inPlace, MergedLibrary(result));
         EXPECT_TRUE(inPlace == byId) << stored(inPlace) << "\n" << stored(byId);
+        // The very library merged takes it prompt for prompt.
+        applyMergeToTheLibraryMerged(library, std::move(result));
+        EXPECT_TRUE(library == merged) << stored(library) << "\n" << stored(merged);
     }
 }
 

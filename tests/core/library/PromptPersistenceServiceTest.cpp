@@ -235,8 +235,10 @@ TEST_F(PromptPersistenceServiceTest, EveryFailedWriteIsReportedAndTold) {
     PrintedDataProblems printed;
     std::vector<bool> outcomes;
     env.libraryFile.writeFailure = "No space left on device";
-    persistence.savePrompts(promptsWithOrders({1}), [&](SaveOutcome outcome) { outcomes.push_back(outcome == SaveOutcome::written); });
-    persistence.savePrompts(promptsWithOrders({1}), [&](SaveOutcome outcome) { outcomes.push_back(outcome == SaveOutcome::written); });
+    persistence.savePrompts(promptsWithOrders({1}),
+                            [&](SaveOutcome outcome) { outcomes.push_back(outcome == SaveOutcome::written); });
+    persistence.savePrompts(promptsWithOrders({1}),
+                            [&](SaveOutcome outcome) { outcomes.push_back(outcome == SaveOutcome::written); });
     EXPECT_EQ(persistence.waitForWrites(), SaveOutcome::failed);
     env.loop.runUntilIdle();
     EXPECT_EQ(outcomes, (std::vector<bool>{false, false}));
@@ -244,7 +246,8 @@ TEST_F(PromptPersistenceServiceTest, EveryFailedWriteIsReportedAndTold) {
                                                       "quorvel: Could not save the prompt library to "
                                                       "memory:prompts.json: No space left on device"));
     env.libraryFile.writeFailure.reset();
-    persistence.savePrompts(promptsWithOrders({1}), [&](SaveOutcome outcome) { outcomes.push_back(outcome == SaveOutcome::written); });
+    persistence.savePrompts(promptsWithOrders({1}),
+                            [&](SaveOutcome outcome) { outcomes.push_back(outcome == SaveOutcome::written); });
     EXPECT_EQ(persistence.waitForWrites(), SaveOutcome::written);
     env.loop.runUntilIdle();
     EXPECT_EQ(outcomes.back(), true);
@@ -408,6 +411,27 @@ TEST_F(PromptPersistenceServiceTest, MembersThisVersionDoesNotModelAreWrittenBac
     env.loop.runUntilIdle();
     EXPECT_EQ(parseJson(fileText()), stored);
     EXPECT_EQ(persistence.loadPrompts(), loaded);
+}
+
+TEST_F(PromptPersistenceServiceTest, MembersNotModelledBehindAByteOrderMarkAreWrittenBackUnchanged) {
+    const std::string byteOrderMark = "\xEF\xBB\xBF";
+    Json synced = storedWithUnknownMembers(env, "Synced");
+    synced["x-sync"] = {{"rev", 3}, {"by", "phone"}};
+    const Json stored = Json::array({synced});
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "read at start" : "renamed over the file and merged");
+        TestEnvironment fresh;
+        PromptPersistenceService service(fresh.preferences, fresh.libraryFile, fresh.uuids);
+        fresh.libraryFile.changeElsewhere(atStart ? byteOrderMark + dumpJson(stored) : "[]");
+        auto loaded = service.loadPrompts();
+        if (!atStart) fresh.libraryFile.changeElsewhere(byteOrderMark + dumpJson(stored));
+
+        service.savePrompts(loaded);
+        fresh.loop.runUntilIdle();
+
+        EXPECT_EQ(fresh.libraryFile.writesCarriedOut(), 1);
+        EXPECT_EQ(parseJson(fileText(fresh)), stored) << fileText(fresh);
+    }
 }
 
 TEST_F(PromptPersistenceServiceTest, UnknownValuesAreWrittenBackAsTheTextTheyWereReadAsAtEveryLevel) {
