@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -135,13 +136,32 @@ protected:
     // The library another program wrote before this run started, and the store over it.
     void start() {
         for (int index = 0; index < 8; ++index) addThere();
-        writeThere(Write::rename, theirs.dump(1) + "\n");
+        const std::string bytes = withOddBytes();
+        if (chance(50)) {
+            // Still writing it as the store starts: it finishes while the start waits.
+            const std::string cut = bytes.substr(0, below(bytes.size()));
+            note("there: wrote " + std::to_string(cut.size()) + " of its " + std::to_string(bytes.size()) +
+                 " bytes, the rest as this run starts");
+            writeThere(Write::rename, cut, false);
+            stillWriting = bytes;
+            env.libraryFile.whilePaused = [this](std::chrono::milliseconds) { finishWriting(); };
+        } else {
+            writeThere(Write::rename, bytes);
+        }
         // Read as the store is built.
         model.tookVersionThere();
         theirsTaken = true;
         env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), PromptStore::kDefaultsVersion);
         store = std::make_unique<PromptStore>(env.loop, env.clock, env.uuids, env.preferences, file, builtIns);
+        env.libraryFile.whilePaused = nullptr;
+        if (stillWriting) problems.push_back("the store started without waiting for a file still being written");
         observe();
+    }
+
+    void finishWriting() {
+        if (const std::optional<std::string> rest = std::exchange(stillWriting, std::nullopt)) {
+            writeThere(Write::inPlace, *rest);
+        }
     }
 
     // One step: a few moves of either side, the library left to take the last version, the check.
@@ -298,7 +318,20 @@ protected:
     }
 
     void writeWhileASaveIsUnderWay() {
-        if (chance(50)) {
+        const int roll = static_cast<int>(below(100));
+        if (roll < 20) {
+            env.libraryFile.afterRename = [this] {
+                note("there, right after a save's rename:");
+                writeAVersionThere(false, std::nullopt, Write::inPlace);
+            };
+            note("there: will write in place right after the next save's rename");
+        } else if (roll < 30) {
+            env.libraryFile.beforeLink = [this] {
+                note("there, between a save's look and its second name for the file:");
+                writeAVersionThere(false);
+            };
+            note("there: will write before the next second name a save makes");
+        } else if (roll < 65) {
             file.duringNextMerge = [this] {
                 note("there, during a merge:");
                 writeAVersionThere(false);
@@ -380,10 +413,17 @@ protected:
 
     void editThere(Json& stored) {
         const road::Fields before = road::fieldsOf(stored);
-        switch (below(7)) {
+        switch (below(11)) {
             case 0: stored["title"] = word(); break;
             case 1: stored["content"] = word() + " " + word(); break;
             case 2: stored["tags"] = Json::array({word(), word()}); break;
+            case 7:
+                stored["createdDate"] =
+                    static_cast<double>(road::identityOf(stored)) + 0.125 * (static_cast<double>(below(7)) - 3);
+                break;
+            case 8: editEnhancement(stored["defaultEnhancement"]); break;
+            case 9: editEnhancementsPerApplication(stored["perAppEnhancements"], stored["defaultEnhancement"]); break;
+            case 10: editVariables(stored); break;
             case 3:
                 if (chance(70)) {
                     stored["category"] = word();
@@ -395,7 +435,51 @@ protected:
             case 5: stored["isArchived"] = !stored["isArchived"].get<bool>(); break;
             case 6: stored["displayOrder"] = below(30); break;
         }
+        // At times a member this version does not model, at any level.
+        if (chance(20)) unknownMemberIn(stored)["x-road"] = word();
         model.change(Side::there, road::identityOf(stored), before, road::fieldsOf(stored));
+    }
+
+    void editEnhancement(Json& enhancement) {
+        if (chance(50)) {
+            enhancement["newlineAfter"] = !enhancement["newlineAfter"].get<bool>();
+        } else {
+            enhancement["wrapPrefix"] = word();
+        }
+    }
+
+    void editEnhancementsPerApplication(Json& perApp, const Json& standard) {
+        const std::string application = chance(50) ? "org.example.editor" : "org.example.mail";
+        if (perApp.contains(application) && chance(50)) {
+            perApp.erase(application);
+            return;
+        }
+        Json& enhancement = perApp[application] = perApp.value(application, standard);
+        editEnhancement(enhancement);
+    }
+
+    // A variable's default value, or a text with a variable.
+    void editVariables(Json& stored) {
+        if (stored["variables"].empty()) {
+            stored["content"] = word() + " {{who}}";
+            stored["variables"] = Json::array({jsonOf(Variable(env.uuids.newUuid(), "who", VariableType::text,
+                                                               std::nullopt, std::nullopt, std::nullopt, true))});
+        } else {
+            stored["variables"][0]["defaultValue"] = word();
+        }
+    }
+
+    Json& unknownMemberIn(Json& stored) {
+        switch (below(4)) {
+            case 0: return stored["defaultEnhancement"];
+            case 1:
+                if (!stored["perAppEnhancements"].empty()) return stored["perAppEnhancements"].begin().value();
+                break;
+            case 2:
+                if (!stored["variables"].empty()) return stored["variables"][0];
+                break;
+        }
+        return stored;
     }
 
     void useThere(Json& stored) {
@@ -450,7 +534,9 @@ protected:
     // at times every prompt deleted, and odd bytes in what is written; `inTwoGoes`, at
     // times half written first, the rest after a while (not while a save is under way,
     // which the main loop does not run during); `deleting`, a prompt it deletes if it may.
-    void writeAVersionThere(bool inTwoGoes = true, std::optional<Identity> deleting = std::nullopt) {
+    // `how`: the way it writes, else any.
+    void writeAVersionThere(bool inTwoGoes = true, std::optional<Identity> deleting = std::nullopt,
+                            std::optional<Write> how = std::nullopt) {
         readTheFile();
         if (deleting) deleteThere(*deleting);
         const bool anyChanged = std::any_of(theirs.begin(), theirs.end(), [&](const Json& stored) {
@@ -493,9 +579,10 @@ protected:
         }
         if (!made.str().empty()) note("there:" + made.str());
         std::string bytes = withOddBytes();
-        const Write write = static_cast<Write>(below(3));
+        const Write write = how.value_or(static_cast<Write>(below(3)));
         if (inTwoGoes && chance(15) && bytes.size() > 4) {
-            const std::string cut = bytes.substr(0, 1 + below(bytes.size() - 4));
+            const std::string cut =
+                chance(20) ? (chance(50) ? "" : " \r\n\t ") : bytes.substr(0, 1 + below(bytes.size() - 4));
             note("there: wrote " + std::to_string(cut.size()) + " of its " + std::to_string(bytes.size()) +
                  " bytes, the rest later");
             writeThere(write, cut, false);
@@ -529,10 +616,34 @@ protected:
                 carrier.erase(oddity->member);
             }
         }
-        std::string bytes = written.dump(1) + "\n";
+        const bool tabs = chance(15);
+        std::string bytes = written.dump(1, tabs ? '\t' : ' ') + "\n";
         if (oddity != nullptr && oddity->text != nullptr) {
             bytes.replace(bytes.find(kMarker), std::string_view(kMarker).size(), oddity->text);
         }
+        return withLayout(std::move(bytes), tabs);
+    }
+
+    // The bytes as other programs lay them out: tabs, CR LF line ends, a byte-order mark, a
+    // member written twice (with one value, which any reader takes alike).
+    std::string withLayout(std::string bytes, bool tabs) {
+        std::string layout = tabs ? "tabs" : "";
+        if (const auto title = bytes.find("\"title\": "); title != std::string::npos && chance(15)) {
+            const auto line = bytes.rfind('\n', title) + 1;
+            bytes.insert(line, bytes.substr(line, bytes.find('\n', title) + 1 - line));
+            layout += ", a title written twice";
+        }
+        if (chance(15)) {
+            for (auto at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 2)) {
+                bytes.insert(at, "\r");
+            }
+            layout += ", CR LF";
+        }
+        if (chance(15)) {
+            bytes.insert(0, "\xEF\xBB\xBF");
+            layout += ", a byte-order mark";
+        }
+        if (!layout.empty()) note("there: laid out with " + layout);
         return bytes;
     }
 
@@ -552,6 +663,8 @@ protected:
     void settle() {
         file.duringNextMerge = nullptr;
         file.afterNextWrite = nullptr;
+        env.libraryFile.afterRename = nullptr;
+        env.libraryFile.beforeLink = nullptr;
         env.libraryFile.holdWrites = false;
         env.libraryFile.completeWrites();
         for (int round = 0; round < 8 && !settled(); ++round) {
@@ -590,6 +703,8 @@ protected:
     Json theirs = Json::array();
     std::string theirBytes;
     std::string writtenThere;
+    // The rest of a version it is still writing.
+    std::optional<std::string> stillWriting;
     // Whether the library took the version it last wrote, and whether a save under way was shown it.
     bool theirsTaken = true;
     bool shownTheirs = false;
