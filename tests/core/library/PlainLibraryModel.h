@@ -107,7 +107,13 @@ inline Fields fieldsOf(const Json& stored) {
             unknown.dump()};
 }
 
-inline Fields fieldsOf(const Prompt& prompt) { return fieldsOf(parseJson(prompt.jsonText()).value_or(Json())); }
+inline Fields fieldsOf(const Prompt& prompt) {
+    const std::string text = prompt.jsonText();
+    if (const std::optional<Json> stored = parseJson(text)) return fieldsOf(*stored);
+    Fields unparsed;
+    unparsed.fill("a stored form that does not parse: " + text);
+    return unparsed;
+}
 
 enum class Side { here, there };
 

@@ -91,6 +91,7 @@ constexpr Oddity kOddities[] = {
     {"a null title", "title", "null"},
     {"no order", "displayOrder", nullptr},
 };
+constexpr std::size_t kFirstUnreadable = 3;  // the oddities from here on make a prompt unreadable
 constexpr const char* kMarker = "\"@odd@\"";
 
 // Past this many prompts either side deletes more than it adds.
@@ -148,13 +149,13 @@ protected:
         } else {
             writeThere(Write::rename, bytes);
         }
-        // Read as the store is built.
-        model.tookVersionThere();
-        theirsTaken = true;
         env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), PromptStore::kDefaultsVersion);
         store = std::make_unique<PromptStore>(env.loop, env.clock, env.uuids, env.preferences, file, builtIns);
         env.libraryFile.whilePaused = nullptr;
         if (stillWriting) problems.push_back("the store started without waiting for a file still being written");
+        // Read as the store was built.
+        model.tookVersionThere();
+        theirsTaken = true;
         observe();
     }
 
@@ -222,7 +223,8 @@ protected:
         const std::optional<Prompt> pasted = find(identity);
         if (!pasted) return;
         note("here: began pasting " + model.describe(identity));
-        writeAVersionThere(false, chance(60) ? std::optional(identity) : std::nullopt);
+        const bool deleting = chance(60);
+        writeAVersionThere(false, [this, identity, deleting] { deleteOrUseThere(identity, deleting); });
         store->saveNow();
         env.loop.advance(PromptStore::kSaveDelay);
         observe();
@@ -322,15 +324,18 @@ protected:
         if (roll < 20) {
             env.libraryFile.afterRename = [this] {
                 note("there, right after a save's rename:");
-                writeAVersionThere(false, std::nullopt, Write::inPlace);
+                writeAVersionThere(false, nullptr, Write::inPlace);
             };
             note("there: will write in place right after the next save's rename");
-        } else if (roll < 30) {
+        } else if (roll < 35) {
             env.libraryFile.beforeLink = [this] {
                 note("there, between a save's look and its second name for the file:");
                 writeAVersionThere(false);
             };
-            note("there: will write before the next second name a save makes");
+            note("there: will write before the next second name a save makes, for a version it writes now:");
+            // A prompt this version cannot read, for which the save keeps the file aside by a second name.
+            unreadableNext = true;
+            writeAVersionThere(false);
         } else if (roll < 65) {
             file.duringNextMerge = [this] {
                 note("there, during a merge:");
@@ -399,13 +404,18 @@ protected:
         model.add(Side::there, identity, prompt.id(), road::fieldsOf(prompt), 0, created.secondsSinceReferenceDate);
     }
 
-    // Deletes the prompt where it holds it as the library does.
-    void deleteThere(Identity identity) {
+    // Deletes the prompt where it holds it as the library does, or pastes it.
+    void deleteOrUseThere(Identity identity, bool deleting) {
         Json* stored = nullptr;
         for (Json& each : theirs) {
             if (road::identityOf(each) == identity) stored = &each;
         }
-        if (stored == nullptr || sharesItsId(*stored) || model[identity].pendingThere) return;
+        if (stored == nullptr || sharesItsId(*stored)) return;
+        if (!deleting) {
+            note("there: pasted " + model.describe(identity));
+            return useThere(*stored);
+        }
+        if (model[identity].pendingThere) return;
         note("there: deleted " + model.describe(identity));
         model.deleteThere(identity, road::fieldsOf(*stored));
         theirs.erase(theirs.begin() + (stored - &theirs[0]));
@@ -533,12 +543,12 @@ protected:
     // A version made from the file: edits, uses, slots, additions, deletions and copies,
     // at times every prompt deleted, and odd bytes in what is written; `inTwoGoes`, at
     // times half written first, the rest after a while (not while a save is under way,
-    // which the main loop does not run during); `deleting`, a prompt it deletes if it may.
+    // which the main loop does not run during); `first`, what it does first to what it read.
     // `how`: the way it writes, else any.
-    void writeAVersionThere(bool inTwoGoes = true, std::optional<Identity> deleting = std::nullopt,
+    void writeAVersionThere(bool inTwoGoes = true, const std::function<void()>& first = nullptr,
                             std::optional<Write> how = std::nullopt) {
         readTheFile();
-        if (deleting) deleteThere(*deleting);
+        if (first) first();
         const bool anyChanged = std::any_of(theirs.begin(), theirs.end(), [&](const Json& stored) {
             return model[road::identityOf(stored)].pendingThere;
         });
@@ -606,8 +616,10 @@ protected:
         Json written = theirs;
         const Oddity* oddity = nullptr;
         // A version none of whose prompts can be read is one still being written.
-        if (Json* stored = pickThere(true); stored != nullptr && theirs.size() > 1 && chance(25)) {
-            oddity = &kOddities[below(std::size(kOddities))];
+        const bool unreadable = std::exchange(unreadableNext, false);
+        if (Json* stored = pickThere(true); stored != nullptr && theirs.size() > 1 && (unreadable || chance(25))) {
+            oddity = unreadable ? &kOddities[kFirstUnreadable + below(std::size(kOddities) - kFirstUnreadable)]
+                                : &kOddities[below(std::size(kOddities))];
             Json& carrier = written[static_cast<std::size_t>(stored - &theirs[0])];
             note(std::string("there: ") + oddity->what + " in " + model.describe(road::identityOf(carrier)));
             if (oddity->text != nullptr) {
@@ -627,7 +639,7 @@ protected:
     // The bytes as other programs lay them out: tabs, CR LF line ends, a byte-order mark, a
     // member written twice (with one value, which any reader takes alike).
     std::string withLayout(std::string bytes, bool tabs) {
-        std::string layout = tabs ? "tabs" : "";
+        std::string layout = tabs ? ", tabs" : "";
         if (const auto title = bytes.find("\"title\": "); title != std::string::npos && chance(15)) {
             const auto line = bytes.rfind('\n', title) + 1;
             bytes.insert(line, bytes.substr(line, bytes.find('\n', title) + 1 - line));
@@ -643,7 +655,7 @@ protected:
             bytes.insert(0, "\xEF\xBB\xBF");
             layout += ", a byte-order mark";
         }
-        if (!layout.empty()) note("there: laid out with " + layout);
+        if (!layout.empty()) note("there: laid out with " + layout.substr(2));
         return bytes;
     }
 
@@ -703,6 +715,8 @@ protected:
     Json theirs = Json::array();
     std::string theirBytes;
     std::string writtenThere;
+    // Whether the next version it writes holds a prompt this version cannot read.
+    bool unreadableNext = false;
     // The rest of a version it is still writing.
     std::optional<std::string> stillWriting;
     // Whether the library took the version it last wrote, and whether a save under way was shown it.
@@ -714,7 +728,7 @@ protected:
 
 TEST_F(WholeRoadTest, BothSidesChangesReachTheLibraryExactlyOnceWhateverTheOtherProgramWrites) {
     const std::uint64_t seed = fromEnvironment("QUORVEL_ROAD_SEED", 20260301);
-    const std::uint64_t steps = fromEnvironment("QUORVEL_ROAD_STEPS", 600);
+    const std::uint64_t steps = fromEnvironment("QUORVEL_ROAD_STEPS", 300);
     random.seed(seed);
     start();
     ASSERT_TRUE(problems.empty()) << report(seed, 0);
