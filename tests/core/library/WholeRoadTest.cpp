@@ -99,10 +99,12 @@ constexpr std::size_t kCrowded = 16;
 
 // The whole road a library takes between this run and another program sharing its file:
 // the real store, its saves and the file rule, on files in memory, against a plain model
-// of both sides. Each step, this run pastes, edits, gives quick slots, adds and deletes,
-// and another program writes versions made from the file with edits of its own and odd
-// bytes, by rename or in place, before, during and after this run's saves. Once the
-// library took the last version, it is checked against the model.
+// of both sides, told each side's moves where the test makes them. Each step, this run
+// pastes (at times counting the use once a merge landed), edits, gives quick slots, adds
+// and deletes, and another program writes versions made from the file with edits of its
+// own, odd bytes and layouts, by rename or in place, before, during and after this run's
+// saves and at their edges, and while this run starts. Once the library took the last
+// version, it is checked against the model.
 class WholeRoadTest : public testing::Test {
 protected:
     WholeRoadTest() {
