@@ -20,7 +20,8 @@ namespace quorvel {
 // is shared with other programs by the rule of SharedFile.
 //
 // Nothing the user has is lost or silently replaced: a file that cannot be parsed at
-// start is kept aside and the program starts from defaults; invalid UTF-8 and lone
+// start, once a program still writing it has finished or stopped (see
+// SharedFile::readAtStart), is kept aside and the program starts from defaults; invalid UTF-8 and lone
 // surrogate escapes are repaired on reading, the original kept aside; every value is written back
 // as the text it was read as until it is changed, among them those of types this class
 // does not model (byte data unless it is {"data": "<base64>"} alone, strictly decodable,

@@ -71,7 +71,7 @@ void AppSettings::store(Property<T>& setting, const char* key, T defaultValue, O
     storage_.push_back(setting.changed.connect([this, key, stored, onChange](const T& value) {
         // A setting read again after another program changed it is no change made here: its
         // handling is given no other previous value, so it sends no usage event. (Nor is
-        // it written: the preferences write nothing while they are read again.)
+        // it written: the preferences drop writes to the keys they read again.)
         const T previous = preferences_.isReadingAgain() ? value : stored();
         writeStored(preferences_, key, value);
         onChange(previous, value);

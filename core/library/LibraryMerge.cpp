@@ -75,6 +75,10 @@ FieldChanged changedFrom(const Prompt& saved, const Prompt& prompt) {
     return [&saved, &prompt](PromptField field) { return !fieldEqual(field, saved, prompt); };
 }
 
+// Where the quick slot a prompt holds in the merged library comes from: the other
+// program gave it, this run did, or both sides kept the one the base gave it.
+enum class SlotFrom { there, here, bothSides };
+
 class Merger {
 public:
     Merger(const LibraryBase& base, const TheirLibrary& theirs, const std::vector<Prompt>& ours)
@@ -101,8 +105,8 @@ private:
         const auto their = theirChanges_.find(our.id());
         if (their != theirChanges_.end()) return mergeBoth(our, *their->second, base);
         // Theirs is the base's version: ours stands, unless they deleted it.
-        if (theirs_.ids.contains(our.id()) || theirs_.unreadWithoutId) return holdSlot(our);
-        if (base == nullptr) return holdSlot(our);
+        if (theirs_.ids.contains(our.id()) || theirs_.unreadWithoutId) return holdSlot(our, base);
+        if (base == nullptr) return holdSlot(our, base);
         const FieldChanged changedHere = changedSince(base, our);
         const std::vector<std::string> edited = editedFields(changedHere);
         if (edited.empty()) {
@@ -110,7 +114,7 @@ private:
             return change(our, std::nullopt);
         }
         conflict(our.title, "its deletion, against this run's changes (" + joined(edited) + ")", std::nullopt);
-        holdSlot(our);
+        holdSlot(our, base);
     }
 
     void mergeBoth(const Prompt& our, const Prompt& their, const LibraryBase::Entry* base) {
@@ -121,9 +125,9 @@ private:
         const auto overruled =
             mergeFields(merged, our, baseUsageCount, changedSince(base, our), changedSince(base, their));
         if (!overruled.empty()) conflict(our.title, joined(overruled), their);
-        const bool slotIsOurs = merged.quickSlot == our.quickSlot;
-        if (merged == our) return holdSlot(our);
-        change(our, std::move(merged), &their, slotIsOurs);
+        const SlotFrom slot = merged.quickSlot != our.quickSlot ? SlotFrom::there : slotOf(our, base);
+        if (merged == our) return holdSlot(our, base);
+        change(our, std::move(merged), &their, slot);
     }
 
     // A prompt this run does not have: added there, or deleted here.
@@ -131,7 +135,7 @@ private:
         const LibraryBase::Entry* base = base_.find(their.id());
         if (base == nullptr) {
             merged_.changes.push_back({their.id(), nullptr, 0, their, std::nullopt});
-            holders_.push_back({merged_.changes.size() - 1, &their, false});
+            holders_.push_back({merged_.changes.size() - 1, &their, SlotFrom::there});
             return;
         }
         const std::vector<std::string> edited = editedFields(changedSince(base, their));
@@ -140,53 +144,66 @@ private:
     }
 
     void change(const Prompt& our, std::optional<Prompt> merged, const Prompt* their = nullptr,
-                bool slotIsOurs = true) {
+                SlotFrom slot = SlotFrom::here) {
         const bool kept = merged.has_value();
         std::optional<Prompt> theirs;
         if (their != nullptr && *their != *merged) theirs = *their;
         const auto position = static_cast<std::size_t>(&our - ours_.data());
         merged_.changes.push_back({our.id(), &our, position, std::move(merged), std::move(theirs)});
-        if (kept) holders_.push_back({merged_.changes.size() - 1, their, slotIsOurs});
+        if (kept) holders_.push_back({merged_.changes.size() - 1, their, slot});
     }
 
     // A prompt of ours the merge leaves as it is.
-    void holdSlot(const Prompt& our) {
-        if (our.quickSlot) unchangedHolders_.push_back(&our);
+    void holdSlot(const Prompt& our, const LibraryBase::Entry* base) {
+        if (our.quickSlot) unchangedHolders_.push_back({&our, slotOf(our, base)});
+    }
+
+    // Where this run's quick slot of a prompt comes from.
+    static SlotFrom slotOf(const Prompt& our, const LibraryBase::Entry* base) {
+        return changedSince(base, our)(PromptField::quickSlot) ? SlotFrom::here : SlotFrom::bothSides;
     }
 
     void conflict(std::string title, std::string overruled, std::optional<Prompt> theirs) {
         merged_.report.conflicts.push_back({std::move(title), std::move(overruled), std::move(theirs)});
     }
 
-    // Where a quick slot ended up with this run's prompt and another program's, the other loses it.
+    // Where a quick slot ended up with this run's prompt and another program's, the other
+    // loses it. Numbers that are no quick slot are no slot to share: they stay as they come,
+    // as when the library is read at start.
     void keepEachQuickSlotWithOnePrompt() {
         struct Holder {
             const Prompt* prompt;
             Prompt* changed;  // the merged version, which may still lose the slot
             const Prompt* their;
-            bool slotIsOurs;
+            SlotFrom from;
             std::size_t change = 0;
         };
         std::map<std::int64_t, std::vector<Holder>> bySlot;
-        for (const Prompt* prompt : unchangedHolders_) {
-            bySlot[*prompt->quickSlot].push_back({prompt, nullptr, nullptr, true});
+        for (const UnchangedHolder& holder : unchangedHolders_) {
+            bySlot[*holder.prompt->quickSlot].push_back({holder.prompt, nullptr, nullptr, holder.from});
         }
         for (const ChangedHolder& holder : holders_) {
             Prompt& merged = *merged_.changes[holder.change].merged;
             if (merged.quickSlot) {
-                bySlot[*merged.quickSlot].push_back({&merged, &merged, holder.their, holder.slotIsOurs, holder.change});
+                bySlot[*merged.quickSlot].push_back({&merged, &merged, holder.their, holder.from, holder.change});
             }
         }
         for (auto& [slot, holders] : bySlot) {
             const auto ours =
-                std::find_if(holders.begin(), holders.end(), [](const Holder& h) { return h.slotIsOurs; });
-            if (holders.size() < 2 || ours == holders.end()) continue;
-            const std::string keeper = ours->prompt->title;
+                std::find_if(holders.begin(), holders.end(), [](const Holder& h) { return h.from != SlotFrom::there; });
+            if (!isQuickSlot(slot) || holders.size() < 2 || ours == holders.end()) continue;
+            const std::string keeper = "\"" + ours->prompt->title + "\"";
             for (Holder& holder : holders) {
-                if (holder.slotIsOurs) continue;
-                conflict(holder.changed->title,
-                         "its quick slot " + std::to_string(slot) + ", which this run gave \"" + keeper + "\"",
-                         *holder.their);
+                if (holder.from != SlotFrom::there) continue;
+                const std::string slotText = "quick slot " + std::to_string(slot);
+                if (ours->from == SlotFrom::here) {
+                    conflict(holder.changed->title, "its " + slotText + ", which this run gave " + keeper,
+                             *holder.their);
+                } else {
+                    // The other program's version itself holds both: nothing of this run's is in it.
+                    merged_.report.sharedSlots.push_back(
+                        {holder.changed->title, slotText + ", which " + keeper + " holds there too", *holder.their});
+                }
                 // The merged version no longer is theirs as written.
                 std::optional<Prompt>& theirs = merged_.changes[holder.change].theirs;
                 if (!theirs) theirs = *holder.their;
@@ -198,7 +215,11 @@ private:
     struct ChangedHolder {
         std::size_t change;
         const Prompt* their;  // the other program's version as written
-        bool slotIsOurs;
+        SlotFrom from;
+    };
+    struct UnchangedHolder {
+        const Prompt* prompt;
+        SlotFrom from;
     };
 
     const LibraryBase& base_;
@@ -208,8 +229,8 @@ private:
     MergedLibrary merged_;
     // Prompts of the merged library that may hold a quick slot.
     std::vector<ChangedHolder> holders_;
-    // Prompts of ours the merge leaves as they are: their quick slots are this run's.
-    std::vector<const Prompt*> unchangedHolders_;
+    // Prompts of ours the merge leaves as they are: their quick slots are this run's, or both sides'.
+    std::vector<UnchangedHolder> unchangedHolders_;
 };
 
 }  // namespace
@@ -305,7 +326,7 @@ void keepEachQuickSlotGivenHere(std::vector<Prompt>& library, const std::vector<
     }
     for (Prompt& prompt : library) {
         const auto change = fromThere.find(prompt.id());
-        if (!prompt.quickSlot || change == fromThere.end()) continue;
+        if (!prompt.quickSlot || !isQuickSlot(*prompt.quickSlot) || change == fromThere.end()) continue;
         const auto keeper = givenHere.find(*prompt.quickSlot);
         if (keeper == givenHere.end()) continue;
         conflicts.push_back({prompt.title,

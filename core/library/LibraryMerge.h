@@ -93,10 +93,13 @@ struct MergeReport {
     // This run's versions of the prompts the other program deleted that this run used
     // since; of every prompt it deleted, where its version holds none at all.
     std::vector<Prompt> deleted;
+    // Prompts of the other program's version on a quick slot that another prompt holds
+    // there too, since before: they lose the slot to that one (`overruled` names both).
+    std::vector<MergeConflict> sharedSlots;
     // The other program's version holds no prompt at all.
     bool everyPromptDeleted = false;
 
-    bool empty() const { return conflicts.empty() && deleted.empty(); }
+    bool empty() const { return conflicts.empty() && deleted.empty() && sharedSlots.empty(); }
 };
 
 // A merge, as the changes it makes to this run's library; it points into that library,
@@ -112,8 +115,9 @@ struct MergedLibrary {
 // side is kept, one deleted on one side is deleted. Uses add up: the count is theirs plus
 // the uses made here since `base`, the last use the later one. A conflict is a field both
 // sides changed to different values, or a prompt deleted on one side and changed on the
-// other (a use is no change): ours wins. A quick slot that ends up with two prompts stays
-// with the one this run gave it; the other loses it, as in a conflict. A prompt deleted
+// other (a use is no change): ours wins. A quick slot (1 to 9) that ends up with two
+// prompts stays with the one this run gave it, the other losing it as in a conflict, or with
+// the one both sides kept it on, the other losing it too (reported among sharedSlots). A prompt deleted
 // there that was used here since, and every prompt deleted where their version holds
 // none, is deleted and reported with this run's version.
 MergedLibrary mergeLibraries(const LibraryBase& base, const TheirLibrary& theirs, const std::vector<Prompt>& ours);

@@ -40,14 +40,25 @@ std::string keptCopy(LibraryFile& file, const std::vector<Prompt>& prompts, cons
     return copy ? "; kept " + what + " in " + *copy : "; could not keep " + what + " (" + error + ")";
 }
 
-std::string overruledText(const std::vector<MergeConflict>& conflicts) {
-    std::string overruled;
-    for (const MergeConflict& conflict : conflicts) {
-        overruled += (overruled.empty() ? "\"" : "; \"") + conflict.title + "\": " + conflict.overruled;
+// "\"<title>\": <what>; ..." of each prompt.
+std::string eachPrompt(const std::vector<MergeConflict>& prompts) {
+    std::string text;
+    for (const MergeConflict& prompt : prompts) {
+        text += (text.empty() ? "\"" : "; \"") + prompt.title + "\": " + prompt.overruled;
     }
+    return text;
+}
+
+std::string overruledText(const std::vector<MergeConflict>& conflicts) {
     return ", and " + std::to_string(conflicts.size()) +
-           " prompt(s) changed here too; kept the versions made here, overruling the other program's (" + overruled +
-           ")";
+           " prompt(s) changed here too; kept the versions made here, overruling the other program's (" +
+           eachPrompt(conflicts) + ")";
+}
+
+std::string sharedSlotsText(const std::vector<MergeConflict>& shared) {
+    return ", and its version put " + std::to_string(shared.size()) +
+           " prompt(s) on a quick slot another of its prompts held already; left each slot with that one (" +
+           eachPrompt(shared) + ")";
 }
 
 std::string deletedText(const MergeReport& report) {
@@ -71,14 +82,17 @@ void reportMerge(LibraryFile& file, const MergeReport& report) {
     if (report.empty()) return;
     // One copy for the merge: the other program's versions overruled, then this run's deleted.
     std::vector<Prompt> kept;
-    for (const MergeConflict& conflict : report.conflicts) {
-        if (conflict.theirs) kept.push_back(*conflict.theirs);
+    for (const auto* list : {&report.conflicts, &report.sharedSlots}) {
+        for (const MergeConflict& conflict : *list) {
+            if (conflict.theirs) kept.push_back(*conflict.theirs);
+        }
     }
     const std::size_t theirs = kept.size();
     kept.insert(kept.end(), report.deleted.begin(), report.deleted.end());
     std::string message = changedElsewhereAt(file.location());
     if (!report.deleted.empty()) message += deletedText(report);
     if (!report.conflicts.empty()) message += overruledText(report.conflicts);
+    if (!report.sharedSlots.empty()) message += sharedSlotsText(report.sharedSlots);
     if (!kept.empty()) message += keptCopy(file, kept, keptVersions(report, theirs));
     reportDataProblem(message, LogCategory::prompt);
 }

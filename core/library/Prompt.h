@@ -20,6 +20,9 @@
 
 namespace quorvel {
 
+// The quick slots are 1 to 9; a prompt's record takes any number, which names no slot.
+constexpr bool isQuickSlot(std::int64_t number) { return number >= 1 && number <= 9; }
+
 // One entry of the prompt library. A value record: `id` is fixed at construction,
 // every other field may be changed on a copy; two prompts are equal when all fields are.
 class Prompt {

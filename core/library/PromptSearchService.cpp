@@ -296,7 +296,7 @@ PromptRefs PromptSearchService::applySortMode(PromptRefs prompts, PaletteSortMod
 std::map<std::int64_t, Prompt> PromptSearchService::quickSlotPrompts(const std::vector<Prompt>& prompts) {
     std::map<std::int64_t, Prompt> slots;
     for (const Prompt& prompt : prompts) {
-        if (prompt.quickSlot && *prompt.quickSlot >= 1 && *prompt.quickSlot <= 9) {
+        if (prompt.quickSlot && isQuickSlot(*prompt.quickSlot)) {
             slots.insert_or_assign(*prompt.quickSlot, prompt);
         }
     }

@@ -199,7 +199,7 @@ void PromptStore::readPreferencesAgain(const std::set<std::string>& keys) {
     const auto changed = [&keys](std::string_view key) { return keys.contains(std::string(key)); };
     const PromptPreferences stored = persistenceService_.loadPreferences();
     // Observers that save the store's preferences meanwhile (the Organization tab does at each
-    // sort-mode change) write nothing: the preferences are being read again.
+    // sort-mode change) write none of the keys being read again.
     if (changed(PromptPersistenceService::defaultPlacementKey)) selectedPlacement.set(stored.placement);
     if (changed(PromptPersistenceService::lastAppKey)) currentAppIdentifier.set(stored.appIdentifier);
     if (changed(PromptPersistenceService::paletteSortModeKey)) paletteSortMode.set(stored.paletteSortMode);

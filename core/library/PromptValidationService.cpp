@@ -81,7 +81,7 @@ ValidationResult PromptValidationService::validatePrompt(const Prompt& prompt) c
     if (auto warning = tagWarning(prompt.tags)) result.warnings.push_back(*warning);
 
     if (auto error = variableError(prompt.variables)) result.errors.push_back(*error);
-    if (prompt.quickSlot && (*prompt.quickSlot < 1 || *prompt.quickSlot > 9)) {
+    if (prompt.quickSlot && !isQuickSlot(*prompt.quickSlot)) {
         result.errors.push_back(ValidationError::invalidQuickSlot(*prompt.quickSlot));
     }
     if (!std::isfinite(prompt.createdDate.secondsSinceReferenceDate) ||

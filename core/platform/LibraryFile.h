@@ -47,7 +47,8 @@ public:
 
     // Where the library is, for messages to the user.
     virtual std::string location() const = 0;
-    // Reads the file as it is now, at start: what it holds is the version known here from
+    // Reads the file at start, once another program still writing it has finished or
+    // stopped (see SharedFile::readAtStart): what it holds is the version known here from
     // then on. Only a regular file is read; anything else is unreadable.
     virtual Contents read() = 0;
     // True when the user made the file or its folder read-only: it is to be left as it is.

@@ -52,13 +52,13 @@ std::optional<StringList> Preferences::stringList(const std::string& key) const 
 }
 
 void Preferences::set(const std::string& key, PreferenceValue value) {
-    if (readingAgain_) return;
+    if (keysReadAgain_.contains(key)) return;
     writeValue(key, std::move(value));
     announceChange();
 }
 
 void Preferences::remove(const std::string& key) {
-    if (readingAgain_) return;
+    if (keysReadAgain_.contains(key)) return;
     removeValue(key);
     announceChange();
 }
@@ -70,9 +70,9 @@ void Preferences::announceChange() {
         changeAnnouncementPending_ = false;
         // Those who read the keys again are done before observers of `changed` look at the settings.
         if (!keysChangedElsewhere_.empty()) {
-            readingAgain_ = true;
-            changedElsewhere.emit(std::exchange(keysChangedElsewhere_, {}));
-            readingAgain_ = false;
+            keysReadAgain_ = std::exchange(keysChangedElsewhere_, {});
+            changedElsewhere.emit(keysReadAgain_);
+            keysReadAgain_.clear();
         }
         changed.emit();
     }));

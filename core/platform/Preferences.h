@@ -23,9 +23,10 @@ using PreferenceValue = std::variant<std::string, std::int64_t, double, bool, By
 // once per loop turn, after the writes of that turn. The database may be shared with
 // other programs: the keys whose values another program's version changed are announced
 // through `changedElsewhere`, emitted just before `changed`. What another program stored
-// is never written back: while `changedElsewhere` is emitted, nothing is written. Those
-// who read the keys again store in reaction what the database holds already, or an older
-// value (a field not yet read again beside one that is).
+// is never written back: while `changedElsewhere` is emitted, writes to the keys it
+// announces are dropped (those who read the keys again store in reaction what the database
+// holds already, or an older value: a field not yet read again beside one that is); writes
+// to other keys are kept.
 class Preferences {
 public:
     explicit Preferences(MainLoop& loop) : loop_(loop) {}
@@ -46,12 +47,12 @@ public:
     std::optional<Bytes> data(const std::string& key) const;
     std::optional<StringList> stringList(const std::string& key) const;
 
-    // Neither writes while the keys changed elsewhere are read again (see isReadingAgain()).
+    // Neither writes a key changed elsewhere while it is read again (see isReadingAgain()).
     void set(const std::string& key, PreferenceValue value);
     void remove(const std::string& key);
     // True while `changedElsewhere` is emitted: a setting changed now is one read again,
     // changed by another program and not by the user.
-    bool isReadingAgain() const { return readingAgain_; }
+    bool isReadingAgain() const { return !keysReadAgain_.empty(); }
 
     // True when `key` holds a value that none of the types above can hold exactly (one
     // written by hand or by another program): it reads as no value and stays stored as it was.
@@ -80,8 +81,9 @@ protected:
 private:
     MainLoop& loop_;
     bool changeAnnouncementPending_ = false;
-    bool readingAgain_ = false;
     std::set<std::string> keysChangedElsewhere_;
+    // The keys being read again while `changedElsewhere` is emitted.
+    std::set<std::string> keysReadAgain_;
     LifetimeGuard lifetime_;
 };
 

@@ -17,7 +17,8 @@ namespace quorvel {
 // by the program's own rule (SharedLibraryFile). A save is carried out at once, on the
 // test's thread, unless `holdWrites` keeps it queued until completeWrites(); either way
 // its completion is posted to the loop. The file system's failures (readFailure,
-// writeFailure, copyFailure, readOnly) are the test's to set.
+// writeFailure, copyFailure, readOnly) are the test's to set, and so are its moments for
+// another program's writes (afterRename, beforeLink, whilePaused).
 class InMemoryLibraryFile final : public InMemoryFileSystem, public SharedLibraryFile {
 public:
     static constexpr const char* path = "memory:prompts.json";

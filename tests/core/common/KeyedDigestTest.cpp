@@ -62,7 +62,7 @@ TEST(KeyedDigestTest, TextsAreToldApartByWhereOneEndsAndEachKeyGivesOtherDigests
     };
     EXPECT_NE(digest(kReferenceKey, "ab", "c"), digest(kReferenceKey, "a", "bc"));
     EXPECT_NE(digest(kReferenceKey, "ab", "c"), digest({1, 2}, "ab", "c"));
-    EXPECT_EQ(digest({}, "ab", "c"), digest({}, "ab", "c"));
+    EXPECT_NE(digest({}, "ab", "c"), digest(kReferenceKey, "ab", "c")) << "a key of zeros too";
     EXPECT_EQ(KeyedDigest().text("ab").value(), KeyedDigest().text("ab").value()) << "one key for the run";
 }
 

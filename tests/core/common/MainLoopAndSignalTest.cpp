@@ -207,7 +207,7 @@ TEST(PreferencesTest, TypedReadsAndOneChangeAnnouncementPerLoopTurn) {
     EXPECT_EQ(announcements, 2);
 }
 
-TEST(PreferencesTest, AnotherProgramsVersionAnnouncesOnlyTheKeysItChangedAndNothingIsWrittenWhileTheyAreReadAgain) {
+TEST(PreferencesTest, AnotherProgramsVersionAnnouncesOnlyTheKeysItChangedAndNoneOfThemIsWrittenWhileReadAgain) {
     FakeMainLoop loop;
     InMemoryPreferences preferences(loop);
     preferences.set("same", std::string("kept"));
@@ -217,9 +217,12 @@ TEST(PreferencesTest, AnotherProgramsVersionAnnouncesOnlyTheKeysItChangedAndNoth
     Connection readAgain = preferences.changedElsewhere.connect([&](const std::set<std::string>& keys) {
         announced.push_back(keys);
         EXPECT_TRUE(preferences.isReadingAgain());
-        // What a reader stores meanwhile is what it read, or older.
+        // What a reader stores meanwhile is what it read, or older; a key the other
+        // program left alone is another setting's change, made meanwhile.
         preferences.set("changed", std::int64_t{1});
+        preferences.remove("added");
         preferences.set("unrelated", std::string("stored meanwhile"));
+        preferences.remove("same");
     });
     loop.runUntilIdle();
     preferences.writes.clear();
@@ -233,8 +236,10 @@ TEST(PreferencesTest, AnotherProgramsVersionAnnouncesOnlyTheKeysItChangedAndNoth
 
     EXPECT_EQ(announced, (std::vector<std::set<std::string>>{{"added", "changed", "removed"}}));
     EXPECT_EQ(preferences.integer("changed"), 2);
-    EXPECT_FALSE(preferences.contains("unrelated"));
-    EXPECT_TRUE(preferences.writes.empty());
+    EXPECT_EQ(preferences.string("added"), "new");
+    EXPECT_EQ(preferences.string("unrelated"), "stored meanwhile");
+    EXPECT_FALSE(preferences.contains("same"));
+    EXPECT_EQ(preferences.writes, (std::vector<std::string>{"unrelated", "same"}));
     EXPECT_FALSE(preferences.isReadingAgain());
     preferences.set("changed", std::int64_t{3});
     EXPECT_EQ(preferences.integer("changed"), 3);

@@ -201,13 +201,20 @@ TEST_F(LibraryMergeTest, EachFieldTakesTheSideThatChangedItAndOnlyTheSameFieldCh
           {"B", "B text", false, 2, 5, 100, 1},
           {"C", "C text", false, 1, 5, 100, 2}},
          {"A: its quick slot 2, which this run gave \"B\""}},
-        {"a slot moved there from a prompt this run kept it on",
+        {"a slot given there to a second prompt, the first keeping it there",
          [](Library& l) { titled(l, "A").quickSlot = 1; },
          [](Library& l) { titled(l, "A").content = "Ours"; },
          {{"A", "Ours", false, {}, 5, 100, 0},
           {"B", "B text", false, {}, 5, 100, 1},
           {"C", "C text", false, 1, 5, 100, 2}},
-         {"A: its quick slot 1, which this run gave \"C\""}},
+         {"A: quick slot 1, which \"C\" holds there too"}},
+        {"a number that is no quick slot, given on both sides",
+         [](Library& l) { titled(l, "A").quickSlot = 42; },
+         [](Library& l) { titled(l, "B").quickSlot = 42; },
+         {{"A", "A text", false, 42, 5, 100, 0},
+          {"B", "B text", false, 42, 5, 100, 1},
+          {"C", "C text", false, 1, 5, 100, 2}},
+         {}},
         {"order changed there, used here",
          [](Library& l) {
              titled(l, "A").displayOrder = 2;
@@ -248,15 +255,17 @@ TEST_F(LibraryMergeTest, EachFieldTakesTheSideThatChangedItAndOnlyTheSameFieldCh
         const Library result = merge(base, theirs, ours, &merged);
 
         EXPECT_EQ(shown(result), c.expected);
+        // Conflicts, then prompts there that lost a quick slot their version gave another one too.
         std::vector<std::string> conflicts;
-        for (const MergeConflict& conflict : merged.report.conflicts)
-            conflicts.push_back(conflict.title + ": " + conflict.overruled);
-        EXPECT_EQ(conflicts, c.conflicts);
-        for (const MergeConflict& conflict : merged.report.conflicts) {
-            if (conflict.theirs) {
-                EXPECT_TRUE(*conflict.theirs == titled(theirs, conflict.theirs->title));
+        for (const auto* list : {&merged.report.conflicts, &merged.report.sharedSlots}) {
+            for (const MergeConflict& conflict : *list) {
+                conflicts.push_back(conflict.title + ": " + conflict.overruled);
+                if (conflict.theirs) {
+                    EXPECT_TRUE(*conflict.theirs == titled(theirs, conflict.theirs->title));
+                }
             }
         }
+        EXPECT_EQ(conflicts, c.conflicts);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -411,6 +412,17 @@ TEST_F(PromptPersistenceServiceTest, MembersThisVersionDoesNotModelAreWrittenBac
     env.loop.runUntilIdle();
     EXPECT_EQ(parseJson(fileText()), stored);
     EXPECT_EQ(persistence.loadPrompts(), loaded);
+}
+
+TEST_F(PromptPersistenceServiceTest, ALibraryStillBeingWrittenAtStartIsReadOnceItsWriterFinishes) {
+    const std::vector<Prompt> prompts = promptsWithOrders({1, 2, 3});
+    const std::string whole = encodePrompts(prompts).text;
+    env.libraryFile.changeElsewhere(whole.substr(0, whole.size() / 2));
+    env.libraryFile.whilePaused = [&](std::chrono::milliseconds) { env.libraryFile.rewriteInPlace(whole); };
+
+    EXPECT_EQ(persistence.loadPrompts(), prompts);
+    EXPECT_TRUE(persistence.canSave());
+    EXPECT_TRUE(env.libraryFile.copies().empty()) << "nothing set aside";
 }
 
 TEST_F(PromptPersistenceServiceTest, MembersNotModelledBehindAByteOrderMarkAreWrittenBackUnchanged) {

@@ -578,7 +578,10 @@ TEST_F(SharedLibraryTest, OfACopyThatKeptItsOriginalsIdThereTheOriginalKeepsTheI
             EXPECT_EQ(copy.usageCount, 0);
             EXPECT_EQ(copy.quickSlot, std::nullopt);
         }
-        EXPECT_TRUE(printed.contains("\"B copied elsewhere\": its quick slot 1, which this run gave \"B\""))
+        EXPECT_TRUE(
+            printed.contains("its version put 1 prompt(s) on a quick slot another of its prompts held already; "
+                             "left each slot with that one (\"B copied elsewhere\": quick slot 1, which \"B\" "
+                             "holds there too)"))
             << testing::PrintToString(printed.lines);
         EXPECT_TRUE(store->flushPendingSave());
     }
@@ -1372,7 +1375,12 @@ TEST_F(StoreTest, PreferencesAnotherProgramChangedArePublishedAndNotWrittenBack)
     EXPECT_EQ(placements, std::vector<PlacementMode>{PlacementMode::bottom});
     EXPECT_EQ(sortModes, std::vector<PaletteSortMode>{PaletteSortMode::manual});
     EXPECT_EQ(categories.categories.get(), (std::vector<std::string>{"Work", "Clients"}));
-    EXPECT_EQ(env.preferences.writes, std::vector<std::string>{}) << "the values are stored already";
+    for (const std::string_view key :
+         {PromptPersistenceService::defaultPlacementKey, PromptPersistenceService::paletteSortModeKey,
+          PromptPersistenceService::categoriesKey}) {
+        EXPECT_EQ(std::count(env.preferences.writes.begin(), env.preferences.writes.end(), key), 0)
+            << key << ": the value is stored already";
+    }
 
     // The next change made here is stored as usual.
     store->paletteSortMode.set(PaletteSortMode::smart);
