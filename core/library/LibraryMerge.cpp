@@ -59,9 +59,7 @@ std::vector<std::string> mergeFields(Prompt& merged, const Prompt& our, std::int
         copyField(field, merged, our);
     }
     merged.usageCount = withUses(merged.usageCount, usesSince(baseUsageCount, our.usageCount));
-    if (our.lastUsedDate.secondsSinceReferenceDate > merged.lastUsedDate.secondsSinceReferenceDate) {
-        merged.lastUsedDate = our.lastUsedDate;
-    }
+    merged.takeLastUse(our.lastUsedDate);
     return overruled;
 }
 

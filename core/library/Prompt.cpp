@@ -86,9 +86,11 @@ void Prompt::keepUnknownMembersOf(const Prompt& stored) {
 
 void Prompt::recordUsage(const Clock& clock) {
     if (usageCount < std::numeric_limits<std::int64_t>::max()) ++usageCount;
-    lastUsedDate = clock.now();
+    takeLastUse(clock.now());
     logDebug("Used: " + title + ", count: " + std::to_string(usageCount), LogCategory::prompt);
 }
+
+void Prompt::takeLastUse(Date date) { lastUsedDate = std::max(lastUsedDate, date); }
 
 std::string Prompt::firstLine() const { return std::string(firstLineOf(withoutLeadingLineBreaks(content))); }
 

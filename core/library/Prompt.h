@@ -48,8 +48,11 @@ public:
     // enhancements by application, the variables by name.
     void keepUnknownMembersOf(const Prompt& stored);
 
-    // One more use, now. The count stops at its largest value instead of overflowing.
+    // One more use, now (see takeLastUse). The count stops at its largest value instead of overflowing.
     void recordUsage(const Clock& clock);
+    // A use recorded at `date`, here or by another program whose clock may be ahead of ours:
+    // the last use is the latest date recorded.
+    void takeLastUse(Date date);
 
     // The first line of `content` that is not empty, or "" when there is none. Lines end at
     // every line break (see LineBreaks.h).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 
 #include "common/UnicodeText.h"
 #include "foundation/AnalyticsService.h"
@@ -146,12 +148,17 @@ PromptChangeResult PromptStore::duplicatePrompt(const Prompt& prompt) {
 }
 
 void PromptStore::recordUsage(const Prompt& prompt) {
-    const auto index = indexOf(prompt.id());
-    if (!index) {
+    if (const auto index = indexOf(prompt.id())) {
+        prompts.modify([&](std::vector<Prompt>& list) { list[*index].recordUsage(clock_); });
+    } else if (deletedThere_.contains(prompt.id())) {
+        Prompt used = prompt;
+        used.recordUsage(clock_);
+        MergeReport report;
+        report.deleted.push_back(std::move(used));
+        persistenceService_.reportMerge(report);
+    } else {
         logWarning("Cannot record usage: prompt not found with ID " + prompt.id(), kLogCategory);
-        return;
     }
-    prompts.modify([&](std::vector<Prompt>& list) { list[*index].recordUsage(clock_); });
 }
 
 void PromptStore::clearQuickSlots() {
@@ -341,6 +348,10 @@ bool PromptStore::takeMerge() {
     const std::shared_ptr<MergedSave> merged = persistenceService_.takeUnpublishedMerge();
     if (!merged) return false;
     const bool changedSinceTheSave = merged->tag != changes_;
+    std::vector<std::string> deletions;
+    for (const MergeChange& change : merged->merged.changes) {
+        if (!change.merged) deletions.push_back(change.id);
+    }
     if (!merged->merged.changes.empty()) {
         MergeReport report;
         if (changedSinceTheSave) {
@@ -356,6 +367,7 @@ bool PromptStore::takeMerge() {
         }
         persistenceService_.reportMerge(report);
     }
+    noteDeletedThere(deletions);
     if (changedSinceTheSave) return true;
     // The file holds the merged library already: nothing is left to save.
     saveDebouncer_.cancel();
@@ -399,6 +411,15 @@ std::optional<std::size_t> PromptStore::indexOf(const std::string& promptId) con
         std::find_if(list.begin(), list.end(), [&](const Prompt& prompt) { return prompt.id() == promptId; });
     if (found == list.end()) return std::nullopt;
     return static_cast<std::size_t>(found - list.begin());
+}
+
+void PromptStore::noteDeletedThere(const std::vector<std::string>& ids) {
+    if (ids.empty()) return;
+    std::unordered_set<std::string_view> held;
+    for (const Prompt& prompt : prompts.get()) held.insert(prompt.id());
+    for (const std::string& id : ids) {
+        if (!held.contains(id)) deletedThere_.insert(id);
+    }
 }
 
 }  // namespace quorvel

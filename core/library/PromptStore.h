@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "common/Debouncer.h"
@@ -96,7 +97,9 @@ public:
     // copied whole, but not the members of the prompt itself that this version does not model:
     // they may be about the original alone (another tool's record of it, say).
     PromptChangeResult duplicatePrompt(const Prompt& prompt);
-    // One more use of the first prompt with this id, now.
+    // One more use of the first prompt with this id, now. A paste counts its use once it is
+    // done: where a merge of another program's version deleted the prompt meanwhile, the
+    // prompt as pasted is kept aside with the use, as the merge keeps one used before.
     void recordUsage(const Prompt& prompt);
     void clearQuickSlots();
     // The prompt's enhancement for the current application, else its default one.
@@ -152,6 +155,8 @@ private:
     // One announced change of the list for the whole batch; none for an empty one.
     void changeEach(const std::vector<std::size_t>& positions, const std::function<void(Prompt&)>& change);
     std::optional<std::size_t> indexOf(const std::string& promptId) const;
+    // Notes those of `ids` the library no longer holds: a merge deleted them.
+    void noteDeletedThere(const std::vector<std::string>& ids);
     // Publishes again those of the store's preferences another program changed (`keys`).
     void readPreferencesAgain(const std::set<std::string>& keys);
 
@@ -169,6 +174,9 @@ private:
     // Changes of the library so far: tells a merge whether the library changed since its save.
     std::uint64_t changes_ = 0;
     SaveRetry retry_;
+    // The prompts merges of another program's version deleted this run, by id, for a use of
+    // one still under way when the merge landed.
+    std::unordered_set<std::string> deletedThere_;
     bool quitting_ = false;
     Connection preferencesChangedElsewhere_;
     LifetimeGuard lifetime_;

@@ -22,56 +22,97 @@ namespace quorvel::road {
 // a merge works; it only says what a merged library must show.
 
 // The fields both sides edit, each as text compared byte for byte.
-enum class Field { title, content, tags, category, favorite, archived, quickSlot, displayOrder };
-inline constexpr std::array kFields = {Field::title,    Field::content,  Field::tags,      Field::category,
-                                       Field::favorite, Field::archived, Field::quickSlot, Field::displayOrder};
+enum class Field {
+    title,
+    content,
+    tags,
+    category,
+    favorite,
+    archived,
+    quickSlot,
+    displayOrder,
+    created,
+    enhancement,
+    perApp,
+    variables,
+    unknown
+};
+inline constexpr std::array kFields = {Field::title,    Field::content,     Field::tags,      Field::category,
+                                       Field::favorite, Field::archived,    Field::quickSlot, Field::displayOrder,
+                                       Field::created,  Field::enhancement, Field::perApp,    Field::variables,
+                                       Field::unknown};
 using Fields = std::array<std::string, kFields.size()>;
 
 inline constexpr std::size_t indexOf(Field field) { return static_cast<std::size_t>(field); }
 
 inline std::string_view nameOf(Field field) {
-    constexpr std::array<std::string_view, kFields.size()> names = {"title",    "content",  "tags",       "category",
-                                                                    "favorite", "archived", "quick slot", "order"};
+    constexpr std::array<std::string_view, kFields.size()> names = {"title",
+                                                                    "content",
+                                                                    "tags",
+                                                                    "category",
+                                                                    "favorite",
+                                                                    "archived",
+                                                                    "quick slot",
+                                                                    "order",
+                                                                    "creation date",
+                                                                    "enhancement",
+                                                                    "enhancements per application",
+                                                                    "variables",
+                                                                    "members not modelled"};
     return names[indexOf(field)];
 }
 
-// Neither side ever edits a prompt's creation date: it names the prompt, whatever its id.
+// Neither side moves a prompt's creation date past half a second: rounded, it names the
+// prompt, whatever its id.
 using Identity = std::int64_t;
 
-inline Identity identityOf(const Prompt& prompt) { return std::llround(prompt.createdDate.secondsSinceReferenceDate); }
 inline Identity identityOf(const Json& stored) { return std::llround(stored.at("createdDate").get<double>()); }
+inline Identity identityOf(const Prompt& prompt) { return std::llround(prompt.createdDate.secondsSinceReferenceDate); }
 
-inline std::string tagsText(const std::set<std::string>& tags) {
-    std::string text;
-    for (const std::string& tag : tags) text += tag + '\n';
-    return text;
-}
+// A member another program may write into a version this one cannot read; not a field.
+inline constexpr const char* kOddMember = "x-odd";
 
-inline Fields fieldsOf(const Prompt& prompt) {
-    return {prompt.title,
-            prompt.content,
-            tagsText(prompt.tags),
-            prompt.category ? "=" + *prompt.category : "",
-            prompt.isFavorite ? "yes" : "no",
-            prompt.isArchived ? "yes" : "no",
-            prompt.quickSlot ? std::to_string(*prompt.quickSlot) : "",
-            std::to_string(prompt.displayOrder)};
-}
-
-// A prompt as another program stores it; every member this reads is there and readable.
+// A prompt as stored; every member this reads is there and readable.
 inline Fields fieldsOf(const Json& stored) {
+    static const std::set<std::string> modelled = {"id",           "title",
+                                                   "content",      "tags",
+                                                   "category",     "defaultEnhancement",
+                                                   "variables",    "isFavorite",
+                                                   "isArchived",   "quickSlot",
+                                                   "createdDate",  "lastUsedDate",
+                                                   "usageCount",   "perAppEnhancements",
+                                                   "displayOrder", kOddMember};
     std::set<std::string> tags;
     for (const Json& tag : stored.at("tags")) tags.insert(tag.get<std::string>());
+    std::string tagsText;
+    for (const std::string& tag : tags) tagsText += tag + '\n';
+    Json unknown = Json::object();
+    for (const auto& [key, value] : stored.items()) {
+        if (!modelled.contains(key)) unknown[key] = value;
+    }
     const auto category = stored.find("category");
     const auto slot = stored.find("quickSlot");
     return {stored.at("title").get<std::string>(),
             stored.at("content").get<std::string>(),
-            tagsText(tags),
+            tagsText,
             category != stored.end() ? "=" + category->get<std::string>() : "",
             stored.at("isFavorite").get<bool>() ? "yes" : "no",
             stored.at("isArchived").get<bool>() ? "yes" : "no",
             slot != stored.end() ? std::to_string(slot->get<std::int64_t>()) : "",
-            std::to_string(stored.at("displayOrder").get<std::int64_t>())};
+            std::to_string(stored.at("displayOrder").get<std::int64_t>()),
+            stored.at("createdDate").dump(),
+            stored.at("defaultEnhancement").dump(),
+            stored.at("perAppEnhancements").dump(),
+            stored.at("variables").dump(),
+            unknown.dump()};
+}
+
+inline Fields fieldsOf(const Prompt& prompt) {
+    const std::string text = prompt.jsonText();
+    if (const std::optional<Json> stored = parseJson(text)) return fieldsOf(*stored);
+    Fields unparsed;
+    unparsed.fill("a stored form that does not parse: " + text);
+    return unparsed;
 }
 
 enum class Side { here, there };
@@ -86,23 +127,31 @@ struct ModelPrompt {
     std::array<Side, kFields.size()> changedBy{};
     // The value each side last gave each field.
     std::array<std::optional<std::string>, kFields.size()> lastHere, lastThere;
-    // The values the file held as this run wrote or read it, since the last check.
-    std::array<std::set<std::string>, kFields.size()> filed;
+    // The values each field held since the last check, and whether its last change put one back.
+    std::array<std::set<std::string>, kFields.size()> held;
+    std::array<bool, kFields.size()> putBack{};
     std::int64_t uses = 0;
     double lastUsed = 0;
+    // This run's uses and edits so far, and as they were at the last check.
+    std::int64_t usesHere = 0, editsHere = 0;
+    std::int64_t usesChecked = 0, editsChecked = 0;
     bool deletedHere = false;
     bool inLibrary = false;
+    bool everInLibrary = false;
     // Changed in another program's version the library has not taken yet.
     bool pendingThere = false;
-    // Left the file by a merge of another program's version: whether that version deleted
-    // every prompt, and whether this run had changed it since the file last held it.
+    // Deleted by the other program: whether its version deleted every prompt, and this
+    // run's uses and edits then, those made since the last check being ones it may not have seen.
     struct DeletedThere {
         bool wholeLibrary = false;
-        bool changedHere = false;
+        std::int64_t usesHere = 0, editsHere = 0;
+        bool unseenUsesMaybe = false, unseenEditsMaybe = false;
+        // The prompt's fields then, here and in the version the other program deleted it from.
+        Fields fields, fieldsThere;
     };
     std::optional<DeletedThere> deletedThere;
-    // Left the library this step by a deletion there that is to be kept in a file.
-    bool toBeKept = false;
+    // Left the library since the last check, deleted there.
+    bool leftThisStep = false;
 };
 
 class PlainModel {
@@ -118,6 +167,7 @@ public:
         prompt.id = std::move(id);
         prompt.fields = fields;
         prompt.changedBy.fill(side);
+        for (const Field field : kFields) prompt.held[indexOf(field)] = {fields[indexOf(field)]};
         prompt.uses = uses;
         prompt.lastUsed = lastUsed;
         if (side == Side::there) prompt.pendingThere = true;
@@ -128,60 +178,57 @@ public:
         ModelPrompt& prompt = prompts.at(identity);
         if (before == after) return;
         for (const Field field : kFields) {
-            if (before[indexOf(field)] == after[indexOf(field)]) continue;
-            prompt.fields[indexOf(field)] = after[indexOf(field)];
-            prompt.changedBy[indexOf(field)] = side;
-            (side == Side::here ? prompt.lastHere : prompt.lastThere)[indexOf(field)] = after[indexOf(field)];
+            const std::size_t at = indexOf(field);
+            if (before[at] == after[at]) continue;
+            prompt.fields[at] = after[at];
+            prompt.changedBy[at] = side;
+            prompt.putBack[at] = !prompt.held[at].insert(after[at]).second;
+            (side == Side::here ? prompt.lastHere : prompt.lastThere)[at] = after[at];
         }
+        if (side == Side::here) ++prompt.editsHere;
         if (side == Side::there) prompt.pendingThere = true;
     }
 
+    // Uses made at `date` by the clock of the side that made them: the last use is the latest date recorded.
     void use(Side side, Identity identity, std::int64_t count, double date) {
         ModelPrompt& prompt = prompts.at(identity);
         prompt.uses += count;
         prompt.lastUsed = std::max(prompt.lastUsed, date);
+        if (side == Side::here) prompt.usesHere += count;
         if (side == Side::there) prompt.pendingThere = true;
     }
 
     void deleteHere(Identity identity) { prompts.at(identity).deletedHere = true; }
 
-    // This run wrote the file (or found it holding what it saves): `written` as the file
-    // holds it now, while the library is `library`; `mergedVersion`, the other program's
-    // bytes the save merged, if it merged them. What the file held before and that version
-    // left out, it deleted; this run had changed it since where the library differs.
-    void fileWritten(const std::vector<Prompt>& written, const std::vector<Prompt>& library,
-                     const std::optional<std::string>& mergedVersion) {
-        std::map<Identity, const Prompt*> now;
-        for (const Prompt& prompt : written) {
-            // One made by neither side is for observe() to tell.
-            if (prompts.contains(identityOf(prompt))) now.emplace(identityOf(prompt), &prompt);
-        }
-        if (mergedVersion) {
-            const bool wholeLibrary = isEmptyArray(*mergedVersion);
-            std::map<Identity, const Prompt*> here;
-            for (const Prompt& prompt : library) here.emplace(identityOf(prompt), &prompt);
-            for (const auto& [identity, filed] : fileHolds_) {
-                ModelPrompt& prompt = prompts.at(identity);
-                const auto ours = here.find(identity);
-                if (now.contains(identity) || ours == here.end()) continue;
-                const bool changedHere =
-                    fieldsOf(*ours->second) != fieldsOf(filed) || ours->second->usageCount != filed.usageCount;
-                prompt.deletedThere = ModelPrompt::DeletedThere{wholeLibrary, changedHere};
-            }
-        }
-        fileHolds_.clear();
-        for (const auto& [identity, prompt] : now) {
-            ModelPrompt& model = prompts.at(identity);
-            model.deletedThere.reset();
-            const Fields filed = fieldsOf(*prompt);
-            for (const Field field : kFields) model.filed[indexOf(field)].insert(filed[indexOf(field)]);
-            fileHolds_.emplace(identity, *prompt);
+    // The other program deleted the prompt from its version, where it held `fieldsThere`.
+    void deleteThere(Identity identity, const Fields& fieldsThere) {
+        ModelPrompt& prompt = prompts.at(identity);
+        prompt.deletedThere = ModelPrompt::DeletedThere{false,
+                                                        prompt.usesHere,
+                                                        prompt.editsHere,
+                                                        prompt.usesHere > prompt.usesChecked,
+                                                        prompt.editsHere > prompt.editsChecked,
+                                                        prompt.fields,
+                                                        fieldsThere};
+        deletedSinceTaken_.insert(identity);
+    }
+
+    // The other program wrote a version, one holding no prompt at all where `empty`: what
+    // it deleted since the library took its last version goes with every prompt, or alone.
+    void versionWrittenThere(bool empty) {
+        for (const Identity identity : deletedSinceTaken_) {
+            ModelPrompt& prompt = prompts.at(identity);
+            if (prompt.deletedThere) prompt.deletedThere->wholeLibrary = empty;
         }
     }
+
+    // The other program read the file and holds the prompt again: its deletion did not stand.
+    void heldThere(Identity identity) { prompts.at(identity).deletedThere.reset(); }
 
     // The library has taken every change of another program's version.
     void tookVersionThere() {
         for (auto& [identity, prompt] : prompts) prompt.pendingThere = false;
+        deletedSinceTaken_.clear();
     }
 
     // Looks at the library after a move: what came and left, and each id. Problems found.
@@ -207,37 +254,40 @@ public:
                 if (!model.deletedThere) {
                     problems.push_back(describe(identity) + " left the library, deleted by neither side");
                 } else {
-                    model.toBeKept = model.deletedThere->wholeLibrary || model.deletedThere->changedHere;
+                    model.leftThisStep = true;
                 }
             }
             model.inLibrary = inLibrary;
+            model.everInLibrary = model.everInLibrary || inLibrary;
         }
         return problems;
     }
 
-    // Once the library took another program's last version and saved it: each prompt
-    // present holds the later side's value of each field (or this run's, with the other
-    // program's kept in a conflict file), every use of both sides, and what left the
-    // library to be kept is in a file kept beside it (`kept`: the files this step, by name).
+    // Once the library took another program's last version and saved it: every prompt no
+    // side deleted is there, with the later side's value of each field (or this run's, with
+    // the other program's kept in a conflict file) and every use of both sides; one the
+    // other program deleted left, unless this run edited it meanwhile, and is kept in a file
+    // beside the library with every use where its version deleted every prompt or this run
+    // used it since (`kept`: the files this step, by name).
     std::vector<std::string> check(const std::vector<Prompt>& library, const std::map<std::string, std::string>& kept) {
         std::vector<std::string> problems;
         const KeptPrompts conflicts = keptPrompts(kept, ".conflict-");
         const KeptPrompts anyKept = keptPrompts(kept, "");
-        for (const Prompt& prompt : library) {
-            const auto model = prompts.find(identityOf(prompt));
-            if (model == prompts.end()) continue;
-            append(problems, fieldProblems(model->first, model->second, prompt, conflicts));
-        }
+        std::map<Identity, const Prompt*> present;
+        for (const Prompt& prompt : library) present.emplace(identityOf(prompt), &prompt);
         for (auto& [identity, model] : prompts) {
-            if (model.toBeKept && !isKept(model, anyKept)) {
-                problems.push_back(describe(identity) + ", with " + std::to_string(model.uses) +
-                                   " uses, left the library by the other program's deletion" +
-                                   (model.deletedThere->wholeLibrary ? " of every prompt" : " after a change here") +
-                                   ", and no file beside the library keeps it");
+            if (model.deletedHere) continue;
+            const auto found = present.find(identity);
+            if (model.deletedThere) {
+                append(problems, deletionProblems(identity, model, found != present.end(), anyKept));
+            } else if (found == present.end()) {
+                problems.push_back(describe(identity) +
+                                   (model.everInLibrary ? " is missing from the library, deleted by neither side"
+                                                        : ", added by the other program, never reached the library"));
             }
-            model.toBeKept = false;
+            if (found != present.end()) append(problems, fieldProblems(identity, model, *found->second, conflicts));
+            checked(model);
         }
-        fileHoldsTheLibrary(library);
         return problems;
     }
 
@@ -248,25 +298,41 @@ public:
     }
 
 private:
-    // Once checked, the file holds the library: the values it held before are no longer
-    // the file's for a side to put back.
-    void fileHoldsTheLibrary(const std::vector<Prompt>& library) {
-        for (auto& [identity, model] : prompts) {
-            for (auto& values : model.filed) values.clear();
-        }
-        for (const Prompt& prompt : library) {
-            const auto model = prompts.find(identityOf(prompt));
-            if (model == prompts.end()) continue;
-            const Fields filed = fieldsOf(prompt);
-            for (const Field field : kFields) model->second.filed[indexOf(field)].insert(filed[indexOf(field)]);
-        }
-    }
-
     using KeptPrompts = std::multimap<std::string, Prompt>;  // by id
 
-    static bool isEmptyArray(const std::string& bytes) {
-        const auto parsed = parseJson(bytes);
-        return parsed && parsed->is_array() && parsed->empty();
+    // The library holds the prompt as the model does: what it held before is no longer a value to put back.
+    static void checked(ModelPrompt& model) {
+        for (const Field field : kFields) model.held[indexOf(field)] = {model.fields[indexOf(field)]};
+        model.putBack.fill(false);
+        model.usesChecked = model.usesHere;
+        model.editsChecked = model.editsHere;
+        model.leftThisStep = false;
+    }
+
+    std::vector<std::string> deletionProblems(Identity identity, ModelPrompt& model, bool present,
+                                              const KeptPrompts& kept) {
+        const ModelPrompt::DeletedThere& deletion = *model.deletedThere;
+        // Edits here since that change the prompt overrule the deletion; those that put back
+        // what it held, here or there, may have been saved in between, or not.
+        const bool changedSince = model.fields != deletion.fields && model.fields != deletion.fieldsThere;
+        if (present) {
+            if (changedSince || model.editsHere > deletion.editsHere || deletion.unseenEditsMaybe) {
+                model.deletedThere.reset();
+                return {};
+            }
+            return {describe(identity) + " is still in the library, which the other program deleted it from"};
+        }
+        if (!model.leftThisStep) return {};
+        if (changedSince)
+            return {describe(identity) +
+                    " left the library, though this run edited it since the other program deleted it"};
+        const bool usedSince = model.usesHere > deletion.usesHere;
+        if (!deletion.wholeLibrary && !usedSince) return {};
+        if (isKept(model, kept)) return {};
+        return {describe(identity) + ", with " + std::to_string(model.uses) +
+                " uses, left the library by the other program's deletion" +
+                (deletion.wholeLibrary ? " of every prompt" : ", used here since") +
+                ", and no file beside the library keeps it with them"};
     }
 
     static std::vector<std::string> idProblems(Identity identity, ModelPrompt& model, const Prompt& prompt) {
@@ -281,25 +347,24 @@ private:
         std::vector<std::string> problems;
         const Fields shown = fieldsOf(prompt);
         for (const Field field : kFields) {
-            const std::string& expected = model.fields[indexOf(field)];
-            const std::string& value = shown[indexOf(field)];
+            const std::size_t at = indexOf(field);
+            const std::string& expected = model.fields[at];
+            const std::string& value = shown[at];
             if (value == expected) continue;
-            const bool later = model.changedBy[indexOf(field)] == Side::there;
+            const bool later = model.changedBy[at] == Side::there;
             const auto& otherSide = later ? model.lastHere : model.lastThere;
-            // A side that put back what the file held made no change: the other side's
-            // value stands, or the file's.
-            const bool putBack = model.filed[indexOf(field)].contains(expected) &&
-                                 (otherSide[indexOf(field)] == value || model.filed[indexOf(field)].contains(value));
+            // A side that put back a value the field held made no change a merge can see:
+            // the other side's value stands, or one the field held.
+            const bool putBack = model.putBack[at] && (otherSide[at] == value || model.held[at].contains(value));
             if ((later && keptWith(conflicts, prompt.id(), field, expected)) || putBack) {
                 // Either way, the library's value is the field's value from now on.
-                model.fields[indexOf(field)] = shown[indexOf(field)];
-                model.changedBy[indexOf(field)] = Side::here;
+                model.fields[at] = value;
+                model.changedBy[at] = Side::here;
                 continue;
             }
-            problems.push_back(describe(identity) + ": its " + std::string(nameOf(field)) + " is \"" + value +
-                               "\", where " +
-                               (model.changedBy[indexOf(field)] == Side::here ? "this run" : "the other program") +
-                               " last made it \"" + expected + "\"");
+            problems.push_back(describe(identity) + ": its " + std::string(nameOf(field)) + " is " + value +
+                               ", where " + (model.changedBy[at] == Side::here ? "this run" : "the other program") +
+                               " last made it " + expected);
         }
         if (prompt.usageCount != model.uses) {
             problems.push_back(describe(identity) + " counts " + std::to_string(prompt.usageCount) +
@@ -340,8 +405,8 @@ private:
         return false;
     }
 
-    // What the file holds as this run last wrote or read it.
-    std::map<Identity, Prompt> fileHolds_;
+    // Deleted in the other program's versions since the library took the last one.
+    std::set<Identity> deletedSinceTaken_;
 };
 
 }  // namespace quorvel::road

@@ -87,6 +87,15 @@ TEST_F(PromptTest, RecordUsageCountsOneUseNowAndLeavesTheCreationDate) {
     EXPECT_EQ(env.logEntriesContaining("Used: Review, count: 1").size(), 1u);
 }
 
+TEST_F(PromptTest, RecordUsageKeepsALaterLastUseAnotherProgramRecorded) {
+    Prompt prompt = makePrompt(env, "Review", "Review this");
+    const Date aheadOfUs = env.clock.now().addingSeconds(0.25);
+    prompt.lastUsedDate = aheadOfUs;
+    prompt.recordUsage(env.clock);
+    EXPECT_EQ(prompt.usageCount, 1);
+    EXPECT_EQ(prompt.lastUsedDate, aheadOfUs);
+}
+
 TEST_F(PromptTest, RecordUsageSaturatesAtTheLargestCount) {
     Prompt prompt = makePrompt(env, "Busy", "x");
     prompt.usageCount = std::numeric_limits<std::int64_t>::max();

@@ -660,6 +660,45 @@ TEST_F(SharedLibraryTest, APromptUsedHereThatAVersionDeletesAndEveryPromptOfAnEm
     }
 }
 
+TEST_F(SharedLibraryTest, APasteOfAPromptAVersionDeletesIsKeptAsideWithItsUseWheneverTheMergeLands) {
+    const struct {
+        const char* name;
+        bool takenBeforeTheUse;  // else made on the writing thread before it, and taken after it
+    } cases[] = {{"the merge taken while the paste is under way", true},
+                 {"the merge taken once the paste is done", false}};
+    const char* said =
+        "since Quorvel read or saved it, deleting 1 prompt(s) used here since (\"B\"); kept this run's versions of "
+        "them in memory:prompts.json.conflict-1";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.libraryFile.removeCopies();
+        auto store = startShared();
+        const Prompt pasted = titled(store->prompts.get(), "B");
+        env.libraryFile.changeElsewhere(changedLibrary([](Library& l) { removeTitled(l, "B"); }));
+        PrintedDataProblems printed;
+        const std::size_t loggedBefore = env.logEntriesContaining(said).size();
+
+        // Another paste's use is saved, and the save merges the version without B.
+        store->recordUsage(titled(store->prompts.get(), "A"));
+        env.libraryFile.holdWrites = !c.takenBeforeTheUse;
+        env.loop.advance(500ms);
+        env.libraryFile.holdWrites = false;
+        env.libraryFile.completeWrites();
+        store->recordUsage(pasted);
+        env.loop.advance(1s);
+
+        EXPECT_EQ(titles(store->prompts.get()), (std::vector<std::string>{"A", "C", "D"}));
+        EXPECT_EQ(titles(storedLibrary()), (std::vector<std::string>{"A", "C", "D"}));
+        ASSERT_EQ(env.libraryFile.copies().size(), 1u);
+        const Library kept = decodePrompts(env.libraryFile.copies().begin()->second).prompts;
+        EXPECT_EQ(titles(kept), (std::vector<std::string>{"B"}));
+        EXPECT_EQ(kept[0].usageCount, 1) << "with the paste's use";
+        EXPECT_TRUE(printed.contains(said)) << testing::PrintToString(printed.lines);
+        EXPECT_EQ(env.logEntriesContaining(said).size(), loggedBefore + 1);
+        EXPECT_TRUE(store->flushPendingSave());
+    }
+}
+
 TEST_F(SharedLibraryTest, ARemovedLibraryIsSavedThereAgain) {
     auto store = startShared();
     env.libraryFile.changeElsewhere(std::nullopt);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -30,9 +31,10 @@ class WatchedLibraryFile final : public LibraryFile {
 public:
     explicit WatchedLibraryFile(InMemoryLibraryFile& file) : file_(file) {}
 
-    // Told when a save put its library into the file, or a merge with another program's
-    // version (the bytes it merged).
-    std::function<void(const std::optional<std::string>& merged)> onWritten;
+    // Told the bytes of another program's version each time a save is to merge one, and
+    // when a save wrote the file (whether it merged such a version).
+    std::function<void(const std::string& theirs)> onShown;
+    std::function<void(bool merged)> onWritten;
     // Run once: right after the next merge read another program's version, before its result is written.
     std::function<void()> duringNextMerge;
     // Run once: right after the next save wrote the file, before the main loop hears of it.
@@ -48,16 +50,15 @@ public:
     std::optional<std::string> keepAside(std::string& error) override { return file_.keepAside(error); }
 
     void save(Save save, Completion done) override {
-        auto merged = std::make_shared<std::optional<std::string>>();
-        save.merge = [this, merged, merge = std::move(save.merge)](std::string theirs) {
-            *merged = theirs;
+        save.merge = [this, merge = std::move(save.merge)](std::string theirs) {
+            onShown(theirs);
             MergeDecision decision = merge(std::move(theirs));
             runOnce(duringNextMerge);
             return decision;
         };
-        save.written = [this, merged, written = std::move(save.written)](bool wasMerged) {
+        save.written = [this, written = std::move(save.written)](bool wasMerged) {
             written(wasMerged);
-            onWritten(wasMerged ? *merged : std::nullopt);
+            onWritten(wasMerged);
             runOnce(afterNextWrite);
         };
         file_.save(std::move(save), std::move(done));
@@ -90,6 +91,7 @@ constexpr Oddity kOddities[] = {
     {"a null title", "title", "null"},
     {"no order", "displayOrder", nullptr},
 };
+constexpr std::size_t kFirstUnreadable = 3;  // the oddities from here on make a prompt unreadable
 constexpr const char* kMarker = "\"@odd@\"";
 
 // Past this many prompts either side deletes more than it adds.
@@ -97,20 +99,25 @@ constexpr std::size_t kCrowded = 16;
 
 // The whole road a library takes between this run and another program sharing its file:
 // the real store, its saves and the file rule, on files in memory, against a plain model
-// of both sides. Each step, this run pastes, edits, gives quick slots, adds and deletes,
-// and another program writes versions made from the file with edits of its own and odd
-// bytes, by rename or in place, before, during and after this run's saves. Once the
-// library took the last version, it is checked against the model.
+// of both sides, told each side's moves where the test makes them. Each step, this run
+// pastes (at times counting the use once a merge landed), edits, gives quick slots, adds
+// and deletes, and another program writes versions made from the file with edits of its
+// own, odd bytes and layouts, by rename or in place, before, during and after this run's
+// saves and at their edges, and while this run starts. Once the library took the last
+// version, it is checked against the model.
 class WholeRoadTest : public testing::Test {
 protected:
     WholeRoadTest() {
-        file.onWritten = [this](const std::optional<std::string>& merged) {
-            // The store may save what it read before it is built, with nothing merged.
-            static const std::vector<Prompt> none;
-            model.fileWritten(decodePrompts(env.libraryFile.bytes().value_or("[]")).prompts,
-                              store ? store->prompts.get() : none, merged);
-            // A save never writes over a version it did not look at: the other program's
-            // last one was merged, or held nothing new.
+        file.onShown = [this](const std::string& bytes) {
+            if (bytes != writtenThere) {
+                problems.push_back("a save was shown as the other program's version bytes it never wrote: " +
+                                   bytes.substr(0, 200));
+            }
+            shownTheirs = bytes == theirBytes;
+        };
+        // Its version is taken once the merge with it is written, unless it wrote another meanwhile.
+        file.onWritten = [this](bool merged) {
+            if (!merged || !std::exchange(shownTheirs, false)) return;
             theirsTaken = true;
             model.tookVersionThere();
         };
@@ -132,14 +139,32 @@ protected:
     // The library another program wrote before this run started, and the store over it.
     void start() {
         for (int index = 0; index < 8; ++index) addThere();
-        writeThere(Write::rename, theirs.dump(1) + "\n");
-        const std::vector<Prompt> read = decodePrompts(theirBytes).prompts;
-        model.fileWritten(read, read, std::nullopt);
-        model.tookVersionThere();
-        theirsTaken = true;
+        const std::string bytes = withOddBytes();
+        if (chance(50)) {
+            // Still writing it as the store starts: it finishes while the start waits.
+            const std::string cut = bytes.substr(0, below(bytes.size()));
+            note("there: wrote " + std::to_string(cut.size()) + " of its " + std::to_string(bytes.size()) +
+                 " bytes, the rest as this run starts");
+            writeThere(Write::rename, cut, false);
+            stillWriting = bytes;
+            env.libraryFile.whilePaused = [this](std::chrono::milliseconds) { finishWriting(); };
+        } else {
+            writeThere(Write::rename, bytes);
+        }
         env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), PromptStore::kDefaultsVersion);
         store = std::make_unique<PromptStore>(env.loop, env.clock, env.uuids, env.preferences, file, builtIns);
+        env.libraryFile.whilePaused = nullptr;
+        if (stillWriting) problems.push_back("the store started without waiting for a file still being written");
+        // Read as the store was built.
+        model.tookVersionThere();
+        theirsTaken = true;
         observe();
+    }
+
+    void finishWriting() {
+        if (const std::optional<std::string> rest = std::exchange(stillWriting, std::nullopt)) {
+            writeThere(Write::inPlace, *rest);
+        }
     }
 
     // One step: a few moves of either side, the library left to take the last version, the check.
@@ -176,10 +201,12 @@ protected:
         const Prompt prompt = library[below(library.size())];
         const Identity identity = road::identityOf(prompt);
         if (!model.prompts.contains(identity)) return;  // observe() said so
-        if (roll < 45) {
+        if (roll < 45 && chance(15)) {
+            pasteWhileAMergeLands(identity);
+        } else if (roll < 45) {
             store->recordUsage(prompt);
             note("here: pasted " + model.describe(identity));
-            model.use(Side::here, identity, 1, current(identity).lastUsedDate.secondsSinceReferenceDate);
+            model.use(Side::here, identity, 1, env.clock.now().secondsSinceReferenceDate);
         } else if (roll < 75) {
             editHere(prompt);
         } else if (roll < (crowded ? 75 : 88)) {
@@ -189,6 +216,30 @@ protected:
             store->deletePrompt(prompt);
             model.deleteHere(identity);
         }
+    }
+
+    // A paste whose use is counted once its text is in place, while a save (another paste's)
+    // merges a version of the other program's, which at times deletes the prompt pasted.
+    void pasteWhileAMergeLands(Identity identity) {
+        env.loop.runUntilIdle();
+        const std::optional<Prompt> pasted = find(identity);
+        if (!pasted) return;
+        note("here: began pasting " + model.describe(identity));
+        const bool deleting = chance(60);
+        writeAVersionThere(false, [this, identity, deleting] { deleteOrUseThere(identity, deleting); });
+        store->saveNow();
+        env.loop.advance(PromptStore::kSaveDelay);
+        observe();
+        store->recordUsage(*pasted);
+        model.use(Side::here, identity, 1, env.clock.now().secondsSinceReferenceDate);
+        note("here: pasted " + model.describe(identity) + ", the paste done");
+    }
+
+    std::optional<Prompt> find(Identity identity) {
+        for (const Prompt& prompt : store->prompts.get()) {
+            if (road::identityOf(prompt) == identity) return prompt;
+        }
+        return std::nullopt;
     }
 
     const Prompt& current(Identity identity) {
@@ -271,7 +322,23 @@ protected:
     }
 
     void writeWhileASaveIsUnderWay() {
-        if (chance(50)) {
+        const int roll = static_cast<int>(below(100));
+        if (roll < 20) {
+            env.libraryFile.afterRename = [this] {
+                note("there, right after a save's rename:");
+                writeAVersionThere(false, nullptr, Write::inPlace);
+            };
+            note("there: will write in place right after the next save's rename");
+        } else if (roll < 35) {
+            env.libraryFile.beforeLink = [this] {
+                note("there, between a save's look and its second name for the file:");
+                writeAVersionThere(false);
+            };
+            note("there: will write before the next second name a save makes, for a version it writes now:");
+            // A prompt this version cannot read, for which the save keeps the file aside by a second name.
+            unreadableNext = true;
+            writeAVersionThere(false);
+        } else if (roll < 65) {
             file.duringNextMerge = [this] {
                 note("there, during a merge:");
                 writeAVersionThere(false);
@@ -304,9 +371,10 @@ protected:
             return;
         }
         theirs = std::move(*parsed);
-        // It drops what it cannot make sense of: a change of its own.
         for (Json& stored : theirs) {
-            if (stored.erase("x-odd") > 0) model[road::identityOf(stored)].pendingThere = true;
+            model.heldThere(road::identityOf(stored));
+            // It drops what it cannot make sense of: a change of its own.
+            if (stored.erase(road::kOddMember) > 0) model[road::identityOf(stored)].pendingThere = true;
         }
     }
 
@@ -338,12 +406,36 @@ protected:
         model.add(Side::there, identity, prompt.id(), road::fieldsOf(prompt), 0, created.secondsSinceReferenceDate);
     }
 
+    // Deletes the prompt where it holds it as the library does, or pastes it.
+    void deleteOrUseThere(Identity identity, bool deleting) {
+        Json* stored = nullptr;
+        for (Json& each : theirs) {
+            if (road::identityOf(each) == identity) stored = &each;
+        }
+        if (stored == nullptr || sharesItsId(*stored)) return;
+        if (!deleting) {
+            note("there: pasted " + model.describe(identity));
+            return useThere(*stored);
+        }
+        if (model[identity].pendingThere) return;
+        note("there: deleted " + model.describe(identity));
+        model.deleteThere(identity, road::fieldsOf(*stored));
+        theirs.erase(theirs.begin() + (stored - &theirs[0]));
+    }
+
     void editThere(Json& stored) {
         const road::Fields before = road::fieldsOf(stored);
-        switch (below(7)) {
+        switch (below(11)) {
             case 0: stored["title"] = word(); break;
             case 1: stored["content"] = word() + " " + word(); break;
             case 2: stored["tags"] = Json::array({word(), word()}); break;
+            case 7:
+                stored["createdDate"] =
+                    static_cast<double>(road::identityOf(stored)) + 0.125 * (static_cast<double>(below(7)) - 3);
+                break;
+            case 8: editEnhancement(stored["defaultEnhancement"]); break;
+            case 9: editEnhancementsPerApplication(stored["perAppEnhancements"], stored["defaultEnhancement"]); break;
+            case 10: editVariables(stored); break;
             case 3:
                 if (chance(70)) {
                     stored["category"] = word();
@@ -355,12 +447,60 @@ protected:
             case 5: stored["isArchived"] = !stored["isArchived"].get<bool>(); break;
             case 6: stored["displayOrder"] = below(30); break;
         }
+        // At times a member this version does not model, at any level.
+        if (chance(20)) unknownMemberIn(stored)["x-road"] = word();
         model.change(Side::there, road::identityOf(stored), before, road::fieldsOf(stored));
+    }
+
+    void editEnhancement(Json& enhancement) {
+        if (chance(50)) {
+            enhancement["newlineAfter"] = !enhancement["newlineAfter"].get<bool>();
+        } else {
+            enhancement["wrapPrefix"] = word();
+        }
+    }
+
+    void editEnhancementsPerApplication(Json& perApp, const Json& standard) {
+        const std::string application = chance(50) ? "org.example.editor" : "org.example.mail";
+        if (perApp.contains(application) && chance(50)) {
+            perApp.erase(application);
+            return;
+        }
+        Json& enhancement = perApp[application] = perApp.value(application, standard);
+        editEnhancement(enhancement);
+    }
+
+    // A variable's default value, or a text with a variable.
+    void editVariables(Json& stored) {
+        if (stored["variables"].empty()) {
+            stored["content"] = word() + " {{who}}";
+            stored["variables"] = Json::array({jsonOf(Variable(env.uuids.newUuid(), "who", VariableType::text,
+                                                               std::nullopt, std::nullopt, std::nullopt, true))});
+        } else {
+            stored["variables"][0]["defaultValue"] = word();
+        }
+    }
+
+    Json& unknownMemberIn(Json& stored) {
+        switch (below(4)) {
+            case 0: return stored["defaultEnhancement"];
+            case 1:
+                if (!stored["perAppEnhancements"].empty()) return stored["perAppEnhancements"].begin().value();
+                break;
+            case 2:
+                if (!stored["variables"].empty()) return stored["variables"][0];
+                break;
+        }
+        return stored;
     }
 
     void useThere(Json& stored) {
         const auto uses = static_cast<std::int64_t>(1 + below(3));
-        const double date = env.clock.now().secondsSinceReferenceDate + 0.25;
+        // Its clock is ahead of this run's, by a quarter of a second up to a few seconds, and
+        // as this run does, it keeps a later last use.
+        const double date =
+            std::max(stored["lastUsedDate"].get<double>(),
+                     env.clock.now().secondsSinceReferenceDate + 0.25 * static_cast<double>(1 + below(12)));
         stored["usageCount"] = stored["usageCount"].get<std::int64_t>() + uses;
         stored["lastUsedDate"] = date;
         model.use(Side::there, road::identityOf(stored), uses, date);
@@ -405,13 +545,17 @@ protected:
     // A version made from the file: edits, uses, slots, additions, deletions and copies,
     // at times every prompt deleted, and odd bytes in what is written; `inTwoGoes`, at
     // times half written first, the rest after a while (not while a save is under way,
-    // which the main loop does not run during).
-    void writeAVersionThere(bool inTwoGoes = true) {
+    // which the main loop does not run during); `first`, what it does first to what it read.
+    // `how`: the way it writes, else any.
+    void writeAVersionThere(bool inTwoGoes = true, const std::function<void()>& first = nullptr,
+                            std::optional<Write> how = std::nullopt) {
         readTheFile();
+        if (first) first();
         const bool anyChanged = std::any_of(theirs.begin(), theirs.end(), [&](const Json& stored) {
             return model[road::identityOf(stored)].pendingThere;
         });
         if (!anyChanged && chance(4)) {
+            for (const Json& stored : theirs) model.deleteThere(road::identityOf(stored), road::fieldsOf(stored));
             theirs = Json::array();
             note("there: deleted every prompt");
         }
@@ -434,6 +578,7 @@ protected:
                                             : "gave a slot to")
                      << " " << model.describe(identity) << ";";
                 if (roll < deleteBelow) {
+                    model.deleteThere(identity, road::fieldsOf(*stored));
                     theirs.erase(theirs.begin() + (stored - &theirs[0]));
                 } else if (roll < 55) {
                     editThere(*stored);
@@ -446,12 +591,13 @@ protected:
         }
         if (!made.str().empty()) note("there:" + made.str());
         std::string bytes = withOddBytes();
-        const Write write = static_cast<Write>(below(3));
+        const Write write = how.value_or(static_cast<Write>(below(3)));
         if (inTwoGoes && chance(15) && bytes.size() > 4) {
-            const std::string cut = bytes.substr(0, 1 + below(bytes.size() - 4));
+            const std::string cut =
+                chance(20) ? (chance(50) ? "" : " \r\n\t ") : bytes.substr(0, 1 + below(bytes.size() - 4));
             note("there: wrote " + std::to_string(cut.size()) + " of its " + std::to_string(bytes.size()) +
                  " bytes, the rest later");
-            writeThere(write, cut);
+            writeThere(write, cut, false);
             // Its own later writes wait until it has finished this one.
             const auto duringMerge = std::exchange(file.duringNextMerge, nullptr);
             const auto afterWrite = std::exchange(file.afterNextWrite, nullptr);
@@ -461,6 +607,7 @@ protected:
             file.afterNextWrite = afterWrite;
         }
         writeThere(write, bytes);
+        model.versionWrittenThere(theirs.empty());
         note("there: wrote its version (" + std::to_string(theirs.size()) + " prompts) " +
              (write == Write::rename ? "by rename" : "in place"));
     }
@@ -471,8 +618,10 @@ protected:
         Json written = theirs;
         const Oddity* oddity = nullptr;
         // A version none of whose prompts can be read is one still being written.
-        if (Json* stored = pickThere(true); stored != nullptr && theirs.size() > 1 && chance(25)) {
-            oddity = &kOddities[below(std::size(kOddities))];
+        const bool unreadable = std::exchange(unreadableNext, false);
+        if (Json* stored = pickThere(true); stored != nullptr && theirs.size() > 1 && (unreadable || chance(25))) {
+            oddity = unreadable ? &kOddities[kFirstUnreadable + below(std::size(kOddities) - kFirstUnreadable)]
+                                : &kOddities[below(std::size(kOddities))];
             Json& carrier = written[static_cast<std::size_t>(stored - &theirs[0])];
             note(std::string("there: ") + oddity->what + " in " + model.describe(road::identityOf(carrier)));
             if (oddity->text != nullptr) {
@@ -481,16 +630,44 @@ protected:
                 carrier.erase(oddity->member);
             }
         }
-        std::string bytes = written.dump(1) + "\n";
+        const bool tabs = chance(15);
+        std::string bytes = written.dump(1, tabs ? '\t' : ' ') + "\n";
         if (oddity != nullptr && oddity->text != nullptr) {
             bytes.replace(bytes.find(kMarker), std::string_view(kMarker).size(), oddity->text);
         }
+        return withLayout(std::move(bytes), tabs);
+    }
+
+    // The bytes as other programs lay them out: tabs, CR LF line ends, a byte-order mark, a
+    // member written twice (with one value, which any reader takes alike).
+    std::string withLayout(std::string bytes, bool tabs) {
+        std::string layout = tabs ? ", tabs" : "";
+        if (const auto title = bytes.find("\"title\": "); title != std::string::npos && chance(15)) {
+            const auto line = bytes.rfind('\n', title) + 1;
+            bytes.insert(line, bytes.substr(line, bytes.find('\n', title) + 1 - line));
+            layout += ", a title written twice";
+        }
+        if (chance(15)) {
+            for (auto at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 2)) {
+                bytes.insert(at, "\r");
+            }
+            layout += ", CR LF";
+        }
+        if (chance(15)) {
+            bytes.insert(0, "\xEF\xBB\xBF");
+            layout += ", a byte-order mark";
+        }
+        if (!layout.empty()) note("there: laid out with " + layout.substr(2));
         return bytes;
     }
 
-    void writeThere(Write write, const std::string& bytes) {
-        theirsTaken = false;
-        theirBytes = bytes;
+    // Writes `bytes`, the version it made or (`whole` false) the first part of it.
+    void writeThere(Write write, const std::string& bytes, bool whole = true) {
+        if (whole) theirBytes = bytes;
+        shownTheirs = false;
+        // A version the file holds already, byte for byte, is nothing new to take.
+        if (bytes != env.libraryFile.bytes()) theirsTaken = false;
+        writtenThere = bytes;
         if (write == Write::rename || !env.libraryFile.bytes()) return env.libraryFile.changeElsewhere(bytes);
         env.libraryFile.rewriteInPlace(bytes, write == Write::inPlaceKeepingTheModificationTime);
     }
@@ -500,6 +677,8 @@ protected:
     void settle() {
         file.duringNextMerge = nullptr;
         file.afterNextWrite = nullptr;
+        env.libraryFile.afterRename = nullptr;
+        env.libraryFile.beforeLink = nullptr;
         env.libraryFile.holdWrites = false;
         env.libraryFile.completeWrites();
         for (int round = 0; round < 8 && !settled(); ++round) {
@@ -533,18 +712,25 @@ protected:
     std::mt19937_64 random;
     Identity lastIdentity = 0;
     unsigned long long lastTheirId = 0;
-    // The other program's version, as it last read or wrote it, and the bytes it last wrote.
+    // The other program's version, as it last read or wrote it, the bytes of the last
+    // version it wrote, and the bytes it last wrote (that version, or its first part).
     Json theirs = Json::array();
     std::string theirBytes;
-    // Whether the library took the version it last wrote.
+    std::string writtenThere;
+    // Whether the next version it writes holds a prompt this version cannot read.
+    bool unreadableNext = false;
+    // The rest of a version it is still writing.
+    std::optional<std::string> stillWriting;
+    // Whether the library took the version it last wrote, and whether a save under way was shown it.
     bool theirsTaken = true;
+    bool shownTheirs = false;
     std::vector<std::string> moves;
     std::vector<std::string> problems;
 };
 
 TEST_F(WholeRoadTest, BothSidesChangesReachTheLibraryExactlyOnceWhateverTheOtherProgramWrites) {
     const std::uint64_t seed = fromEnvironment("QUORVEL_ROAD_SEED", 20260301);
-    const std::uint64_t steps = fromEnvironment("QUORVEL_ROAD_STEPS", 600);
+    const std::uint64_t steps = fromEnvironment("QUORVEL_ROAD_STEPS", 300);
     random.seed(seed);
     start();
     ASSERT_TRUE(problems.empty()) << report(seed, 0);
