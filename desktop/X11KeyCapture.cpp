@@ -8,9 +8,7 @@
 
 #include "X11KeyMap.h"
 
-#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 
 namespace quorvel {
 
@@ -23,25 +21,6 @@ const char* refusalReason(int grabStatus) {
         case GrabNotViewable: return "the window is not shown";
         default: return "the X server refused to hand over the keyboard";
     }
-}
-
-// The keys that are AltGr (the level-3 shift) in the layout and its group in use now:
-// the right Alt key, in many layouts. A chord is matched whether AltGr is held or not.
-std::set<std::uint32_t> altGrKeys(Display* x) {
-    std::set<std::uint32_t> keys;
-    XkbStateRec state{};
-    XkbDescPtr keyboard = XkbGetMap(x, XkbAllClientInfoMask, XkbUseCoreKbd);
-    if (keyboard && XkbGetState(x, XkbUseCoreKbd, &state) == Success) {
-        for (int keycode = keyboard->min_key_code; keycode <= keyboard->max_key_code; ++keycode) {
-            unsigned int unused = 0;
-            KeySym keysym = NoSymbol;
-            XkbTranslateKeyCode(keyboard, static_cast<KeyCode>(keycode), XkbBuildCoreState(0, state.group), &unused,
-                                &keysym);
-            if (keysym == XK_ISO_Level3_Shift) keys.insert(static_cast<std::uint32_t>(keycode));
-        }
-    }
-    if (keyboard) XkbFreeKeyboard(keyboard, 0, True);
-    return keys;
 }
 
 }  // namespace
@@ -64,7 +43,7 @@ KeyCapture::Started X11KeyCapture::start(Handler handler) {
     if (status != GrabSuccess) return {Connection(), refusalReason(status)};
 
     handler_ = std::move(handler);
-    altGrKeys_ = altGrKeys(x);
+    altGrKeys_ = X11KeyMap::altGrKeys(x);
     // Keys that came with the grab's reply are queued already: the socket will not announce them.
     QTimer::singleShot(0, this, &X11KeyCapture::readEvents);
     const std::uint64_t generation = ++generation_;

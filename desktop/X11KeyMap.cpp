@@ -4,6 +4,10 @@
 
 #include "foundation/KeyboardShortcut.h"
 
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
 namespace quorvel {
 
 namespace {
@@ -172,6 +176,23 @@ std::uint32_t X11KeyMap::x11State(std::uint64_t macModifierFlags) {
         if (macModifierFlags & modifier.mac) state |= modifier.x11;
     }
     return state;
+}
+
+std::set<std::uint32_t> X11KeyMap::altGrKeys(Display* x) {
+    std::set<std::uint32_t> keys;
+    XkbStateRec state{};
+    XkbDescPtr keyboard = XkbGetMap(x, XkbAllClientInfoMask, XkbUseCoreKbd);
+    if (keyboard && XkbGetState(x, XkbUseCoreKbd, &state) == Success) {
+        for (int keycode = keyboard->min_key_code; keycode <= keyboard->max_key_code; ++keycode) {
+            unsigned int unused = 0;
+            KeySym keysym = NoSymbol;
+            XkbTranslateKeyCode(keyboard, static_cast<KeyCode>(keycode), XkbBuildCoreState(0, state.group), &unused,
+                                &keysym);
+            if (keysym == XK_ISO_Level3_Shift) keys.insert(static_cast<std::uint32_t>(keycode));
+        }
+    }
+    if (keyboard) XkbFreeKeyboard(keyboard, 0, True);
+    return keys;
 }
 
 }  // namespace quorvel

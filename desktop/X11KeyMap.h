@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
+
+struct _XDisplay;
 
 namespace quorvel {
 
@@ -26,6 +29,11 @@ public:
     // Other bits (Caps Lock, Num Lock, pointer buttons, ...) are dropped both ways.
     static std::uint64_t macModifierFlags(std::uint32_t x11State);
     static std::uint32_t x11State(std::uint64_t macModifierFlags);
+
+    // The keys that are AltGr (the level-3 shift) in the layout and group in use now: the
+    // right Alt key, in many layouts. A chord is matched whether AltGr is held or not. Not
+    // always in the core modifier map: a layout may set the modifier by an XKB action.
+    static std::set<std::uint32_t> altGrKeys(_XDisplay* display);
 };
 
 }  // namespace quorvel

@@ -52,6 +52,11 @@ std::vector<std::uint32_t> X11KeySynthesizer::heldModifierKeys() const {
         }
     }
     XFreeModifiermap(modifiers);
+    // AltGr held with a chord would turn the paste's Ctrl+V into another key.
+    for (const std::uint32_t keycode : X11KeyMap::altGrKeys(display)) {
+        if (isDown(keymap, keycode) && std::find(held.begin(), held.end(), keycode) == held.end())
+            held.push_back(keycode);
+    }
     return held;
 }
 

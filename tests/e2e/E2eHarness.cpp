@@ -55,14 +55,23 @@ QByteArray xdotool(const QStringList& arguments) {
     return result.output;
 }
 
-void pressKeycodes(const std::vector<unsigned int>& keycodes) {
+void holdKeycodes(const std::vector<unsigned int>& keycodes) {
     const X11Display display;
-    Display* x = display.get();
-    for (const unsigned int keycode : keycodes) XTestFakeKeyEvent(x, keycode, True, CurrentTime);
+    for (const unsigned int keycode : keycodes) XTestFakeKeyEvent(display.get(), keycode, True, CurrentTime);
+    XSync(display.get(), False);
+}
+
+void letGoOfKeycodes(const std::vector<unsigned int>& keycodes) {
+    const X11Display display;
     for (auto keycode = keycodes.rbegin(); keycode != keycodes.rend(); ++keycode) {
-        XTestFakeKeyEvent(x, *keycode, False, CurrentTime);
+        XTestFakeKeyEvent(display.get(), *keycode, False, CurrentTime);
     }
-    XSync(x, False);
+    XSync(display.get(), False);
+}
+
+void pressKeycodes(const std::vector<unsigned int>& keycodes) {
+    holdKeycodes(keycodes);
+    letGoOfKeycodes(keycodes);
 }
 
 KeyboardLayout::KeyboardLayout(const QString& layout) {
@@ -75,7 +84,9 @@ KeyboardLayout::KeyboardLayout(const QString& layout) {
 }
 
 KeyboardLayout::~KeyboardLayout() {
-    if (!previous_.isEmpty()) EXPECT_EQ(runCommand("setxkbmap", {"-layout", previous_}).exitCode, 0);
+    if (!previous_.isEmpty()) {
+        EXPECT_EQ(runCommand("setxkbmap", {"-layout", previous_}).exitCode, 0);
+    }
 }
 
 unsigned long activeWindow() {

@@ -34,6 +34,9 @@ QByteArray xdotool(const QStringList& arguments);
 // order, through XTest: for a physical key that xdotool, which goes by keysym, may not
 // choose, such as the right Alt key as AltGr, whose keysym another key carries too.
 void pressKeycodes(const std::vector<unsigned int>& keycodes);
+// The two halves of pressKeycodes: the keys pressed and held, then let go of in reverse.
+void holdKeycodes(const std::vector<unsigned int>& keycodes);
+void letGoOfKeycodes(const std::vector<unsigned int>& keycodes);
 
 // Sets the keyboard layout of the test display (setxkbmap) while it lives; the layout
 // before comes back after.

@@ -183,6 +183,18 @@ TEST_F(GermanLayoutChordTest, AQuickSlotChordPressedWithAltGrPastesAndTypesNothi
     EXPECT_TRUE(editorTextBecomes(QByteArray(kTyped) + kSlotContent + "x")) << editor.text().toStdString();
 }
 
+// The paste comes while Super and AltGr are still held: AltGr with Ctrl+V would type
+// another character ("„" on this layout) instead of pasting.
+TEST_F(GermanLayoutChordTest, AQuickSlotChordWithAltGrStillHeldPastesThePrompt) {
+    const std::vector<unsigned int> chord{kX11LeftSuper, kX11RightAlt, kX11Key1};
+    holdKeycodes(chord);
+    EXPECT_TRUE(editorTextBecomes(QByteArray(kTyped) + kSlotContent)) << editor.text().toStdString();
+    letGoOfKeycodes(chord);
+
+    xdotool({"key", "x"});
+    EXPECT_TRUE(editorTextBecomes(QByteArray(kTyped) + kSlotContent + "x")) << editor.text().toStdString();
+}
+
 // Whether a client of its own is refused Super+1: another one holds it.
 bool superOneIsHeld() {
     const X11Display probe;
