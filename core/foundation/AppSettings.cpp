@@ -165,10 +165,8 @@ void AppSettings::loadShortcuts() {
     }
 
     // A quick slot without any modifier would fire on a plain key press everywhere.
-    for (const ShortcutAction slot :
-         {ShortcutAction::quickSlot1, ShortcutAction::quickSlot2, ShortcutAction::quickSlot3,
-          ShortcutAction::quickSlot4, ShortcutAction::quickSlot5, ShortcutAction::quickSlot6,
-          ShortcutAction::quickSlot7, ShortcutAction::quickSlot8, ShortcutAction::quickSlot9}) {
+    for (int number = 1; number <= kQuickSlotCount; ++number) {
+        const ShortcutAction slot = quickSlotAction(number);
         const auto entry = table.find(slot);
         if (entry == table.end() || entry->second.modifierFlags() != 0) continue;
         logWarning("Fixing corrupted shortcut for " + std::string(caseName(slot)) + ": restoring default",

@@ -42,6 +42,16 @@ enum class ShortcutAction {
     quickSlot9,
 };
 
+// The quick slots are numbered from 1, one for each quick-slot action.
+inline constexpr int kQuickSlotCount =
+    static_cast<int>(ShortcutAction::quickSlot9) - static_cast<int>(ShortcutAction::quickSlot1) + 1;
+// A prompt's record takes any number; only these name a slot.
+constexpr bool isQuickSlot(std::int64_t number) { return number >= 1 && number <= kQuickSlotCount; }
+// The action of quick slot `slot` (1 to kQuickSlotCount).
+constexpr ShortcutAction quickSlotAction(int slot) {
+    return static_cast<ShortcutAction>(static_cast<int>(ShortcutAction::quickSlot1) + slot - 1);
+}
+
 inline constexpr std::array<ShortcutAction, 15> kAllShortcutActions = {
     ShortcutAction::showPalette,  ShortcutAction::navigateUp,   ShortcutAction::navigateDown,
     ShortcutAction::closePalette, ShortcutAction::insertPrompt, ShortcutAction::newPrompt,

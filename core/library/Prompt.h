@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/Json.h"
+#include "foundation/KeyboardShortcut.h"
 #include "library/Enhancement.h"
 #include "library/JsonObjectReader.h"
 #include "library/UnknownMembers.h"
@@ -19,9 +20,6 @@
 #include "platform/UuidSource.h"
 
 namespace quorvel {
-
-// The quick slots are 1 to 9; a prompt's record takes any number, which names no slot.
-constexpr bool isQuickSlot(std::int64_t number) { return number >= 1 && number <= 9; }
 
 // One entry of the prompt library. A value record: `id` is fixed at construction,
 // every other field may be changed on a copy; two prompts are equal when all fields are.

@@ -48,7 +48,8 @@ public:
     // 10 points per use, plus up to 100 for a use within the last 100 hours.
     static double frecencyScore(const Prompt& prompt, Date now);
 
-    // Slot number (1...9) to the last prompt in library order that holds it, archived ones included.
+    // Slot number to the last prompt in library order that holds it, archived ones included:
+    // the one its shortcut, the tray menu and the settings show.
     static std::map<std::int64_t, Prompt> quickSlotPrompts(const std::vector<Prompt>& prompts);
     // The five most recently used prompts, newest first; equal dates keep library order.
     static std::vector<Prompt> recentPrompts(const std::vector<Prompt>& prompts);

@@ -6,16 +6,13 @@
 #include "common/NotificationCenter.h"
 #include "common/UnicodeText.h"
 #include "foundation/AppSettings.h"
+#include "library/PromptSearchService.h"
 #include "library/PromptStore.h"
 
 namespace quorvel {
 
 QuickSlotsViewModel::QuickSlotsViewModel(PromptStore& store, AppSettings& settings)
     : store_(store), settings_(settings) {}
-
-ShortcutAction QuickSlotsViewModel::slotAction(int slot) {
-    return static_cast<ShortcutAction>(static_cast<int>(ShortcutAction::quickSlot1) + slot - 1);
-}
 
 std::vector<std::size_t> QuickSlotsViewModel::holderPositions(int slot) const {
     std::vector<std::size_t> positions;
@@ -27,10 +24,10 @@ std::vector<std::size_t> QuickSlotsViewModel::holderPositions(int slot) const {
 }
 
 std::optional<Prompt> QuickSlotsViewModel::assignedPrompt(int slot) const {
-    // The shortcut and the tray menu take the last holder; the row shows the same one.
-    const std::vector<std::size_t> holders = holderPositions(slot);
-    if (holders.empty()) return std::nullopt;
-    return store_.prompts.get()[holders.back()];
+    const auto slots = PromptSearchService::quickSlotPrompts(store_.prompts.get());
+    const auto assigned = slots.find(slot);
+    if (assigned == slots.end()) return std::nullopt;
+    return assigned->second;
 }
 
 std::vector<Prompt> QuickSlotsViewModel::availablePrompts(int slot) const {
@@ -91,7 +88,7 @@ void QuickSlotsViewModel::startEditing(int slot) { setEditing(slot, {}); }
 
 std::optional<KeyboardShortcut> QuickSlotsViewModel::readSlotShortcut(int slot) const {
     const ShortcutMap& table = settings_.shortcuts.get();
-    const auto found = table.find(slotAction(slot));
+    const auto found = table.find(quickSlotAction(slot));
     if (found == table.end()) return std::nullopt;
     return found->second;
 }
@@ -101,7 +98,7 @@ bool QuickSlotsViewModel::writeSlotShortcut(int slot, const std::optional<Keyboa
         setEditing(slot, kModifierRequiredHint);
         return false;
     }
-    settings_.setShortcut(slotAction(slot), shortcut);
+    settings_.setShortcut(quickSlotAction(slot), shortcut);
     NotificationCenter::defaultCenter().post(kShortcutsChangedNotification);
     setEditing(std::nullopt, {});
     return true;

@@ -21,7 +21,6 @@ class PromptStore;
 // once. The only state is which row records a shortcut. Main thread only.
 class QuickSlotsViewModel {
 public:
-    static constexpr int kSlotCount = 9;
     static constexpr std::int64_t kMinMenuBarSlots = 1;
     static constexpr std::int64_t kMaxMenuBarSlots = 5;
     static constexpr std::size_t kTagsShownInMenu = 3;
@@ -44,9 +43,6 @@ public:
     static constexpr const char* kModifierRequiredHint = "Add Ctrl, Alt or Super: a plain or Shift key is for typing";
 
     QuickSlotsViewModel(PromptStore& store, AppSettings& settings);
-
-    // "quick_slot_1" ... "quick_slot_9" for slots 1 to 9.
-    static ShortcutAction slotAction(int slot);
 
     // The prompt the slot's shortcut and the tray menu paste: the last holder in library
     // order, archived prompts included; none when no prompt holds the slot.

@@ -32,21 +32,6 @@ void reportRegistrationFailure(const std::string& message) {
 
 }  // namespace
 
-const std::array<std::pair<ShortcutAction, int>, 9>& KeyboardController::quickSlotTable() {
-    static const std::array<std::pair<ShortcutAction, int>, 9> table = {{
-        {ShortcutAction::quickSlot1, 1},
-        {ShortcutAction::quickSlot2, 2},
-        {ShortcutAction::quickSlot3, 3},
-        {ShortcutAction::quickSlot4, 4},
-        {ShortcutAction::quickSlot5, 5},
-        {ShortcutAction::quickSlot6, 6},
-        {ShortcutAction::quickSlot7, 7},
-        {ShortcutAction::quickSlot8, 8},
-        {ShortcutAction::quickSlot9, 9},
-    }};
-    return table;
-}
-
 bool KeyboardController::matches(const KeyEvent& event, const KeyboardShortcut& shortcut) {
     return event.keyCode == shortcut.keyCode() && (event.modifierFlags & ModifierFlag::shortcutMask) ==
                                                       (shortcut.modifierFlags() & ModifierFlag::shortcutMask);
@@ -90,8 +75,8 @@ bool KeyboardController::handleKeyboardEvent(const KeyEvent& event, bool typedIn
     // setting.
     if (delegate_->keyboardIsPaletteVisible() && !typedInAnotherApplication) return false;
 
-    for (const auto& [action, slot] : quickSlotTable()) {
-        const KeyboardShortcut* shortcut = shortcutFor(appSettings_, action);
+    for (int slot = 1; slot <= kQuickSlotCount; ++slot) {
+        const KeyboardShortcut* shortcut = shortcutFor(appSettings_, quickSlotAction(slot));
         if (!shortcut || !matches(event, *shortcut)) continue;
         if (event.isRepeat) return true;
         logInfo("Quick slot " + std::to_string(slot) + " triggered: " + shortcut->displayString(),
@@ -109,8 +94,8 @@ std::vector<KeyChord> KeyboardController::globalChords() const {
         if (shortcut) chords.push_back({shortcut->keyCode(), shortcut->modifierFlags() & ModifierFlag::shortcutMask});
     };
     add(shortcutFor(appSettings_, ShortcutAction::showPalette));
-    for (const auto& [action, slot] : quickSlotTable()) {
-        const KeyboardShortcut* shortcut = shortcutFor(appSettings_, action);
+    for (int slot = 1; slot <= kQuickSlotCount; ++slot) {
+        const KeyboardShortcut* shortcut = shortcutFor(appSettings_, quickSlotAction(slot));
         if (shortcut && hasShortcutModifier(shortcut->modifierFlags())) add(shortcut);
     }
     return chords;
@@ -143,8 +128,8 @@ bool KeyboardController::handlePaletteEvent(const KeyEvent& event) {
         (delegate_->*binding.effect)();
         return true;
     }
-    for (const auto& [action, slot] : quickSlotTable()) {
-        const KeyboardShortcut* shortcut = shortcutFor(appSettings_, action);
+    for (int slot = 1; slot <= kQuickSlotCount; ++slot) {
+        const KeyboardShortcut* shortcut = shortcutFor(appSettings_, quickSlotAction(slot));
         if (!shortcut || !matches(event, *shortcut)) continue;
         if (!event.isRepeat) delegate_->keyboardQuickSlot(slot);
         return true;

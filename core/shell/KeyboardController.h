@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "common/LifetimeGuard.h"
@@ -87,8 +86,6 @@ public:
     bool isRetryPending() const { return retryTimer_.isActive(); }
     std::int64_t monitorRegistrationFailures() const { return monitorRegistrationFailures_; }
 
-    // The quick-slot actions in matching order with their slot numbers.
-    static const std::array<std::pair<ShortcutAction, int>, 9>& quickSlotTable();
     // Same key and the same Shift, Control, Option and Command bits; other bits ignored.
     static bool matches(const KeyEvent& event, const KeyboardShortcut& shortcut);
 

@@ -61,7 +61,7 @@ void QuickSlotsSettingsTab::buildSlotsSection(const SettingsEnvironment& environ
     column->setSpacing(design::pixels(2));
     const ShortcutRecorder::Ports recorder{*environment.keyCapture, *environment.loop,
                                            *environment.shortcutMatchingPause};
-    for (int slot = 1; slot <= QuickSlotsViewModel::kSlotCount; ++slot) {
+    for (int slot = 1; slot <= kQuickSlotCount; ++slot) {
         rows_[static_cast<std::size_t>(slot - 1)] = new QuickSlotRow(slot, model_, recorder, list);
         column->addWidget(rows_[static_cast<std::size_t>(slot - 1)]);
     }

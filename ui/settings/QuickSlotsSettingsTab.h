@@ -35,7 +35,7 @@ private:
 
     AppSettings& settings_;
     QuickSlotsViewModel model_;
-    std::array<QuickSlotRow*, QuickSlotsViewModel::kSlotCount> rows_{};
+    std::array<QuickSlotRow*, kQuickSlotCount> rows_{};
     QCheckBox* showInMenuBar_ = nullptr;
     QSpinBox* slotCount_ = nullptr;
     std::vector<Connection> observers_;
