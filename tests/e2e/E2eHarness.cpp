@@ -74,19 +74,27 @@ void pressKeycodes(const std::vector<unsigned int>& keycodes) {
     letGoOfKeycodes(keycodes);
 }
 
-KeyboardLayout::KeyboardLayout(const QString& layout) {
+namespace {
+
+// An empty -option first clears the options set before.
+void setKeyboardLayout(const QString& layout, const QString& options) {
+    EXPECT_EQ(runCommand("setxkbmap", {"-layout", layout, "-option", "", "-option", options}).exitCode, 0);
+}
+
+}  // namespace
+
+KeyboardLayout::KeyboardLayout(const QString& layout, const QString& options) {
     const CommandResult query = runCommand("setxkbmap", {"-query"});
     for (const QByteArray& line : query.output.split('\n')) {
         if (line.startsWith("layout:")) previous_ = QString::fromUtf8(line.mid(7).trimmed());
+        if (line.startsWith("options:")) previousOptions_ = QString::fromUtf8(line.mid(8).trimmed());
     }
     EXPECT_FALSE(previous_.isEmpty()) << query.output.toStdString();
-    EXPECT_EQ(runCommand("setxkbmap", {"-layout", layout}).exitCode, 0);
+    setKeyboardLayout(layout, options);
 }
 
 KeyboardLayout::~KeyboardLayout() {
-    if (!previous_.isEmpty()) {
-        EXPECT_EQ(runCommand("setxkbmap", {"-layout", previous_}).exitCode, 0);
-    }
+    if (!previous_.isEmpty()) setKeyboardLayout(previous_, previousOptions_);
 }
 
 unsigned long activeWindow() {
