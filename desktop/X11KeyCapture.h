@@ -39,12 +39,11 @@ private:
     unsigned long grabWindow() const;
     void readEvents();
     void release();
+    void readModifierKeys(Display* display);
 
     std::unique_ptr<X11Display> display_;
     std::unique_ptr<QSocketNotifier> notifier_;
     Handler handler_;
-    void readModifierKeys(Display* display);
-
     // By X11 keycode, as the keyboard map was when the capture started: the shortcut
     // modifier of each key that sets one, and the keys that set only another.
     std::map<std::uint32_t, std::uint64_t> modifiers_;

@@ -183,7 +183,7 @@ std::map<std::uint32_t, std::uint32_t> X11KeyMap::modifierMasks(Display* x) {
     std::map<std::uint32_t, std::uint32_t> masks;
     XModifierKeymap* mapping = XGetModifierMapping(x);
     if (!mapping) return masks;
-    for (int modifier = 0; modifier < 8; ++modifier) {
+    for (int modifier = ShiftMapIndex; modifier <= Mod5MapIndex; ++modifier) {
         for (int slot = 0; slot < mapping->max_keypermod; ++slot) {
             const KeyCode keycode = mapping->modifiermap[modifier * mapping->max_keypermod + slot];
             if (keycode != 0) masks[keycode] |= 1u << modifier;
