@@ -43,7 +43,7 @@ KeyCapture::Started X11KeyCapture::start(Handler handler) {
     if (status != GrabSuccess) return {Connection(), refusalReason(status)};
 
     handler_ = std::move(handler);
-    altGrKeys_ = X11KeyMap::altGrKeys(x);
+    readModifierKeys(x);
     // Keys that came with the grab's reply are queued already: the socket will not announce them.
     QTimer::singleShot(0, this, &X11KeyCapture::readEvents);
     const std::uint64_t generation = ++generation_;
@@ -51,6 +51,18 @@ KeyCapture::Started X11KeyCapture::start(Handler handler) {
                 if (generation == generation_) release();
             }),
             ""};
+}
+
+void X11KeyCapture::readModifierKeys(Display* x) {
+    leftOutKeys_ = X11KeyMap::altGrKeys(x);
+    modifiers_.clear();
+    for (const auto& [keycode, mask] : X11KeyMap::modifierMasks(x)) {
+        if (const std::uint64_t modifier = X11KeyMap::macModifierFlags(mask)) {
+            modifiers_[keycode] = modifier;
+        } else {
+            leftOutKeys_.insert(keycode);
+        }
+    }
 }
 
 unsigned long X11KeyCapture::grabWindow() const {
@@ -66,10 +78,12 @@ void X11KeyCapture::readEvents() {
         XEvent event;
         XNextEvent(x, &event);
         if (!handler_ || (event.type != KeyPress && event.type != KeyRelease)) continue;
-        if (altGrKeys_.contains(event.xkey.keycode)) continue;
+        if (leftOutKeys_.contains(event.xkey.keycode)) continue;
         const std::optional<std::uint16_t> keyCode = X11KeyMap::macKeyCode(event.xkey.keycode);
         if (!keyCode) continue;
-        const CapturedKey key{event.type == KeyPress ? CapturedKey::Kind::down : CapturedKey::Kind::up, *keyCode};
+        const auto modifier = modifiers_.find(event.xkey.keycode);
+        const CapturedKey key{event.type == KeyPress ? CapturedKey::Kind::down : CapturedKey::Kind::up, *keyCode,
+                              modifier == modifiers_.end() ? 0 : modifier->second};
         // The handler may end the capture; the keys after that are dropped.
         const Handler handler = handler_;
         handler(key);

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -15,9 +16,11 @@ namespace quorvel {
 // The shortcut recorder's capture on X11: an active keyboard grab (XGrabKeyboard) on a
 // connection of our own. While it holds, every key of the session comes to this
 // connection and to no other client, our own windows included. Keys are reported by
-// physical key (X11KeyMap), so Shift+1 is the key 1 with Shift. AltGr is no modifier of
-// a shortcut, so the key that is AltGr in the layout (the right Alt key, in many) is left
-// out: AltGr+P is the key P alone, and Super+AltGr+P is Super+P, as they are matched.
+// physical key (X11KeyMap), so Shift+1 is the key 1 with Shift, and each with the modifier
+// it sets in the modifier mapping, which the matcher reads the chord's modifiers from: with
+// ctrl:swapcaps the Caps Lock key is Ctrl. A key that sets only a modifier no shortcut
+// holds (Caps Lock, Num Lock, AltGr) is left out: where the right Alt key is AltGr, AltGr+P
+// is the key P alone, and Super+AltGr+P is Super+P, as they are matched.
 //
 // The grab is made on our window that has the input focus (the recorder's), so that the
 // window keeps its focus; without one, on the root window. The X server ends the grab by
@@ -36,12 +39,15 @@ private:
     unsigned long grabWindow() const;
     void readEvents();
     void release();
+    void readModifierKeys(Display* display);
 
     std::unique_ptr<X11Display> display_;
     std::unique_ptr<QSocketNotifier> notifier_;
     Handler handler_;
-    // The keys that are AltGr in the layout when the capture started.
-    std::set<std::uint32_t> altGrKeys_;
+    // By X11 keycode, as the keyboard map was when the capture started: the shortcut
+    // modifier of each key that sets one, and the keys that set only another.
+    std::map<std::uint32_t, std::uint64_t> modifiers_;
+    std::set<std::uint32_t> leftOutKeys_;
     // Tells a stale capture's connection from the running one.
     std::uint64_t generation_ = 0;
 };

@@ -18,7 +18,7 @@ struct KeyPair {
 };
 
 // One physical key per row, each code at most once on either side.
-constexpr std::array<KeyPair, 103> kKeys = {{
+constexpr std::array<KeyPair, 104> kKeys = {{
     // Letters
     {30, 0},   // A
     {31, 1},   // S
@@ -69,6 +69,7 @@ constexpr std::array<KeyPair, 103> kKeys = {{
     {53, 44},  // /
     {52, 47},  // .
     {41, 50},  // `
+    {86, 10},  // < > left of Z on ISO keyboards -> ISO Section
     // Named keys
     {28, 36},    // Return
     {15, 48},    // Tab
@@ -176,6 +177,20 @@ std::uint32_t X11KeyMap::x11State(std::uint64_t macModifierFlags) {
         if (macModifierFlags & modifier.mac) state |= modifier.x11;
     }
     return state;
+}
+
+std::map<std::uint32_t, std::uint32_t> X11KeyMap::modifierMasks(Display* x) {
+    std::map<std::uint32_t, std::uint32_t> masks;
+    XModifierKeymap* mapping = XGetModifierMapping(x);
+    if (!mapping) return masks;
+    for (int modifier = ShiftMapIndex; modifier <= Mod5MapIndex; ++modifier) {
+        for (int slot = 0; slot < mapping->max_keypermod; ++slot) {
+            const KeyCode keycode = mapping->modifiermap[modifier * mapping->max_keypermod + slot];
+            if (keycode != 0) masks[keycode] |= 1u << modifier;
+        }
+    }
+    XFreeModifiermap(mapping);
+    return masks;
 }
 
 std::set<std::uint32_t> X11KeyMap::altGrKeys(Display* x) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -29,6 +30,11 @@ public:
     // Other bits (Caps Lock, Num Lock, pointer buttons, ...) are dropped both ways.
     static std::uint64_t macModifierFlags(std::uint32_t x11State);
     static std::uint32_t x11State(std::uint64_t macModifierFlags);
+
+    // The X11 modifier state bits each key sets in the modifier mapping now, by X11 keycode;
+    // keys that set none are left out. Options such as ctrl:swapcaps move modifiers to other
+    // keys, and the state a chord is matched by follows this mapping.
+    static std::map<std::uint32_t, std::uint32_t> modifierMasks(_XDisplay* display);
 
     // The keys that are AltGr (the level-3 shift) in the layout and group in use now: the
     // right Alt key, in many layouts. A chord is matched whether AltGr is held or not. Not

@@ -84,19 +84,26 @@ std::string_view withoutLeadingLineBreaks(std::string_view text) {
     return text;
 }
 
-std::string oneLinePreview(std::string_view text) {
+std::string linesPreview(std::string_view text) {
     std::size_t offset = 0;
     while (const std::size_t length = previewBreakLength(text, offset)) offset += length;
     std::string preview;
     preview.reserve(text.size() - offset);
     while (offset < text.size()) {
         if (const std::size_t length = previewBreakLength(text, offset)) {
-            preview += ' ';
+            preview += '\n';
             offset += length;
         } else {
-            preview += text[offset] == '\t' ? ' ' : text[offset];
-            ++offset;
+            preview += text[offset++];
         }
+    }
+    return preview;
+}
+
+std::string oneLinePreview(std::string_view text) {
+    std::string preview = linesPreview(text);
+    for (char& byte : preview) {
+        if (byte == '\n' || byte == '\t') byte = ' ';
     }
     return preview;
 }

@@ -30,11 +30,15 @@ std::string replacingLineBreaks(std::string_view text, std::string_view replacem
 // `text` without the line breaks it begins with.
 std::string_view withoutLeadingLineBreaks(std::string_view text);
 
+// `text` for a view of a few lines (a palette row's content): the line breaks it begins with
+// left out, each other one as LF. The other control characters but tab (C0, DEL and C1),
+// which would draw as boxes or break the line, count as line breaks here; the text itself
+// keeps them.
+std::string linesPreview(std::string_view text);
+
 // `text` on one line, for a view that has room for one (a title, a category's name, a first
-// line): the line breaks it begins with left out, each other line break and each tab shown
-// as one space. A tab would otherwise open a column: a menu draws what follows it apart.
-// The other control characters (C0, DEL and C1), which would draw as boxes or break the
-// line, count as line breaks here; the text itself keeps them.
+// line): its lines preview with each line break and each tab shown as one space. A tab
+// would otherwise open a column: a menu draws what follows it apart.
 std::string oneLinePreview(std::string_view text);
 
 // A name (a title, a category's) as a sentence quotes it: its one-line preview, cut after

@@ -128,6 +128,8 @@ std::string KeyboardShortcut::keyName(std::uint16_t keyCode) {
         case 44: return "/";
         case 47: return ".";
         case 50: return "`";
+        // Left of Z on ISO keyboards
+        case 10: return "<";
         // Named keys
         case 36: return "Return";
         case 48: return "Tab";

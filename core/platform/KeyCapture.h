@@ -9,13 +9,16 @@
 namespace quorvel {
 
 // One key event taken by a capture: a press or a release of a physical key, in the
-// stored key codes. Modifier keys come as keys of their own (Command is 55, Shift 56,
-// ...): the capture reports no modifier state. A key that is AltGr in the layout, which
-// no shortcut holds, is not reported.
+// stored key codes. Modifier keys come as keys of their own, each with the modifier it
+// sets in the keyboard map in use, which need not be the one its position suggests (Caps
+// Lock may be Ctrl): the capture reports no modifier state. A key that sets only a
+// modifier no shortcut holds (Caps Lock, Num Lock, AltGr) is not reported.
 struct CapturedKey {
     enum class Kind { down, up };
     Kind kind = Kind::down;
     std::uint16_t keyCode = 0;
+    // The ModifierFlag shortcut bits the key sets; 0 for a key that is no modifier.
+    std::uint64_t modifier = 0;
 };
 
 // Takes every key of the user's session away from all applications, ours included,

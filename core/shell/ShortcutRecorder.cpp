@@ -6,28 +6,6 @@
 #include "shell/ShortcutMatchingPause.h"
 
 namespace quorvel {
-namespace {
-
-constexpr std::uint16_t kCapsLockKeyCode = 57;
-
-// The modifier flag of a modifier key (left and right alike); none for other keys.
-// X has no event for a change of the modifier state: it follows from these keys.
-std::optional<std::uint64_t> modifierOfKey(std::uint16_t keyCode) {
-    switch (keyCode) {
-        case 54:
-        case 55: return kCommandModifier;
-        case 56:
-        case 60: return kShiftModifier;
-        case 58:
-        case 61: return kOptionModifier;
-        case 59:
-        case 62: return kControlModifier;
-        default: return std::nullopt;
-    }
-}
-
-}  // namespace
-
 ShortcutRecorder::ShortcutRecorder(Ports ports, Report report) : ports_(ports), report_(std::move(report)) {}
 
 ShortcutRecorder::~ShortcutRecorder() { stopCapture(); }
@@ -125,8 +103,7 @@ void ShortcutRecorder::handleCapturedKey(const CapturedKey& key) {
     // The first completion ends the recording; keys the capture still delivers after it are not ours.
     if (recordingState_ == RecordingState::idle) return;
     restartIdleTimer();
-    if (key.keyCode == kCapsLockKeyCode) return;
-    if (modifierOfKey(key.keyCode)) {
+    if (key.modifier != 0) {
         handleModifierKey(key);
     } else if (key.kind == CapturedKey::Kind::down) {
         handleKeyDown(key.keyCode);
@@ -154,12 +131,12 @@ void ShortcutRecorder::handleKeyUp(std::uint16_t keyCode) {
 
 void ShortcutRecorder::handleModifierKey(const CapturedKey& key) {
     if (key.kind == CapturedKey::Kind::down) {
-        modifierKeysDown_.insert(key.keyCode);
+        modifierKeysDown_[key.keyCode] = key.modifier;
     } else {
         modifierKeysDown_.erase(key.keyCode);
     }
     pressedModifiers_ = 0;
-    for (const std::uint16_t down : modifierKeysDown_) pressedModifiers_ |= *modifierOfKey(down);
+    for (const auto& [keyCode, modifier] : modifierKeysDown_) pressedModifiers_ |= modifier;
     if (recordingState_ == RecordingState::finalizing && pressedModifiers_ == 0 && pressedKey_) {
         completeRecording("Completed shortcut on modifier release: ");
     }

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "common/Signal.h"
@@ -94,7 +94,8 @@ private:
     bool isRequired_ = false;
     std::string placeholderText_ = "\u2013";
     RecordingState recordingState_ = RecordingState::idle;
-    std::set<std::uint16_t> modifierKeysDown_;
+    // The modifier keys held, with the modifier each sets.
+    std::map<std::uint16_t, std::uint64_t> modifierKeysDown_;
     std::uint64_t pressedModifiers_ = 0;
     std::optional<std::uint16_t> pressedKey_;
     std::uint64_t keyPressModifiers_ = 0;

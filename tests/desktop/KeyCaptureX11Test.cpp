@@ -4,12 +4,17 @@
 #include <memory>
 #include <vector>
 
+#include "X11Display.h"
 #include "X11KeyCapture.h"
+#include "X11KeyMonitors.h"
+#include "X11SynthesizedKeys.h"
 #include "e2e/E2eHarness.h"
+#include "fakes/FakeMainLoop.h"
 #include "fakes/TestEnvironment.h"
 #include "shell/ShortcutMatchingPause.h"
 #include "shell/ShortcutRecorder.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 namespace quorvel {
@@ -137,26 +142,40 @@ TEST_F(KeyCaptureX11Test, NoGrabIsLeftWhicheverWayARecordingEnds) {
     }
 }
 
-// AltGr is no modifier of a shortcut: where the right Alt key is AltGr, the recorder
-// records the chord without it, as the chord is matched; where it is Alt, it is Alt.
-TEST_F(KeyCaptureX11Test, TheRecorderLeavesOutTheKeyThatIsAltGrInTheLayout) {
-    constexpr unsigned int kRightAlt = 108, kLeftSuper = 133, kP = 33;
+// A chord is recorded as it will be matched: each key counts as the modifier the keyboard
+// map makes it (an XKB option may move Ctrl, Alt or Super to another key), a key that sets
+// only another modifier (Caps Lock, AltGr) is left out, and the key left of Z is a key.
+TEST_F(KeyCaptureX11Test, TheRecorderTakesEachKeyAsTheKeyboardMapHasItAndAsTheChordIsMatched) {
+    constexpr unsigned int kLeftCtrl = 37, kCapsLock = 66, kLeftAlt = 64, kRightAlt = 108, kLeftSuper = 133, kP = 33,
+                           k3 = 12, k4 = 13, kLessGreater = 94;
+    constexpr std::uint16_t kKey3 = 20, kKey4 = 21, kKeyLessGreater = 10;
     struct Case {
         const char* layout;
+        const char* options;
         std::vector<unsigned int> keycodes;
         KeyboardShortcut recorded;
     };
     const Case cases[] = {
-        {"us", {kRightAlt, kP}, KeyboardShortcut(kKeyP, kOptionModifier)},
-        {"de", {kRightAlt, kP}, KeyboardShortcut(kKeyP, 0)},
-        {"de", {kLeftSuper, kRightAlt, kP}, KeyboardShortcut(kKeyP, kControlModifier)},
+        {"us", "", {kRightAlt, kP}, KeyboardShortcut(kKeyP, kOptionModifier)},
+        {"de", "", {kRightAlt, kP}, KeyboardShortcut(kKeyP, 0)},
+        {"de", "", {kLeftSuper, kRightAlt, kP}, KeyboardShortcut(kKeyP, kControlModifier)},
+        {"us", "", {kCapsLock, kLeftAlt, k3}, KeyboardShortcut(kKey3, kOptionModifier)},
+        {"us", "ctrl:swapcaps", {kCapsLock, kLeftAlt, k3}, KeyboardShortcut(kKey3, kCommandModifier | kOptionModifier)},
+        {"us", "ctrl:swapcaps", {kLeftCtrl, kLeftAlt, k3}, KeyboardShortcut(kKey3, kOptionModifier)},
+        {"us", "altwin:swap_alt_win", {kLeftAlt, k4}, KeyboardShortcut(kKey4, kControlModifier)},
+        {"us", "altwin:swap_alt_win", {kLeftSuper, k4}, KeyboardShortcut(kKey4, kOptionModifier)},
+        {"de", "", {kLeftCtrl, kLessGreater}, KeyboardShortcut(kKeyLessGreater, kCommandModifier)},
     };
     TestEnvironment env;
     ShortcutMatchingPause pause;
     X11KeyCapture capture;
+    X11SynthesizedKeys synthesized;
+    FakeMainLoop loop;
+    X11KeyMonitors monitors{synthesized, loop};
+    const X11Display display;
     for (const Case& each : cases) {
-        SCOPED_TRACE(std::string(each.layout) + ", " + each.recorded.displayString());
-        const e2e::KeyboardLayout layout(each.layout);
+        SCOPED_TRACE(std::string(each.layout) + " " + each.options + ", " + each.recorded.displayString());
+        const e2e::KeyboardLayout layout(each.layout, each.options);
         std::optional<KeyboardShortcut> recorded;
         ShortcutRecorder recorder({capture, env.loop, pause},
                                   [&](const std::optional<KeyboardShortcut>& shortcut) { recorded = shortcut; });
@@ -166,6 +185,18 @@ TEST_F(KeyCaptureX11Test, TheRecorderLeavesOutTheKeyThatIsAltGrInTheLayout) {
         e2e::pressKeycodes(each.keycodes);
         ASSERT_TRUE(waitUntil([&] { return recorded.has_value(); }, 5s));
         EXPECT_EQ(recorded->displayString(), each.recorded.displayString());
+
+        std::optional<KeyChord> matched;
+        const Connection global = monitors.addGlobalMonitor([&](const KeyEvent& event) {
+            if (event.keyCode == each.recorded.keyCode())
+                matched = KeyChord{event.keyCode, event.modifierFlags & ModifierFlag::shortcutMask};
+        });
+        e2e::pressKeycodes(each.keycodes);
+        ASSERT_TRUE(waitUntil([&] { return matched.has_value(); }, 5s));
+        EXPECT_EQ(matched->modifierFlags, recorded->modifierFlags());
+        // A Caps Lock key pressed above locked the capitals.
+        XkbLockModifiers(display.get(), XkbUseCoreKbd, LockMask, 0);
+        XSync(display.get(), False);
     }
 }
 

@@ -33,7 +33,7 @@ const KeyCase kKnownKeys[] = {
     {104, 76, "KP Enter (KPEN)"}, {125, 81, "KP = (KPEQ)"},     {90, 82, "KP 0 (KP0)"},      {91, 65, "KP . (KPDL)"},
     {37, 55, "Ctrl (LCTL)"},      {105, 54, "Ctrl (RCTL)"},     {64, 58, "Alt (LALT)"},      {108, 61, "Alt (RALT)"},
     {133, 59, "Super (LWIN)"},    {134, 62, "Super (RWIN)"},    {50, 56, "Shift (LFSH)"},    {62, 60, "Shift (RTSH)"},
-    {66, 57, "Caps Lock (CAPS)"},
+    {66, 57, "Caps Lock (CAPS)"}, {94, 10, "< > (LSGT)"},
 };
 
 TEST(X11KeyMapTest, KnownKeysMapBothWays) {
@@ -63,10 +63,10 @@ TEST(X11KeyMapTest, EveryNamedKeyHasAPhysicalKeyAndTheMapIsOneToOne) {
 }
 
 TEST(X11KeyMapTest, KeysWithoutCounterpartGiveNothing) {
-    for (const std::uint32_t x11 : {0u, 8u, 94u /* LSGT */, 77u /* Num Lock */, 107u /* Print */, 255u, 1000u}) {
+    for (const std::uint32_t x11 : {0u, 8u, 77u /* Num Lock */, 107u /* Print */, 255u, 1000u}) {
         EXPECT_FALSE(X11KeyMap::macKeyCode(x11).has_value()) << x11;
     }
-    for (const std::uint16_t mac : {10, 52, 63 /* Function */, 71 /* Clear */, 106 /* F16 */, 0xFFFF}) {
+    for (const std::uint16_t mac : {52, 63 /* Function */, 71 /* Clear */, 106 /* F16 */, 0xFFFF}) {
         EXPECT_FALSE(X11KeyMap::x11Keycode(mac).has_value()) << mac;
     }
 }

@@ -74,19 +74,27 @@ void pressKeycodes(const std::vector<unsigned int>& keycodes) {
     letGoOfKeycodes(keycodes);
 }
 
-KeyboardLayout::KeyboardLayout(const QString& layout) {
+namespace {
+
+// An empty -option first clears the options set before.
+void setKeyboardLayout(const QString& layout, const QString& options) {
+    EXPECT_EQ(runCommand("setxkbmap", {"-layout", layout, "-option", "", "-option", options}).exitCode, 0);
+}
+
+}  // namespace
+
+KeyboardLayout::KeyboardLayout(const QString& layout, const QString& options) {
     const CommandResult query = runCommand("setxkbmap", {"-query"});
     for (const QByteArray& line : query.output.split('\n')) {
         if (line.startsWith("layout:")) previous_ = QString::fromUtf8(line.mid(7).trimmed());
+        if (line.startsWith("options:")) previousOptions_ = QString::fromUtf8(line.mid(8).trimmed());
     }
     EXPECT_FALSE(previous_.isEmpty()) << query.output.toStdString();
-    EXPECT_EQ(runCommand("setxkbmap", {"-layout", layout}).exitCode, 0);
+    setKeyboardLayout(layout, options);
 }
 
 KeyboardLayout::~KeyboardLayout() {
-    if (!previous_.isEmpty()) {
-        EXPECT_EQ(runCommand("setxkbmap", {"-layout", previous_}).exitCode, 0);
-    }
+    if (!previous_.isEmpty()) setKeyboardLayout(previous_, previousOptions_);
 }
 
 unsigned long activeWindow() {
@@ -195,8 +203,7 @@ QByteArray TargetEditor::readState(const QString& name, int window) const {
 
 PrivateXServer::PrivateXServer(QString screen) : screen_(std::move(screen)) {
     process_.setProcessChannelMode(QProcess::SeparateChannels);
-    windowManager_.setStandardOutputFile(QProcess::nullDevice());
-    windowManager_.setStandardErrorFile(QProcess::nullDevice());
+    windowManager_.setProcessChannelMode(QProcess::MergedChannels);
 }
 
 PrivateXServer::~PrivateXServer() {
@@ -213,6 +220,17 @@ void endProcess(QProcess& process) {
     process.waitForFinished();
 }
 
+// What the process printed; nothing for one that never started, whose output cannot be read.
+QByteArray printed(QProcess& process) { return process.isOpen() ? process.readAll() : QByteArray(); }
+
+// Why a process that should be running is not, or that it still runs.
+std::string stateOf(const QProcess& process) {
+    if (process.state() == QProcess::Running) return "it is running";
+    if (process.error() == QProcess::FailedToStart) return "it did not start: " + process.errorString().toStdString();
+    if (process.exitStatus() == QProcess::CrashExit) return "it was ended by a signal";
+    return "it exited with status " + std::to_string(process.exitCode());
+}
+
 }  // namespace
 
 void PrivateXServer::stop() {
@@ -222,9 +240,19 @@ void PrivateXServer::stop() {
 
 bool PrivateXServer::startWindowManager() {
     windowManager_.start("openbox", {"--sm-disable"});
-    if (!windowManager_.waitForStarted()) return false;
-    // openbox is ready once it names the current desktop on the root window.
-    return waitUntil([] { return runCommand("xdotool", {"get_desktop"}).exitCode == 0; }, kStartTimeout);
+    // openbox is ready once it names the current desktop on the root window; one that
+    // ended never will be.
+    const auto readyOrEnded = [&] {
+        return windowManager_.state() != QProcess::Running || runCommand("xdotool", {"get_desktop"}).exitCode == 0;
+    };
+    const bool ready = windowManager_.waitForStarted() && waitUntil(readyOrEnded, kStartTimeout) &&
+                       windowManager_.state() == QProcess::Running;
+    if (!ready) {
+        ADD_FAILURE() << "openbox did not come up on " << qgetenv("DISPLAY").toStdString() << " (waited up to "
+                      << kStartTimeout.count() << " ms): " << stateOf(windowManager_) << "; it printed:\n"
+                      << printed(windowManager_).toStdString();
+    }
+    return ready;
 }
 
 bool PrivateXServer::start() {
@@ -349,7 +377,7 @@ int QuorvelProcess::waitForExit() {
 void QuorvelProcess::sendSignal(int signal) { ::kill(static_cast<pid_t>(process_.processId()), signal); }
 
 QByteArray QuorvelProcess::output() {
-    const QByteArray fresh = process_.readAll();
+    const QByteArray fresh = printed(process_);
     unscanned_ += fresh;
     const qsizetype scanned = isRunning() ? unscanned_.lastIndexOf('\n') + 1 : unscanned_.size();
     for (const QByteArray& line : unscanned_.left(scanned).split('\n')) {

@@ -38,17 +38,19 @@ void pressKeycodes(const std::vector<unsigned int>& keycodes);
 void holdKeycodes(const std::vector<unsigned int>& keycodes);
 void letGoOfKeycodes(const std::vector<unsigned int>& keycodes);
 
-// Sets the keyboard layout of the test display (setxkbmap) while it lives; the layout
-// before comes back after.
+// Sets the keyboard layout of the test display (setxkbmap), with the XKB options given
+// ("ctrl:swapcaps") and no others, while it lives; the layout and options before come back
+// after.
 class KeyboardLayout {
 public:
-    explicit KeyboardLayout(const QString& layout);
+    explicit KeyboardLayout(const QString& layout, const QString& options = {});
     ~KeyboardLayout();
     KeyboardLayout(const KeyboardLayout&) = delete;
     KeyboardLayout& operator=(const KeyboardLayout&) = delete;
 
 private:
     QString previous_;
+    QString previousOptions_;
 };
 
 // The X11 id of the active window, from the window manager; 0 when there is none.

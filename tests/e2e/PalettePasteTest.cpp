@@ -38,7 +38,8 @@ constexpr const char* kReviewRendered = "Review this change for {{focus}}: naïv
 constexpr const char* kSlotRendered = "## Hello from quick slot one";
 constexpr const char* kPreviousText = "what the user had copied";
 constexpr auto kShownWithin = 3s;
-constexpr int kPressAttempts = 8;
+// For what a loaded machine may take seconds to do; a wait ends as soon as it holds.
+constexpr auto kActsWithin = 20s;
 constexpr auto kPasteWithin = 10s;
 
 QClipboard& clipboard() { return *QGuiApplication::clipboard(); }
@@ -58,20 +59,19 @@ protected:
     static bool paletteIsActive() { return windowName(activeWindow()) == kPaletteTitle; }
     bool editorIsActive() const { return activeWindow() == editor.windowId(); }
 
-    // Presses the palette shortcut until the palette is the active window; until the
-    // program has installed its key monitors a press goes unnoticed.
+    // Presses the palette shortcut once the program runs, when its key monitors are
+    // installed, and waits until the palette is the active window. A press repeated while
+    // a slow palette was still coming would hide it again.
     void openPalette() {
-        for (int attempt = 0; attempt < kPressAttempts; ++attempt) {
-            xdotool({"key", "ctrl+shift+period"});
-            if (waitUntil(paletteIsActive, kShownWithin)) return;
-        }
-        FAIL() << "the palette never became the active window";
+        ASSERT_TRUE(quorvel.waitUntilRunning());
+        xdotool({"key", "ctrl+shift+period"});
+        ASSERT_TRUE(waitUntil(paletteIsActive, kActsWithin))
+            << "the palette never became the active window; active: " << windowName(activeWindow()).toStdString();
     }
 
     void expectPaletteGoneAndEditorActive() {
-        EXPECT_TRUE(waitUntil([&] { return editorIsActive(); }, kShownWithin))
-            << "active: " << windowName(activeWindow()).toStdString();
-        EXPECT_FALSE(paletteIsShown());
+        EXPECT_TRUE(waitUntil([&] { return editorIsActive() && !paletteIsShown(); }, kActsWithin))
+            << "active: " << windowName(activeWindow()).toStdString() << ", palette shown: " << paletteIsShown();
     }
 };
 

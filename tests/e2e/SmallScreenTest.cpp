@@ -66,7 +66,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.start());
         ASSERT_TRUE(server.startWindowManager());
-        ASSERT_EQ(availableArea(), kArea);
+        // The work area is a root window property of its own, apart from the desktop that
+        // startWindowManager waits for.
+        ASSERT_TRUE(waitUntil([] { return availableArea() == kArea; }, kShownWithin));
     }
 
     // Starts the program in Dark at Extra Large, onboarding done unless `firstLaunch`.

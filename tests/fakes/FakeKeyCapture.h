@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "foundation/KeyboardShortcut.h"
 #include "platform/KeyCapture.h"
 
 namespace quorvel {
@@ -27,11 +29,23 @@ public:
     std::string refusal;
     int startCount = 0;
 
+    // The modifier each key sets in the keyboard map in use: a PC keyboard's unless the test
+    // moves one, as ctrl:swapcaps makes Caps Lock Ctrl.
+    std::map<std::uint16_t, std::uint64_t> modifierKeys = {
+        {54, kCommandModifier}, {55, kCommandModifier}, {56, kShiftModifier},   {60, kShiftModifier},
+        {58, kOptionModifier},  {61, kOptionModifier},  {59, kControlModifier}, {62, kControlModifier},
+    };
+
     bool isCapturing() const { return current_ && *current_; }
-    void press(std::uint16_t keyCode) { deliver({CapturedKey::Kind::down, keyCode}); }
-    void release(std::uint16_t keyCode) { deliver({CapturedKey::Kind::up, keyCode}); }
+    void press(std::uint16_t keyCode) { deliver({CapturedKey::Kind::down, keyCode, modifierOf(keyCode)}); }
+    void release(std::uint16_t keyCode) { deliver({CapturedKey::Kind::up, keyCode, modifierOf(keyCode)}); }
 
 private:
+    std::uint64_t modifierOf(std::uint16_t keyCode) const {
+        const auto found = modifierKeys.find(keyCode);
+        return found == modifierKeys.end() ? 0 : found->second;
+    }
+
     void deliver(const CapturedKey& key) {
         if (!isCapturing()) return;
         const Handler handler = *current_;

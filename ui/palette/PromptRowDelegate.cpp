@@ -24,8 +24,7 @@ constexpr int kContentLines = 2;
 QStringList contentLines(const QString& content, const QFont& font, int width) {
     // Two lines never need more than the start of a long text.
     const std::string start = content.left(1000).toStdString();
-    return elidedLines(QString::fromStdString(std::string(withoutLeadingLineBreaks(start))), font, width,
-                       kContentLines);
+    return elidedLines(QString::fromStdString(linesPreview(start)), font, width, kContentLines);
 }
 
 }  // namespace

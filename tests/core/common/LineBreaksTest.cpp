@@ -32,6 +32,7 @@ TEST(LineBreaksTest, EachKindOfBreakEndsTheFirstLineAndShowsAsOneSpace) {
         {"CR at the end", "end\r", "end", "end "},
         {"breaks only", "\u2028\n", "", ""},
         {"each kind leading", "\n\r\n\r\u2028\u2029\u0085text", "", "text"},
+        {"a line separator leading", "\u2028Title", "", "Title"},
         {"tabs", "\tTitle\tT\t\t", "\tTitle\tT\t\t", " Title T  "},
         {"breaks and tabs", "Two\r\nLines\u2029Title\tT", "Two", "Two Lines Title T"},
         {"blanks before a break are no break", " \nx", " ", "  x"},
@@ -88,6 +89,7 @@ TEST(LineBreaksTest, EachControlCharacterReadsAsALineBreakInAOneLinePreview) {
         EXPECT_EQ(oneLinePreview(character + "\n" + character + "Title" + character), "Title ");
         EXPECT_EQ(oneLinePreview("Two" + character + "\r\nLines"), "Two  Lines");
         EXPECT_EQ(previewInSentence("Work" + character + "Notes"), "Work Notes");
+        EXPECT_EQ(linesPreview(character + "First" + character + "Second"), "First\nSecond");
     }
     // Their neighbours are no controls; a tab shows as a space where it stands.
     const struct {
@@ -95,6 +97,25 @@ TEST(LineBreaksTest, EachControlCharacterReadsAsALineBreakInAOneLinePreview) {
         std::string preview;
     } kept[] = {{" ~\u00A0\u00A1", " ~\u00A0\u00A1"}, {"\tTab\t", " Tab "}, {"\u200Bx", "\u200Bx"}};
     for (const auto& [text, preview] : kept) EXPECT_EQ(oneLinePreview(text), preview) << text;
+}
+
+// A preview of a few lines starts a line at each break, and at each control character but
+// tab; the breaks it begins with make no empty line.
+TEST(LineBreaksTest, ALinesPreviewHasOneLFForEachBreakOrControlCharacter) {
+    const struct {
+        std::string text;
+        std::string preview;
+    } cases[] = {
+        {"one line", "one line"},
+        {"a\r\nb\rc\u2028d\u2029e\u0085f", "a\nb\nc\nd\ne\nf"},
+        {"\u2028\r\n\vfirst\v\fsecond", "first\n\nsecond"},
+        {"tab\tstays\t", "tab\tstays\t"},
+        {"end\n", "end\n"},
+        {"\v\u2029", ""},
+    };
+    for (const auto& [text, preview] : cases) {
+        EXPECT_EQ(linesPreview(text), preview) << testing::PrintToString(text);
+    }
 }
 
 // A name quoted in a sentence reads on one line and is cut after its 60th character, never

@@ -120,6 +120,7 @@ TEST(KeyboardShortcutTest, KeyNames) {
         {44, "/"},
         {47, "."},
         {50, "`"},
+        {10, "<"},
         {36, "Return"},
         {48, "Tab"},
         {49, "Space"},
@@ -151,7 +152,6 @@ TEST(KeyboardShortcutTest, KeyNames) {
         // Outside the table: F13, F14, gaps, modifier keys, keypad, the largest code.
         {105, "Key105"},
         {107, "Key107"},
-        {10, "Key10"},
         {52, "Key52"},
         {55, "Key55"},
         {82, "Key82"},
@@ -163,7 +163,7 @@ TEST(KeyboardShortcutTest, KeyNames) {
     for (int code = 0; code <= 65535; ++code) {
         if (KeyboardShortcut::keyName(static_cast<std::uint16_t>(code)) != "Key" + std::to_string(code)) ++named;
     }
-    EXPECT_EQ(named, 75);
+    EXPECT_EQ(named, 76);
 }
 
 TEST(ShortcutStoredFormTest, EncodesAFlatAlternatingArray) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "fakes/FakeKeyCapture.h"
 #include "fakes/TestEnvironment.h"
 #include "shell/ShortcutMatchingPause.h"
@@ -11,8 +13,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint16_t kKeyA = 0, kKeyK = 40, kKeyL = 37, kEscape = 53, kRightCommand = 54, kCommand = 55, kShift = 56,
-                        kCapsLock = 57, kOption = 58;
+constexpr std::uint16_t kKeyA = 0, kKey3 = 20, kKey4 = 21, kKeyK = 40, kKeyL = 37, kEscape = 53, kRightCommand = 54,
+                        kCommand = 55, kShift = 56, kCapsLock = 57, kOption = 58, kControl = 59;
 
 // One thing the user does to the field.
 struct Step {
@@ -90,12 +92,6 @@ TEST(ShortcutRecorderTest, EventSequencesThroughTheCapture) {
         {"one of two held keys of a modifier still counts",
          {click(), press(kCommand), press(kRightCommand), release(kCommand), press(kKeyK), release(kKeyK)},
          {label(kKeyK, command)}},
-        {"Caps Lock is dropped",
-         {click(), press(kCapsLock), press(kOption), press(kKeyK), release(kKeyK)},
-         {label(kKeyK, option)}},
-        {"Caps Lock is neither a key nor a modifier release",
-         {click(), press(kKeyA), press(kCapsLock), release(kCapsLock), release(kKeyA)},
-         {label(kKeyA, 0)}},
         {"the first completion ends the recording",
          {click(), press(kShift), press(kCommand), press(kKeyK), release(kKeyK), release(kCommand), release(kShift)},
          {label(kKeyK, command | shift)}},
@@ -128,6 +124,37 @@ TEST(ShortcutRecorderTest, EventSequencesThroughTheCapture) {
             EXPECT_EQ(field.recorder.toolTip(), "Shortcut recording unavailable: " + c.refusal);
             EXPECT_EQ(field.env.logEntriesContaining(c.refusal).size(), 1u);
         }
+    }
+}
+
+// A key is the modifier the keyboard map makes it, wherever it lies: the chord is recorded
+// as the modifier state it sets will be matched.
+TEST(ShortcutRecorderTest, EachModifierKeyCountsAsTheModifierTheKeyboardMapMakesIt) {
+    struct Case {
+        const char* name;
+        std::map<std::uint16_t, std::uint64_t> movedKeys;
+        std::vector<std::uint16_t> keys;
+        std::string recorded;
+    };
+    const Case cases[] = {
+        {"Caps Lock as Ctrl",
+         {{kCapsLock, kCommandModifier}},
+         {kCapsLock, kOption, kKey3},
+         label(kKey3, kCommandModifier | kOptionModifier)},
+        {"Alt and Super swapped",
+         {{kOption, kControlModifier}, {kControl, kOptionModifier}},
+         {kOption, kKey4},
+         label(kKey4, kControlModifier)},
+        {"a modifier key that is a plain key", {{kOption, 0}}, {kCommand, kOption}, label(kOption, kCommandModifier)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Field field;
+        for (const auto& [key, modifier] : c.movedKeys) field.capture.modifierKeys[key] = modifier;
+        field.perform(click());
+        for (const std::uint16_t key : c.keys) field.perform(press(key));
+        field.perform(release(c.keys.back()));
+        EXPECT_EQ(field.reports, std::vector<std::string>{c.recorded});
     }
 }
 

@@ -101,6 +101,7 @@ TEST_F(PaletteScreenshotTest, EachKindOfLineBreakEndsALineOfARow) {
         {"Paragraph separator", "first\u2029second", {"Paragraph separator", "first", "second"}},
         {"Mixed\r\nbreaks", "A\rB\r\nC\u2029D\u2028E\nF", {"Mixed breaks", "A", "B C D E F"}},
         {"\r\nLeading\tbreaks", "\n\r\n\u2028\u2029first\nsecond", {"Leading breaks", "first", "second"}},
+        {"\u2028Leading separator", "first\vsecond", {"Leading separator", "first", "second"}},
     };
     std::vector<Prompt> prompts;
     for (const auto& row : rows) {
