@@ -14,16 +14,16 @@ class X11Display;
 
 // Passive grabs (XGrabKey on the root window) that keep chords from the application in
 // front, on the key monitors' connection. A grabbed chord's press and release come to
-// that connection and to no window at all, ours included. Each chord is grabbed with every
-// combination of Caps Lock, Num Lock and AltGr (the level-3 shift), which a grab
+// that connection and to no window at all, ours included. Each chord is grabbed with
+// every combination of Caps Lock, Num Lock and AltGr (the level-3 shift), which a grab
 // otherwise has to match exactly and which a chord is matched without.
 //
 // A chord another program holds already, with some of those combinations or all, is
-// refused by the server: it is held by none of its grabs and stays that program's. X says
-// nothing when the other program lets go, so a refused chord is tried
-// again every few seconds until it is granted. The log says when a chord is refused and
-// when it is granted after all, once each, however often the chords are set again. The
-// grabs end with the connection.
+// refused by the server: it is held by none of its grabs and stays that program's. X
+// says nothing when the other program lets go, so a refused chord is tried again every
+// few seconds until it is granted. The log says when a chord is refused and when it is
+// granted after all, once each, however often the chords are set again. The grabs end
+// with the connection.
 class X11ChordGrabs {
 public:
     static constexpr Milliseconds kRetryInterval{2'000};
