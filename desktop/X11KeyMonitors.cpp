@@ -61,7 +61,10 @@ Connection X11KeyMonitors::addGlobalMonitor(GlobalHandler handler) {
     updateGrabs();
     return Connection([this, id] {
         handlers_.global.erase(id);
-        updateGrabs();
+        // The program sets its monitors up again by removing them and adding them anew: the
+        // chords stay grabbed until the loop turns, so that none reaches the application in
+        // front meanwhile.
+        grabsUpdate_ = loop_.postAfter(Milliseconds(0), [this] { updateGrabs(); });
     });
 }
 
