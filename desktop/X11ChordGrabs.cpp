@@ -71,7 +71,7 @@ void X11ChordGrabs::set(const std::set<KeyChord>& chords) {
 // the chord is granted.
 void X11ChordGrabs::grant(const KeyChord& chord, std::set<Grab> grabs) {
     if (saidRefused_.erase(chord) > 0) {
-        logInfo("The shortcut " + nameOf(chord) + " is free again: it no longer reaches the application in front",
+        logInfo("The shortcut " + nameOf(chord) + " is free again: Quorvel acts on it from now on",
                 LogCategory::keyboard);
     }
     granted_.emplace(chord, std::move(grabs));
@@ -80,7 +80,7 @@ void X11ChordGrabs::grant(const KeyChord& chord, std::set<Grab> grabs) {
 void X11ChordGrabs::refuse(const KeyChord& chord, std::set<Grab> grabs) {
     if (saidRefused_.insert(chord).second) {
         logWarning("Another program holds the shortcut " + nameOf(chord) +
-                       ": the application in front may read it as typed text",
+                       ": Quorvel does nothing on it until that program lets go of it",
                    LogCategory::keyboard);
     }
     refused_.emplace(chord, std::move(grabs));

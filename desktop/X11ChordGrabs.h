@@ -13,17 +13,17 @@ namespace quorvel {
 class X11Display;
 
 // Passive grabs (XGrabKey on the root window) that keep chords from the application in
-// front, on the key monitors' connection. A grabbed chord's press comes to that
-// connection and to no window at all, ours included. Each chord is grabbed with every
-// combination of Caps Lock, Num Lock and AltGr (the level-3 shift), which a grab
+// front, on the key monitors' connection. A grabbed chord's press and release come to
+// that connection and to no window at all, ours included. Each chord is grabbed with
+// every combination of Caps Lock, Num Lock and AltGr (the level-3 shift), which a grab
 // otherwise has to match exactly and which a chord is matched without.
 //
 // A chord another program holds already, with some of those combinations or all, is
-// refused by the server: it is held by none of its grabs and goes on to the application
-// in front. X says nothing when the other program lets go, so a refused chord is tried
-// again every few seconds until it is granted. The log says when a chord is refused and
-// when it is granted after all, once each, however often the chords are set again. The
-// grabs end with the connection.
+// refused by the server: it is held by none of its grabs and stays that program's. X
+// says nothing when the other program lets go, so a refused chord is tried again every
+// few seconds until it is granted. The log says when a chord is refused and when it is
+// granted after all, once each, however often the chords are set again. The grabs end
+// with the connection.
 class X11ChordGrabs {
 public:
     static constexpr Milliseconds kRetryInterval{2'000};
@@ -32,8 +32,8 @@ public:
 
     // Grabs these chords and releases the others.
     void set(const std::set<KeyChord>& chords);
-    // True only for a chord whose every grab was granted.
-    bool holds(const KeyChord& chord) const { return granted_.contains(chord); }
+    // True for a chord set here, whether its grab was granted or refused.
+    bool covers(const KeyChord& chord) const { return granted_.contains(chord) || refused_.contains(chord); }
     // A grabbed chord takes the whole keyboard until its key is released: this gives it
     // back at once, so that the keys that follow (a paste's Ctrl+V among them) reach the
     // window with the focus. Returns once the server has done it.

@@ -11,6 +11,7 @@
 
 #include "X11InputDevices.h"
 #include "X11KeyMap.h"
+#include "X11KeySynthesizer.h"
 #include "X11SynthesizedKeys.h"
 #include "X11Windows.h"
 
@@ -29,12 +30,6 @@ namespace quorvel {
 namespace {
 
 constexpr std::uint32_t kX11LockMask = 1u << 1;
-
-// An application may type the character of a chord without Ctrl: a Qt field types that
-// of an Alt or Super chord, a terminal sends Alt's as Escape and the character. The keys
-// we send to paste all hold Ctrl, so a chord with Ctrl is never grabbed: its grab could
-// take them from the target.
-bool isKeptFromTheApplication(const KeyChord& chord) { return (chord.modifierFlags & ModifierFlag::command) == 0; }
 
 bool ourPopupIsOpen() {
     const QWindowList windows = QGuiApplication::allWindows();
@@ -66,20 +61,25 @@ Connection X11KeyMonitors::addGlobalMonitor(GlobalHandler handler) {
     updateGrabs();
     return Connection([this, id] {
         handlers_.global.erase(id);
-        updateGrabs();
+        // The program sets its monitors up again by removing them and adding them anew: the
+        // chords stay grabbed until the loop turns, so that none reaches the application in
+        // front meanwhile.
+        grabsUpdate_ = loop_.postAfter(Milliseconds(0), [this] { updateGrabs(); });
     });
 }
 
 void X11KeyMonitors::setGlobalChords(std::vector<KeyChord> chords) {
-    keptChords_.clear();
-    for (const KeyChord& chord : chords) {
-        if (isKeptFromTheApplication(chord)) keptChords_.insert(chord);
-    }
+    globalChords_ = std::set<KeyChord>(chords.begin(), chords.end());
     updateGrabs();
 }
 
+// A grab of a chord the paste sends would take the paste from the target.
 void X11KeyMonitors::updateGrabs() {
-    if (grabs_) grabs_->set(handlers_.global.empty() ? std::set<KeyChord>{} : keptChords_);
+    if (!grabs_) return;
+    std::set<KeyChord> grabbed;
+    if (!handlers_.global.empty()) grabbed = globalChords_;
+    for (const KeyChord& posted : X11KeySynthesizer::postedChords(display_->get())) grabbed.erase(posted);
+    grabs_->set(grabbed);
 }
 
 Connection X11KeyMonitors::addLocalMonitor(LocalHandler handler) {
@@ -107,6 +107,9 @@ bool X11KeyMonitors::openGlobalSource() {
     int xkbOpcode = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
     if (!XkbQueryExtension(x, &xkbOpcode, &xkbEventBase_, &errorBase, &xkbMajor, &xkbMinor)) return false;
     XkbSelectEventDetails(x, XkbUseCoreKbd, XkbStateNotify, XkbModifierStateMask, XkbModifierStateMask);
+    // A chord held down then repeats as presses alone, with no release between them.
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(x, True, &detectable);
 
     unsigned char maskBits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(maskBits, XI_RawKeyPress);
@@ -150,10 +153,13 @@ void X11KeyMonitors::readGlobalEvents() {
             if (xkb.any.xkb_type == XkbStateNotify) modifierState_ = xkb.state.mods;
             continue;
         }
-        // Only a chord's grab sends this connection key presses. A key held down repeats
-        // with no raw event, yet each repeated press takes the grab again: give it back.
         if (event.type == KeyPress) {
-            grabs_->releaseKeyboard();
+            handleGrabbedPress(event.xkey.keycode, event.xkey.state);
+            continue;
+        }
+        // The release of a key that our grab held comes here, and never as a raw event.
+        if (event.type == KeyRelease) {
+            keysDown_.erase(event.xkey.keycode);
             continue;
         }
         XGenericEventCookie& cookie = event.xcookie;
@@ -181,19 +187,15 @@ std::uint64_t X11KeyMonitors::modifierFlags(std::uint32_t x11State) const {
     return flags;
 }
 
+// A chord we grab, or try to, acts only from what its grab delivers: one that another
+// program holds is theirs, and does nothing here until the grab is granted.
 void X11KeyMonitors::handleRawPress(std::uint32_t keycode, int sourceDevice, bool repeatFlag) {
-    const bool repeat = repeatFlag || keysDown_.contains(keycode);
-    keysDown_.insert(keycode);
     const std::optional<std::uint16_t> keyCode = X11KeyMap::macKeyCode(keycode);
-    if (!keyCode) return;
     const std::uint64_t flags = modifierFlags(modifierState_);
-    // An open menu of ours holds the keyboard itself: the chord's grab could not take it.
-    const bool grabbed = grabs_->holds({*keyCode, flags & ModifierFlag::shortcutMask}) && !ourPopupIsOpen();
-    if (grabbed) grabs_->releaseKeyboard();
-    // Our own windows get the key through Qt, and the local monitors with it; but the
-    // press of a grabbed chord goes to the grab, never to a window, so they hear it here.
-    const bool ourWindow = ourWindowHasKeys();
-    if (ourWindow && !grabbed) return;
+    if (keyCode && grabs_->covers({*keyCode, flags & ModifierFlag::shortcutMask})) return;
+    const bool repeat = repeatFlag || !keysDown_.insert(keycode).second;
+    // Our own windows get the key through Qt, and the local monitors with it.
+    if (!keyCode || ourWindowHasKeys()) return;
 
     KeyEvent event;
     event.keyCode = *keyCode;
@@ -201,10 +203,29 @@ void X11KeyMonitors::handleRawPress(std::uint32_t keycode, int sourceDevice, boo
     event.isRepeat = repeat;
     event.isSynthesized =
         !repeat && (xtestDevices_.empty() || xtestDevices_.contains(sourceDevice)) && synthesized_.claimPress(keycode);
-    if (ourWindow) {
+    runGlobalHandlers(event);
+}
+
+// A grabbed chord takes the whole keyboard until its key is let go: it is given back at
+// once. The server's auto-repeat takes the grab again with each repeated press. The
+// press goes to the grab, never to a window, so the local monitors hear it here when
+// one of our windows has the keys. Our own keys are never grabbed.
+void X11KeyMonitors::handleGrabbedPress(std::uint32_t keycode, std::uint32_t x11State) {
+    grabs_->releaseKeyboard();
+    const std::optional<std::uint16_t> keyCode = X11KeyMap::macKeyCode(keycode);
+    if (!keyCode) return;
+    KeyEvent event;
+    event.keyCode = *keyCode;
+    event.modifierFlags = modifierFlags(x11State);
+    event.isRepeat = !keysDown_.insert(keycode).second;
+    if (ourWindowHasKeys()) {
         runLocalHandlers(event);
-        return;
+    } else {
+        runGlobalHandlers(event);
     }
+}
+
+void X11KeyMonitors::runGlobalHandlers(const KeyEvent& event) {
     for (const std::uint64_t id : idsOf(handlers_.global)) {
         const auto entry = handlers_.global.find(id);
         if (entry == handlers_.global.end()) continue;

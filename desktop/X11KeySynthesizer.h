@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <map>
 #include <vector>
 
 #include "X11Display.h"
+#include "platform/KeyMonitors.h"
 #include "platform/KeySynthesizer.h"
 
 namespace quorvel {
@@ -17,10 +18,11 @@ class X11SynthesizedKeys;
 // physical key.
 //
 // Modifiers held by the user are released with XTEST events before our keys and
-// pressed again afterwards. The X server keeps the key state of each input device:
-// a physical keyboard keeps its keys down while the combined (master) state lets them
-// go, so only the keys still held on a physical keyboard when we are done, or held
-// by another XTEST client, are pressed again.
+// pressed again afterwards, unless the user let go of them meanwhile. No key state
+// tells that: a physical keyboard keeps its keys down while the combined (master)
+// state lets them go, and the XTEST device, which every XTEST client shares, has the
+// key up already, so another client's release changes nothing. Its raw release event
+// says it, from whichever device: the releases that are not ours are counted.
 class X11KeySynthesizer final : public KeySynthesizer {
 public:
     explicit X11KeySynthesizer(X11SynthesizedKeys& noted);
@@ -28,26 +30,29 @@ public:
     // False when the server has no XTEST: then nothing is posted.
     bool isAvailable() const { return available_; }
 
+    // The chords we post (Ctrl+V, Ctrl+Home, Ctrl+End), by their keys in the layout in use.
+    static std::vector<KeyChord> postedChords(Display* display);
+
     void releaseHeldModifiers() override;
     void postKeyStroke(SynthesizedKey key) override;
     void restoreHeldModifiers() override;
 
 private:
-    struct ReleasedKey {
-        std::uint32_t keycode;
-        bool heldPhysically;
-    };
+    using ReleaseCounts = std::map<std::uint32_t, int>;
 
     std::vector<std::uint32_t> heldModifierKeys() const;
-    std::set<std::uint32_t> keysHeldPhysically() const;
-    std::uint32_t keycodeFor(unsigned long keysym, std::uint16_t macKeyCodeFallback) const;
+    void watchReleases(bool watch);
+    // Ends the watch; answers the raw releases of each key seen since it began.
+    ReleaseCounts endWatch();
     void press(std::uint32_t keycode);
     void release(std::uint32_t keycode);
 
     X11Display display_;
     X11SynthesizedKeys& noted_;
     bool available_ = false;
-    std::vector<ReleasedKey> released_;
+    int xinputOpcode_ = 0;
+    std::vector<std::uint32_t> released_;
+    ReleaseCounts ownReleases_;
 };
 
 }  // namespace quorvel

@@ -39,9 +39,10 @@ struct KeyChord {
 };
 
 // Key-down monitors. A global monitor observes key presses made in other
-// applications and never consumes them, with one exception: of the chords the global
-// monitors act on (setGlobalChords), the adapter keeps those the application in front
-// would read as typed text from reaching it. A local monitor sees the presses made in
+// applications and never consumes them, with one exception: the chords the global
+// monitors act on (setGlobalChords), but those the KeySynthesizer posts, are kept from
+// the application in front, and reported only while the adapter holds them: a chord
+// another program holds is left to it. A local monitor sees the presses made in
 // our own windows and may consume them. Local monitors run in the order they were
 // added; the first that consumes an event stops it. Handlers run on the main thread
 // and may add or remove monitors, their own included, while they run.

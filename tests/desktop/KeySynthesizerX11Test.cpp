@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <vector>
 
 #include "X11Display.h"
 #include "X11KeySynthesizer.h"
@@ -20,6 +21,7 @@ using namespace std::chrono_literals;
 
 constexpr unsigned kLeftCtrl = 37;
 constexpr unsigned kLeftShift = 50;
+constexpr unsigned kLeftAlt = 64;
 
 // Key presses of the editor's log as "key/modifiers", Qt's hexadecimal values.
 QStringList pressList(const QStringList& keyLog) {
@@ -105,6 +107,38 @@ TEST_F(KeySynthesizerX11Test, HeldModifiersAreReleasedForOurKeysAndPressedAgainA
     // Ctrl and Shift from the user, then our Ctrl+V alone (no Shift), then the held keys again.
     EXPECT_EQ(pressesOf(editor.keyLog()),
               "1000021/4000000 1000020/6000000 1000021/4000000 56/4000000 1000020/2000000 1000021/6000000");
+}
+
+// The chord is let go of while the paste runs, by another XTEST client as an on-screen
+// keyboard or a remote desktop sends keys: what it let go of stays up, the rest is
+// pressed again.
+TEST_F(KeySynthesizerX11Test, OnlyTheModifiersStillHeldWhenThePasteEndsArePressedAgain) {
+    struct Case {
+        const char* name;
+        QString held;
+        QStringList letGo;
+        std::vector<unsigned> downAfter;
+        std::vector<unsigned> upAfter;
+    };
+    const Case cases[] = {
+        {"Alt let go of", "alt", {"alt"}, {}, {kLeftAlt}},
+        {"Ctrl, which the paste presses too, let go of", "ctrl", {"ctrl"}, {}, {kLeftCtrl}},
+        {"Ctrl let go of, Alt still held", "ctrl+alt", {"ctrl"}, {kLeftAlt}, {kLeftCtrl}},
+    };
+    QGuiApplication::clipboard()->setText("plain");
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        xdotool({"keydown", each.held});
+
+        synthesizer.releaseHeldModifiers();
+        xdotool(QStringList{"keyup"} + each.letGo);
+        synthesizer.postKeyStroke(SynthesizedKey::commandV);
+        synthesizer.restoreHeldModifiers();
+
+        for (const unsigned keycode : each.downAfter) EXPECT_TRUE(isDown(keycode)) << keycode;
+        for (const unsigned keycode : each.upAfter) EXPECT_FALSE(isDown(keycode)) << keycode;
+        xdotool({"keyup", each.held});
+    }
 }
 
 TEST_F(KeySynthesizerX11Test, NothingIsPressedAgainWhenNoModifierWasHeld) {

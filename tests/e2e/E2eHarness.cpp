@@ -70,8 +70,12 @@ void letGoOfKeycodes(const std::vector<unsigned int>& keycodes) {
 }
 
 void pressKeycodes(const std::vector<unsigned int>& keycodes) {
-    holdKeycodes(keycodes);
-    letGoOfKeycodes(keycodes);
+    const X11Display display;
+    for (const unsigned int keycode : keycodes) XTestFakeKeyEvent(display.get(), keycode, True, CurrentTime);
+    for (auto keycode = keycodes.rbegin(); keycode != keycodes.rend(); ++keycode) {
+        XTestFakeKeyEvent(display.get(), *keycode, False, CurrentTime);
+    }
+    XSync(display.get(), False);
 }
 
 namespace {

@@ -31,8 +31,9 @@ CommandResult runCommand(const QString& program, const QStringList& arguments);
 QByteArray xdotool(const QStringList& arguments);
 
 // Presses the keys (X11 keycodes) one after the other and lets go of them in the reverse
-// order, through XTest: for a physical key that xdotool, which goes by keysym, may not
-// choose, such as the right Alt key as AltGr, whose keysym another key carries too.
+// order, through XTest, with nothing between: for a physical key that xdotool, which goes
+// by keysym, may not choose, such as the right Alt key as AltGr, whose keysym another key
+// carries too, and for a chord tapped with no hold.
 void pressKeycodes(const std::vector<unsigned int>& keycodes);
 // The two halves of pressKeycodes: the keys pressed and held, then let go of in reverse.
 void holdKeycodes(const std::vector<unsigned int>& keycodes);

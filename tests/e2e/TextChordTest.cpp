@@ -1,7 +1,13 @@
-// Shortcuts without Ctrl, which an editor would read as typed text, end to end: the real
-// program on a real X server with openbox, the target editor in front.
+// Global chords, which an editor would read as typed text or take as its own shortcuts,
+// end to end: the real program on a real X server with openbox, the target editor in front.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -35,11 +41,26 @@ struct Chords {
 const Chords kSuperChords{KeyboardShortcut(35, kControlModifier | kShiftModifier), "shift+super+p",
                           KeyboardShortcut(18, kControlModifier), "super+1"};
 const Chords kAltChords{KeyboardShortcut(35, kOptionModifier), "alt+p", KeyboardShortcut(20, kOptionModifier), "alt+3"};
+// The default palette chord, and quick slot 1 on Ctrl+Alt+1.
+const Chords kCtrlChords{KeyboardShortcut(47, kCommandModifier | kShiftModifier), "ctrl+shift+period",
+                         KeyboardShortcut(18, kCommandModifier | kOptionModifier), "ctrl+alt+1"};
 
 // X11 keycodes of physical keys.
 constexpr unsigned int kX11Key1 = 10, kX11LeftSuper = 133, kX11RightAlt = 108;
 
 bool paletteIsActive() { return windowName(activeWindow()) == kPaletteTitle; }
+
+constexpr const char* kUsersClipboard = "what the user had copied";
+
+QClipboard& clipboard() { return *QGuiApplication::clipboard(); }
+
+// How often the program has pasted the prompt of quick slot 1, as it stored it; 0 before
+// it stored the library.
+qint64 usesOfSlotOne(const QuorvelProcess& quorvel) {
+    QFile library(quorvel.configurationFolder() + "/prompts.json");
+    if (!library.open(QIODevice::ReadOnly)) return 0;
+    return QJsonDocument::fromJson(library.readAll()).array().at(0).toObject().value("usageCount").toInteger();
+}
 
 // How long the server waits before it repeats a key held down, and a few repeats more.
 std::chrono::milliseconds heldPastAutoRepeat() {
@@ -64,26 +85,51 @@ protected:
 
     // As the base does, with the shortcuts seeded too.
     void startWithTheChords() {
-        ShortcutMap shortcuts = KeyboardShortcut::defaultShortcuts();
-        shortcuts.insert_or_assign(ShortcutAction::showPalette, chords_.palette);
-        shortcuts.insert_or_assign(ShortcutAction::quickSlot1, chords_.slotOne);
-        quorvel.seedPreferences(library());
-        quorvel.seedShortcuts(shortcuts);
+        ASSERT_NO_FATAL_FAILURE(seedTheChords(quorvel, chords_.palette));
         ASSERT_TRUE(quorvel.start());
         ASSERT_TRUE(editor.start());
         ASSERT_TRUE(editor.focus());
     }
 
+    // The library and the shortcuts, with this palette chord.
+    void seedTheChords(QuorvelProcess& program, const KeyboardShortcut& palette) const {
+        ShortcutMap shortcuts = KeyboardShortcut::defaultShortcuts();
+        shortcuts.insert_or_assign(ShortcutAction::showPalette, palette);
+        shortcuts.insert_or_assign(ShortcutAction::quickSlot1, chords_.slotOne);
+        program.seedPreferences(library());
+        program.seedShortcuts(shortcuts);
+    }
+
     // Once the palette opened the program hears every chord; then the editor holds "abc".
-    void waitUntilChordsAreHeard() {
+    void waitUntilChordsAreHeard(const char* paletteKeys = nullptr) {
         bool opened = false;
         for (int attempt = 0; attempt < kPressAttempts && !opened; ++attempt) {
-            xdotool({"key", chords_.paletteKeys});
+            xdotool({"key", paletteKeys ? paletteKeys : chords_.paletteKeys});
             opened = waitUntil(paletteIsActive, kHandledWithin);
         }
         ASSERT_TRUE(opened) << "the palette chord never opened the palette";
         ASSERT_NO_FATAL_FAILURE(closePalette());
         ASSERT_NO_FATAL_FAILURE(typeInTheEditorAlone());
+    }
+
+    // Puts the user's text on the clipboard, owned by this process as another application's would be.
+    static void copyTheUsersText() {
+        clipboard().setText(kUsersClipboard);
+        ASSERT_TRUE(clipboard().ownsClipboard());
+    }
+
+    static bool theUsersClipboardComesBack() {
+        return waitUntil([] { return clipboard().text() == kUsersClipboard; }, kPasteWithin);
+    }
+
+    // The paste is there once, and the chord typed nothing: keys arrive in order, so once
+    // an "x" typed after it is there, a character of the chord would be too.
+    void expectOnePasteAndNothingTyped(int pastes = 1) {
+        QByteArray expected = kTyped;
+        for (int paste = 0; paste < pastes; ++paste) expected += kSlotContent;
+        EXPECT_TRUE(editorTextBecomes(expected)) << editor.text().toStdString();
+        xdotool({"key", "x"});
+        EXPECT_TRUE(editorTextBecomes(expected + "x")) << editor.text().toStdString();
     }
 
     // Clears what the presses before typed; then the editor holds "abc".
@@ -162,6 +208,26 @@ TEST_F(AltChordTest, NeitherAnAltPaletteChordNorAnAltQuickSlotChordTypesIntoTheE
     expectNeitherChordTypesIntoTheEditor();
 }
 
+// A Qt editor types the character of a Ctrl+Alt chord too.
+class CtrlChordTest : public TextChordTest {
+protected:
+    CtrlChordTest() : TextChordTest(kCtrlChords) {}
+};
+
+TEST_F(CtrlChordTest, NeitherTheDefaultPaletteChordNorACtrlAltQuickSlotChordTypesIntoTheEditorInFront) {
+    ASSERT_EQ(shortcutLabel(kCtrlChords.slotOne), "Ctrl+Alt+1");
+    expectNeitherChordTypesIntoTheEditor();
+}
+
+// Pressed and let go of with nothing between, as XTEST, on-screen keyboards and remote
+// desktops send a chord: the release comes while the chord's grab still holds the key.
+TEST_F(TextChordTest, FiveTapsPasteFiveTimesAndTypeNothing) {
+    constexpr int kTaps = 5;
+    for (int tap = 0; tap < kTaps; ++tap) pressKeycodes({kX11LeftSuper, kX11Key1});
+
+    expectOnePasteAndNothingTyped(kTaps);
+}
+
 // On a German layout the right Alt key is AltGr, and AltGr+1 types "¹".
 class GermanLayoutChordTest : public TextChordTest {
 protected:
@@ -206,16 +272,14 @@ bool superOneIsHeld() {
     return !granted;
 }
 
-// Another program holds quick slot 1's chord when the program starts. The palette is
-// never opened: each time the program becomes active it sets its shortcuts up afresh,
-// grabs included, which would take the chord without waiting for the next try.
+// Another program holds quick slot 1's chord when the program starts.
 class ChordOfAnotherProgramTest : public TextChordTest {
 protected:
     void SetUp() override {
         Display* x = otherProgram_->get();
         ASSERT_TRUE(otherProgram_->checked(
             [&] { XGrabKey(x, kX11Key1, Mod4Mask, DefaultRootWindow(x), False, GrabModeAsync, GrabModeAsync); }));
-        ASSERT_NO_FATAL_FAILURE(startWithTheChords());
+        TextChordTest::SetUp();
     }
 
     void endOtherProgram() { otherProgram_.reset(); }
@@ -224,25 +288,42 @@ private:
     std::unique_ptr<X11Display> otherProgram_ = std::make_unique<X11Display>();
 };
 
-// Both act on the chord while the other program holds it. X says nothing when the other
-// program ends: the program takes the chord a few seconds later, and from then on the
-// chord types nothing.
-TEST_F(ChordOfAnotherProgramTest, AChordTheOtherProgramLetGoOfIsTakenWithinFiveSecondsAndTypesNothing) {
-    bool pasted = false;
-    for (int attempt = 0; attempt < kPressAttempts && !pasted; ++attempt) {
-        xdotool({"key", "super+1"});
-        pasted = waitUntil([&] { return editor.text().endsWith(kSlotContent); }, kHandledWithin);
-    }
-    ASSERT_TRUE(pasted) << "the chord another program holds never pasted";
-    ASSERT_NO_FATAL_FAILURE(typeInTheEditorAlone());
+// The chord is the other program's: the program does nothing on it, neither paste nor use.
+// X says nothing when the other program ends: the program takes the chord a few seconds
+// later, and from then on the chord pastes once and types nothing.
+TEST_F(ChordOfAnotherProgramTest, AChordAnotherProgramHoldsDoesNothingUntilTheProgramTakesIt) {
+    ASSERT_NO_FATAL_FAILURE(copyTheUsersText());
+    // The program hears keys in order: once the palette chord pressed after it opened the
+    // palette, the program has had the held chord, and a paste would have begun.
+    xdotool({"key", "super+1"});
+    ASSERT_NO_FATAL_FAILURE(waitUntilChordsAreHeard());
+    EXPECT_TRUE(clipboard().ownsClipboard()) << "the program began a paste";
 
     endOtherProgram();
     ASSERT_TRUE(waitUntil(superOneIsHeld, 5s)) << "the program did not take the chord";
 
     xdotool({"key", "super+1"});
-    EXPECT_TRUE(editorTextBecomes(QByteArray(kTyped) + kSlotContent)) << editor.text().toStdString();
-    xdotool({"key", "x"});
-    EXPECT_TRUE(editorTextBecomes(QByteArray(kTyped) + kSlotContent + "x")) << editor.text().toStdString();
+    expectOnePasteAndNothingTyped();
+    EXPECT_TRUE(theUsersClipboardComesBack()) << clipboard().text().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return usesOfSlotOne(quorvel) >= 1; }, kPasteWithin));
+    EXPECT_EQ(usesOfSlotOne(quorvel), 1);
+}
+
+// Two instances with configurations of their own and one quick-slot chord: the one that
+// holds the chord pastes, the other does nothing. The second has a palette chord of its
+// own, which tells when it hears the chords.
+TEST_F(TextChordTest, OfTwoInstancesOnOneChordOnlyTheOneHoldingItPastes) {
+    QuorvelProcess second;
+    ASSERT_NO_FATAL_FAILURE(seedTheChords(second, kAltChords.palette));
+    ASSERT_TRUE(second.start());
+    ASSERT_NO_FATAL_FAILURE(waitUntilChordsAreHeard(kAltChords.paletteKeys));
+    ASSERT_NO_FATAL_FAILURE(copyTheUsersText());
+
+    xdotool({"key", "super+1"});
+
+    expectOnePasteAndNothingTyped();
+    EXPECT_TRUE(theUsersClipboardComesBack()) << clipboard().text().toStdString();
+    EXPECT_EQ(second.stop(), 0);
 }
 
 }  // namespace
