@@ -67,7 +67,7 @@ TEST(ShortcutRecorderTest, EventSequencesThroughTheCapture) {
         RecordingState endState = RecordingState::idle;
         std::string refusal = "";
     };
-    const std::uint64_t command = kCommandModifier, shift = kShiftModifier, option = kOptionModifier;
+    const std::uint64_t command = kCommandModifier, shift = kShiftModifier;
     const Case cases[] = {
         {"record on key release",
          {click(), press(kCommand), press(kShift), press(kKeyK), release(kKeyK)},
