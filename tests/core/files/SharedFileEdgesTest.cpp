@@ -9,6 +9,7 @@
 #include "fakes/InMemoryFileSystem.h"
 #include "fakes/TestEnvironment.h"
 #include "files/SharedFile.h"
+#include "support/NestedJson.h"
 
 namespace quorvel {
 namespace {
@@ -99,14 +100,27 @@ TEST_F(SharedFileEdgesTest, ASecondNameMadeHereIsNoChangeOfAnotherProgram) {
 }
 
 TEST_F(SharedFileEdgesTest, ASaveNeverWritesWhatDoesNotParse) {
-    const std::string broken = R"({"variables":[],"x-sync":})";
+    const struct {
+        const char* name;
+        std::string ours;
+        bool parses;
+    } cases[] = {
+        {"broken", R"({"variables":[],"x-sync":})", false},
+        {"nested as deep as is read", nestedArrays(maxJsonNesting), true},
+        {"nested deeper than is read", nestedArrays(maxJsonNesting + 1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        files.renames = 0;
 
-    const FileSaveOutcome outcome = save(broken);
+        const FileSaveOutcome outcome = save(c.ours);
 
-    EXPECT_EQ(outcome.state, State::refused);
-    EXPECT_EQ(outcome.reason, "what it would write does not parse as JSON");
-    EXPECT_EQ(files.bytesAt(kPath), kKnown);
-    EXPECT_EQ(files.renames, 0);
+        EXPECT_EQ(outcome.state, c.parses ? State::written : State::refused);
+        EXPECT_EQ(outcome.reason, c.parses ? "" : "what it would write does not parse as JSON");
+        EXPECT_EQ(files.bytesAt(kPath), c.parses ? c.ours : kKnown);
+        EXPECT_EQ(files.renames, c.parses ? 1 : 0);
+    }
 }
 
 TEST_F(SharedFileEdgesTest, AFileStillBeingWrittenAtStartIsWaitedForAsASaveWaits) {
