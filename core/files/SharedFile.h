@@ -113,6 +113,8 @@ private:
     // The version `expected` has once the second names made here during the merge are
     // counted; none when another program changed the file meanwhile.
     std::optional<FileVersion> afterOwnLinks(FileVersion expected) const;
+    // Whether the file at `name` holds the bytes last read here.
+    bool namesTheBytesRead(const std::filesystem::path& name);
     std::optional<FileSaveOutcome> write(const std::filesystem::path& target, const Content& ours, const FileLook& look,
                                          const FileVersion& expected, bool removedElsewhere);
     void sayOnceWhenHardLinked(const std::filesystem::path& target, const FileLook& look);
@@ -121,6 +123,9 @@ private:
     const std::filesystem::path file_;
     const LogCategory category_;
     Known known_;
+    // The digest of the bytes last read here, at start or for a merge: a second name made
+    // for the file is this program's own only while it names them.
+    std::optional<ContentDigest> lastRead_;
     std::optional<KeptAside> keptAside_;
     // Second names made here since the last merge began.
     std::vector<OwnLink> ownLinks_;

@@ -65,14 +65,25 @@ TEST_F(SharedFileEdgesTest, AWriteRightAfterTheRenameOfASaveIsMergedByTheNext) {
 }
 
 TEST_F(SharedFileEdgesTest, ASaveOfAnotherProgramBetweenTheLookAndTheSecondNameIsMergedNotWrittenOver) {
+    using Write = std::function<void(InMemoryFileSystem&, const std::string&)>;
+    const Write byRename = [](InMemoryFileSystem& files, const std::string& bytes) {
+        files.renameElsewhere(kPath, bytes);
+    };
+    const auto inPlace = [](bool keepModificationTime) -> Write {
+        return [keepModificationTime](InMemoryFileSystem& files, const std::string& bytes) {
+            files.rewriteInPlace(kPath, bytes, keepModificationTime);
+        };
+    };
     const struct {
         const char* name;
-        std::function<void(InMemoryFileSystem&)> write;
+        std::string theirs;
+        Write write;
     } cases[] = {
-        {"by rename", [](InMemoryFileSystem& files) { files.renameElsewhere(kPath, kTheirs); }},
-        {"in place", [](InMemoryFileSystem& files) { files.rewriteInPlace(kPath, kTheirs); }},
-        {"in place, the modification time put back",
-         [](InMemoryFileSystem& files) { files.rewriteInPlace(kPath, kTheirs, true); }},
+        {"by rename", kTheirs, byRename},
+        {"in place", kTheirs, inPlace(false)},
+        {"in place, the modification time put back", kTheirs, inPlace(true)},
+        // As many bytes as the version looked at.
+        {"in place, the size kept and the modification time put back", R"({"note":"t"})", inPlace(true)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,13 +91,13 @@ TEST_F(SharedFileEdgesTest, ASaveOfAnotherProgramBetweenTheLookAndTheSecondNameI
         mergedWith.clear();
         // A version that does not parse, kept aside before ours is written in its place.
         files.rewriteInPlace(kPath, kHalf);
-        files.beforeLink = [&] { c.write(files); };
+        files.beforeLink = [&] { c.write(files, c.theirs); };
 
         const FileSaveOutcome outcome = save();
 
         EXPECT_EQ(outcome.state, State::merged);
-        EXPECT_EQ(mergedWith, (std::vector<std::string>{kHalf, kTheirs}));
-        EXPECT_EQ(files.bytesAt(kPath), mergeOf(kTheirs)) << "their save is never written over";
+        EXPECT_EQ(mergedWith, (std::vector<std::string>{kHalf, c.theirs}));
+        EXPECT_EQ(files.bytesAt(kPath), mergeOf(c.theirs)) << "their save is never written over";
     }
 }
 
