@@ -45,6 +45,11 @@ public:
     // most, and read again; the caller decides about what is read in the end. What it read,
     // or no file when there was none or it could not be read, is the version known here.
     Read readAtStart();
+    // The file as read at start cannot be read yet (as while another program still writes
+    // it): it is no version known here, so the first save reads it again and gives it to its
+    // merge as another program's version, to be left to its writer until it can be read
+    // (see unparsedVersion). Before any save.
+    void leaveToItsWriter() { known_ = {}; }
 
     // Whether the file (its final target) or that file's folder is read-only now.
     bool isReadOnly() const;
