@@ -136,6 +136,9 @@ void JsonFilePreferences::leaveToItsWriter(const std::string& problem) {
                           "defaults, which its settings replace once it can be read (those changed here meanwhile "
                           "are kept); should it still not be readable at quit, it is kept aside then",
                       LogCategory::settings);
+    // What start-up stores meanwhile (the defaults it writes) is part of this run's version
+    // at start, which the merge starts from: only what is changed after it wins over the file.
+    loop_.post(lifetime_.guard([this] { unsaved_.clear(); }));
     scheduleSave();
 }
 

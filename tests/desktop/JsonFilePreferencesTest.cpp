@@ -168,14 +168,18 @@ TEST_F(JsonFilePreferencesTest, AFileItsWriterPausesInAtStartIsNeverWrittenOverA
     const std::string path = "memory:preferences.json";
     const std::string whole = R"({"themeMode": "Dark", "fontSize": "large", "hasCompletedOnboarding": true})";
     const std::string half = whole.substr(0, whole.size() / 2);
+    // When the font size is set here meanwhile.
+    enum class Set { never, duringStartUp, afterStartUp };
     const struct {
         const char* name;
-        bool setHere;  // the font size set here meanwhile
+        Set set;
         bool finished;
+        std::string fontSize;  // in the end
     } cases[] = {
-        {"nothing set here", false, true},
-        {"a setting changed here", true, true},
-        {"never finished", true, false},
+        {"nothing set here", Set::never, true, "large"},
+        {"a default stored during start-up", Set::duringStartUp, true, "large"},
+        {"a setting changed here since", Set::afterStartUp, true, "small"},
+        {"never finished", Set::afterStartUp, false, "small"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,7 +189,9 @@ TEST_F(JsonFilePreferencesTest, AFileItsWriterPausesInAtStartIsNeverWrittenOverA
 
         JsonFilePreferences preferences(env.loop, path, files);
         EXPECT_FALSE(preferences.contains("themeMode")) << "the defaults meanwhile";
-        if (c.setHere) preferences.set("fontSize", std::string("small"));
+        if (c.set == Set::duringStartUp) preferences.set("fontSize", std::string("small"));
+        env.loop.runUntilIdle();
+        if (c.set == Set::afterStartUp) preferences.set("fontSize", std::string("small"));
         env.loop.advance(std::chrono::minutes(1));
         EXPECT_EQ(files.bytesAt(path), half) << "never written over while it may yet be finished";
         ASSERT_EQ(reported.size(), 1u) << "said once";
@@ -200,12 +206,11 @@ TEST_F(JsonFilePreferencesTest, AFileItsWriterPausesInAtStartIsNeverWrittenOverA
         files.rewriteInPlace(path, whole);
         env.loop.advance(std::chrono::minutes(1));
 
-        const std::string fontSize = c.setHere ? "small" : "large";
         EXPECT_EQ(preferences.string("themeMode"), "Dark");
-        EXPECT_EQ(preferences.string("fontSize"), fontSize);
+        EXPECT_EQ(preferences.string("fontSize"), c.fontSize);
         const auto stored = parseJson(files.bytesAt(path).value_or(""));
         ASSERT_TRUE(stored) << files.bytesAt(path).value_or("");
-        EXPECT_EQ(*stored, Json({{"themeMode", "Dark"}, {"fontSize", fontSize}, {"hasCompletedOnboarding", true}}));
+        EXPECT_EQ(*stored, Json({{"themeMode", "Dark"}, {"fontSize", c.fontSize}, {"hasCompletedOnboarding", true}}));
         EXPECT_TRUE(files.filesBeside(path).empty());
     }
 }
