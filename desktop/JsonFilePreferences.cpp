@@ -345,9 +345,12 @@ std::map<std::string, std::optional<PreferenceValue>> JsonFilePreferences::unsav
 
 // Applies the settings changed here since the last save over those read again.
 void JsonFilePreferences::applyOver(std::map<std::string, std::optional<PreferenceValue>> unsaved) {
+    // None, where the file was left to its writer at start and nothing changed here since.
+    const std::string applied = unsaved.empty() ? ""
+                                                : " and applied the " + std::to_string(unsaved.size()) +
+                                                      " setting(s) changed here since over it";
     reportDataProblem("Another program changed the settings file " + file().string() +
-                          " since Quorvel read or saved it; read it again and applied the " +
-                          std::to_string(unsaved.size()) + " setting(s) changed here since over it",
+                          " since Quorvel read or saved it; read it again" + applied,
                       LogCategory::settings);
     for (auto& [key, value] : unsaved) {
         textsAsRead_.erase(key);
