@@ -191,6 +191,8 @@ TEST_F(StoreTest, ALibraryItsWriterPausesInAtStartIsNeverWrittenOverAndReplacesT
         std::function<void(PromptStore&)> meanwhile;
         std::vector<std::string> keptHere;
         bool finished;
+        // A built-in prompt used here goes as the merge has it, kept beside the library.
+        bool usedOneKept = false;
     } cases[] = {
         {"nothing changed here", [](PromptStore&) {}, {}, true},
         {"a prompt added here",
@@ -204,6 +206,11 @@ TEST_F(StoreTest, ALibraryItsWriterPausesInAtStartIsNeverWrittenOverAndReplacesT
              store.updatePrompt(edited);
          },
          {"Edited here"},
+         true},
+        {"a built-in prompt used here",
+         [](PromptStore& store) { store.recordUsage(store.prompts.get().front()); },
+         {},
+         true,
          true},
         {"never finished", [](PromptStore&) {}, {}, false},
     };
@@ -245,7 +252,12 @@ TEST_F(StoreTest, ALibraryItsWriterPausesInAtStartIsNeverWrittenOverAndReplacesT
         const auto slots = PromptSearchService::quickSlotPrompts(store->prompts.get());
         ASSERT_TRUE(slots.contains(1));
         EXPECT_EQ(slots.at(1).id(), users[0].id()) << "quick slot 1 pastes the user's prompt";
-        EXPECT_TRUE(env.libraryFile.copies().empty()) << testing::PrintToString(env.libraryFile.copies());
+        const auto copies = env.libraryFile.copies();
+        EXPECT_EQ(copies.size(), c.usedOneKept ? 1u : 0u) << testing::PrintToString(copies);
+        if (c.usedOneKept && !copies.empty()) {
+            EXPECT_EQ(titles(decodePrompts(copies.begin()->second).prompts),
+                      std::vector<std::string>{builtIns.prompts().front().title});
+        }
         EXPECT_TRUE(store->flushPendingSave());
     }
 }
