@@ -32,9 +32,9 @@ public:
     explicit WatchedLibraryFile(InMemoryLibraryFile& file) : file_(file) {}
 
     // Told the bytes of another program's version each time a save is to merge one, and
-    // when a save wrote the file (whether it merged such a version).
+    // when a save wrote the file (whether it merged such a version, and the bytes written).
     std::function<void(const std::string& theirs)> onShown;
-    std::function<void(bool merged)> onWritten;
+    std::function<void(bool merged, const std::string& bytes)> onWritten;
     // Run once: right after the next merge read another program's version, before its result is written.
     std::function<void()> duringNextMerge;
     // Run once: right after the next save wrote the file, before the main loop hears of it.
@@ -50,15 +50,18 @@ public:
     std::optional<std::string> keepAside(std::string& error) override { return file_.keepAside(error); }
 
     void save(Save save, Completion done) override {
+        // What a save writes is what it made last, its own library or a merge.
+        save.produce = [this, produce = std::move(save.produce)] { return made_ = produce(); };
         save.merge = [this, merge = std::move(save.merge)](std::string theirs) {
             onShown(theirs);
             MergeDecision decision = merge(std::move(theirs));
+            made_ = decision.bytes;
             runOnce(duringNextMerge);
             return decision;
         };
         save.written = [this, written = std::move(save.written)](bool wasMerged) {
             written(wasMerged);
-            onWritten(wasMerged);
+            onWritten(wasMerged, made_);
             runOnce(afterNextWrite);
         };
         file_.save(std::move(save), std::move(done));
@@ -70,6 +73,7 @@ private:
     }
 
     InMemoryLibraryFile& file_;
+    std::string made_;
 };
 
 // How another program puts a version into the file.
@@ -116,7 +120,8 @@ protected:
             shownTheirs = bytes == theirBytes;
         };
         // Its version is taken once the merge with it is written, unless it wrote another meanwhile.
-        file.onWritten = [this](bool merged) {
+        file.onWritten = [this](bool merged, const std::string& bytes) {
+            knownHere = bytes;
             if (!merged || !std::exchange(shownTheirs, false)) return;
             theirsTaken = true;
             model.tookVersionThere();
@@ -140,9 +145,10 @@ protected:
     void start() {
         for (int index = 0; index < 8; ++index) addThere();
         const std::string bytes = withOddBytes();
-        if (chance(50)) {
+        const std::string cut = chance(50) ? bytes.substr(0, below(bytes.size())) : bytes;
+        // Only white space left to write: the version is whole already.
+        if (bytes.find_first_not_of(" \t\r\n", cut.size()) != std::string::npos) {
             // Still writing it as the store starts: it finishes while the start waits.
-            const std::string cut = bytes.substr(0, below(bytes.size()));
             note("there: wrote " + std::to_string(cut.size()) + " of its " + std::to_string(bytes.size()) +
                  " bytes, the rest as this run starts");
             writeThere(Write::rename, cut, false);
@@ -154,6 +160,7 @@ protected:
         env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), PromptStore::kDefaultsVersion);
         store = std::make_unique<PromptStore>(env.loop, env.clock, env.uuids, env.preferences, file, builtIns);
         env.libraryFile.whilePaused = nullptr;
+        if (knownHere.empty()) knownHere = env.libraryFile.bytes().value_or("");
         if (stillWriting) problems.push_back("the store started without waiting for a file still being written");
         // Read as the store was built.
         model.tookVersionThere();
@@ -215,6 +222,7 @@ protected:
             note("here: deleted " + model.describe(identity));
             store->deletePrompt(prompt);
             model.deleteHere(identity);
+            if (find(identity)) problems.push_back(model.describe(identity) + " is still in the library just deleted");
         }
     }
 
@@ -255,10 +263,21 @@ protected:
         const Prompt added(env.uuids, env.uuids.newUuid(), word(), word(), {}, std::nullopt,
                            Enhancement::standard(PlacementMode::cursor), false, false, std::nullopt, created, created,
                            0, {}, 0);
+        // Appended after the highest display order.
+        road::Fields asked = road::fieldsOf(added);
+        asked[road::indexOf(road::Field::displayOrder)] = std::to_string(nextDisplayOrder());
         if (!store->addPrompt(added).accepted()) return;
-        const Prompt& stored = current(identity);
-        model.add(Side::here, identity, stored.id(), road::fieldsOf(stored), 0, created.secondsSinceReferenceDate);
+        model.add(Side::here, identity, added.id(), asked, 0, created.secondsSinceReferenceDate);
         note("here: added " + model.describe(identity));
+        tookAsAsked(identity, asked);
+    }
+
+    std::int64_t nextDisplayOrder() {
+        const std::vector<Prompt>& library = store->prompts.get();
+        const auto highest = std::max_element(
+            library.begin(), library.end(),
+            [](const Prompt& one, const Prompt& other) { return one.displayOrder < other.displayOrder; });
+        return highest == library.end() ? 0 : highest->displayOrder + 1;
     }
 
     // Replaces the prompt as an editor does, and tells the model what changed.
@@ -266,7 +285,17 @@ protected:
         const Identity identity = road::identityOf(edited);
         const road::Fields before = road::fieldsOf(current(identity));
         if (!store->updatePrompt(edited).accepted()) return;
-        model.change(Side::here, identity, before, road::fieldsOf(current(identity)));
+        const road::Fields asked = road::fieldsOf(edited);
+        model.change(Side::here, identity, before, asked);
+        tookAsAsked(identity, asked);
+    }
+
+    // The store holds the prompt as this run asked for it.
+    void tookAsAsked(Identity identity, const road::Fields& asked) {
+        const std::optional<Prompt> stored = find(identity);
+        if (!stored || road::fieldsOf(*stored) != asked) {
+            problems.push_back(model.describe(identity) + " is not as this run just made it in the library");
+        }
     }
 
     void editHere(Prompt edited) {
@@ -609,7 +638,9 @@ protected:
         writeThere(write, bytes);
         model.versionWrittenThere(theirs.empty());
         note("there: wrote its version (" + std::to_string(theirs.size()) + " prompts) " +
-             (write == Write::rename ? "by rename" : "in place"));
+             (write == Write::rename    ? "by rename"
+              : write == Write::inPlace ? "in place"
+                                        : "in place, its modification time put back"));
     }
 
     // Its version as written: at times with a member this version does not model holding
@@ -665,8 +696,14 @@ protected:
     void writeThere(Write write, const std::string& bytes, bool whole = true) {
         if (whole) theirBytes = bytes;
         shownTheirs = false;
-        // A version the file holds already, byte for byte, is nothing new to take.
-        if (bytes != env.libraryFile.bytes()) theirsTaken = false;
+        // A version the library read or wrote last, byte for byte, is nothing new to take,
+        // and one the file holds already is the one there was.
+        if (whole && bytes == knownHere) {
+            theirsTaken = true;
+            model.tookVersionThere();
+        } else if (bytes != env.libraryFile.bytes()) {
+            theirsTaken = false;
+        }
         writtenThere = bytes;
         if (write == Write::rename || !env.libraryFile.bytes()) return env.libraryFile.changeElsewhere(bytes);
         env.libraryFile.rewriteInPlace(bytes, write == Write::inPlaceKeepingTheModificationTime);
@@ -681,17 +718,32 @@ protected:
         env.libraryFile.beforeLink = nullptr;
         env.libraryFile.holdWrites = false;
         env.libraryFile.completeWrites();
+        // What the saves let go merged lands on the main loop.
+        env.loop.runUntilIdle();
+        observe();
         for (int round = 0; round < 8 && !settled(); ++round) {
             if (!theirsTaken) store->saveNow();
             env.loop.advance(PromptStore::kSaveDelay + RetryDelay::first);
             observe();
         }
-        if (!settled()) problems.push_back("the library never took the other program's last version and saved it");
+        if (settled()) return;
+        const std::string bytes = env.libraryFile.bytes().value_or("");
+        if (!road::readStrictly(bytes)) {
+            return problems.push_back("the file as saved is refused by a strict JSON reader: " + bytes.substr(0, 200));
+        }
+        if (!theirsTaken) return problems.push_back("the library never took the other program's last version");
+        problems.push_back("the file does not hold the library: " + bytes.substr(0, 200));
     }
 
+    // The other program's last version taken, and the file holding the library, read as a strict reader does.
     bool settled() {
-        return theirsTaken && env.libraryFile.queuedWrites() == 0 &&
-               decodePrompts(env.libraryFile.bytes().value_or("")).prompts == store->prompts.get();
+        if (!theirsTaken || env.libraryFile.queuedWrites() != 0) return false;
+        const std::optional<Json> saved = road::readStrictly(env.libraryFile.bytes().value_or(""));
+        const std::vector<Prompt>& library = store->prompts.get();
+        return saved && saved->is_array() && saved->size() == library.size() &&
+               std::equal(library.begin(), library.end(), saved->begin(), [](const Prompt& prompt, const Json& stored) {
+                   return road::readStrictly(prompt.jsonText()) == stored;
+               });
     }
 
     std::string report(std::uint64_t seed, std::uint64_t number) const {
@@ -717,6 +769,8 @@ protected:
     Json theirs = Json::array();
     std::string theirBytes;
     std::string writtenThere;
+    // The bytes the library read at start or wrote last.
+    std::string knownHere;
     // Whether the next version it writes holds a prompt this version cannot read.
     bool unreadableNext = false;
     // The rest of a version it is still writing.
