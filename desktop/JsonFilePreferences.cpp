@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "PosixFileSystem.h"
 #include "foundation/LogService.h"
 
 namespace quorvel {
@@ -70,10 +69,10 @@ std::optional<PreferenceValue> fromJson(const Json& json, std::string_view text)
 
 }  // namespace
 
-JsonFilePreferences::JsonFilePreferences(MainLoop& loop, fs::path file)
+JsonFilePreferences::JsonFilePreferences(MainLoop& loop, fs::path file, FileSystem& files)
     : Preferences(loop),
       loop_(loop),
-      file_(PosixFileSystem::shared(), std::move(file), LogCategory::settings),
+      file_(files, std::move(file), LogCategory::settings),
       retry_(loop, lifetime_.guard([this] { saveScheduled(); })) {
     load();
 }
@@ -98,7 +97,7 @@ void JsonFilePreferences::load() {
     }
     const ReadSettings settings = readSettings(std::move(read.bytes));
     if (settings.problem) {
-        keepAside(*settings.problem, "started from defaults");
+        leaveToItsWriter(*settings.problem);
     } else if (settings.repaired) {
         keepAside("holds bytes that are not UTF-8 text", "read it with those bytes replaced");
     }
@@ -123,6 +122,24 @@ void JsonFilePreferences::readDocument(const Json& document, std::string_view te
         if (auto value = fromJson(document.at(key), valueText)) values_[key] = std::move(*value);
         textsAsRead_[key] = std::string(valueText);
     }
+}
+
+// The file as read at start cannot be read, as while another program still writes it: the
+// defaults are this run's settings, unsaved, and the save that follows finds the file as
+// another program's version, left to its writer until it can be read and then merged.
+void JsonFilePreferences::leaveToItsWriter(const std::string& problem) {
+    file_.leaveToItsWriter();
+    // Said here, once: the saves that find it so until it can be read say nothing more.
+    notices_.firstTime(SaveNotices::Problem::awaitingWriter);
+    reportDataProblem("The settings file " + file().string() + " " + problem +
+                          "; left it as it is, as another program may still be writing it, and started from "
+                          "defaults, which its settings replace once it can be read (those changed here meanwhile "
+                          "are kept); should it still not be readable at quit, it is kept aside then",
+                      LogCategory::settings);
+    // What start-up stores meanwhile (the defaults it writes) is part of this run's version
+    // at start, which the merge starts from: only what is changed after it wins over the file.
+    loop_.post(lifetime_.guard([this] { unsaved_.clear(); }));
+    scheduleSave();
 }
 
 // Keeps the file as read at start aside under a second name, since the next save replaces
@@ -328,9 +345,12 @@ std::map<std::string, std::optional<PreferenceValue>> JsonFilePreferences::unsav
 
 // Applies the settings changed here since the last save over those read again.
 void JsonFilePreferences::applyOver(std::map<std::string, std::optional<PreferenceValue>> unsaved) {
+    // None, where the file was left to its writer at start and nothing changed here since.
+    const std::string applied = unsaved.empty() ? ""
+                                                : " and applied the " + std::to_string(unsaved.size()) +
+                                                      " setting(s) changed here since over it";
     reportDataProblem("Another program changed the settings file " + file().string() +
-                          " since Quorvel read or saved it; read it again and applied the " +
-                          std::to_string(unsaved.size()) + " setting(s) changed here since over it",
+                          " since Quorvel read or saved it; read it again" + applied,
                       LogCategory::settings);
     for (auto& [key, value] : unsaved) {
         textsAsRead_.erase(key);

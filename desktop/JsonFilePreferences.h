@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "PosixFileSystem.h"
 #include "common/Json.h"
 #include "common/LifetimeGuard.h"
 #include "files/SaveNotices.h"
@@ -21,7 +22,9 @@ namespace quorvel {
 //
 // Nothing the user has is lost or silently replaced: a file that cannot be parsed at
 // start, once a program still writing it has finished or stopped (see
-// SharedFile::readAtStart), is kept aside and the program starts from defaults; invalid UTF-8 and lone
+// SharedFile::readAtStart), is left as it is, as such a file met later is (below): the
+// program starts from defaults, its own settings, which a save merges with the file once
+// it can be parsed; invalid UTF-8 and lone
 // surrogate escapes are repaired on reading, the original kept aside; every value is written back
 // as the text it was read as until it is changed, among them those of types this class
 // does not model (byte data unless it is {"data": "<base64>"} alone, strictly decodable,
@@ -47,7 +50,8 @@ namespace quorvel {
 // left behind are removed: those no program is still writing.
 class JsonFilePreferences final : public Preferences {
 public:
-    JsonFilePreferences(MainLoop& loop, std::filesystem::path file);
+    // `files`: the file system the file is on.
+    JsonFilePreferences(MainLoop& loop, std::filesystem::path file, FileSystem& files = PosixFileSystem::shared());
     ~JsonFilePreferences() override;
 
     // The file's name in the configuration folder.
@@ -84,6 +88,8 @@ private:
     // Takes the settings from a file's bytes; when they are unreadable, the settings are as they were.
     ReadSettings readSettings(std::string bytes);
     void readDocument(const Json& document, std::string_view text);
+    // The file as read at start cannot be read (`problem`): left to its writer, and merged once it can be.
+    void leaveToItsWriter(const std::string& problem);
     // Reports a problem with the file as read at start and keeps it aside; `outcome` says what follows.
     void keepAside(const std::string& problem, const std::string& outcome);
     // Keeps the file aside where that could not be done when it was read; answers why it still cannot be.

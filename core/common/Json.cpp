@@ -168,6 +168,32 @@ std::optional<Json> builtTree(std::string_view text, OverflowedNumbers* overflow
     return tree;
 }
 
+// Whether the parser reads `text`, no value built: true, or none.
+std::optional<bool> accepted(std::string_view text, OverflowedNumbers*) {
+    if (!Json::accept(text)) return std::nullopt;
+    return true;
+}
+
+// The one rule for what parses, whether its value is built or not: the JSON grammar, numbers
+// beyond double range included, nested no deeper than maxJsonNesting. `parse` gives what
+// the parser makes of the text it is given, none when it refuses it.
+template <typename Parse>
+auto parsed(std::string_view text, std::string* problem, Parse parse) -> decltype(parse(text, nullptr)) {
+    // Checked before parsing rather than in a parse callback: with a callback the parser
+    // searches an object's whole container at its end, quadratic in wide files.
+    if (nestsTooDeeply(text)) {
+        if (problem != nullptr) *problem = tooDeeplyNestedProblem();
+        return std::nullopt;
+    }
+    if (auto result = parse(text, nullptr)) return result;
+    // Only text the parser refused can hold a number beyond its range.
+    if (auto parsable = withOverflowedNumbersZeroed(text)) {
+        if (auto result = parse(parsable->text, &parsable->overflowed)) return result;
+    }
+    if (problem != nullptr) *problem = "not valid JSON";
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool nestsTooDeeply(std::string_view text) {
@@ -224,21 +250,7 @@ std::string tooDeeplyNestedProblem() {
     return "arrays or objects nested more than " + std::to_string(maxJsonNesting) + " levels deep";
 }
 
-std::optional<Json> parseJson(std::string_view text, std::string* problem) {
-    // Checked before parsing rather than in a parse callback: with a callback the parser
-    // searches an object's whole container at its end, quadratic in wide files.
-    if (nestsTooDeeply(text)) {
-        if (problem != nullptr) *problem = tooDeeplyNestedProblem();
-        return std::nullopt;
-    }
-    if (auto parsed = builtTree(text, nullptr)) return parsed;
-    // Only text the parser refused can hold a number beyond its range.
-    if (auto parsable = withOverflowedNumbersZeroed(text)) {
-        if (auto parsed = builtTree(parsable->text, &parsable->overflowed)) return parsed;
-    }
-    if (problem != nullptr) *problem = "not valid JSON";
-    return std::nullopt;
-}
+std::optional<Json> parseJson(std::string_view text, std::string* problem) { return parsed(text, problem, builtTree); }
 
 std::string repairedJsonText(std::string_view text, bool& repaired) {
     std::string repairedText = repairedUtf8(text);
@@ -246,11 +258,7 @@ std::string repairedJsonText(std::string_view text, bool& repaired) {
     return repairedText;
 }
 
-bool parsesAsJson(std::string_view text) {
-    if (Json::accept(text)) return true;
-    const auto parsable = withOverflowedNumbersZeroed(text);
-    return parsable && Json::accept(parsable->text);
-}
+bool parsesAsJson(std::string_view text) { return parsed(text, nullptr, accepted).has_value(); }
 
 std::string dumpJson(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 

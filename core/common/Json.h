@@ -65,8 +65,7 @@ std::optional<Json> parseJson(std::string_view text, std::string* problem = null
 // `repaired` tells whether there were any.
 std::string repairedJsonText(std::string_view text, bool& repaired);
 
-// Whether the parser reads `text` (a number beyond double range included), however deeply
-// it nests, without building its value.
+// Whether parseJson reads `text`, without building its value.
 bool parsesAsJson(std::string_view text);
 // Serializes compactly; invalid UTF-8 in strings is replaced by U+FFFD instead of failing.
 std::string dumpJson(const Json& value);

@@ -65,6 +65,7 @@ SharedFile::Read SharedFile::readAtStart() {
     if (read.missing) return {};
     if (!read.error.empty()) return {Read::State::unreadable, {}, std::move(read.error)};
     known_ = {read.version, files_.digestOf(read.bytes)};
+    lastRead_ = known_.digest;
     return {Read::State::read, std::move(read.bytes), {}};
 }
 
@@ -118,9 +119,17 @@ std::optional<fs::path> SharedFile::keepAside(std::string& error) {
     auto aside = files_.link(target, "unreadable", error);
     if (!aside) return std::nullopt;
     keptAside_ = KeptAside{files_.look(*aside).version, *aside};
-    // Another program's save between the look and the link is no change of ours.
-    if (isOnlyLinkedSince(now, keptAside_->version)) ownLinks_.push_back({now, keptAside_->version});
+    // Another program's save between the look and the link is no change of ours, even one
+    // that kept the size and put the modification time back.
+    if (isOnlyLinkedSince(now, keptAside_->version) && namesTheBytesRead(*aside)) {
+        ownLinks_.push_back({now, keptAside_->version});
+    }
     return aside;
+}
+
+bool SharedFile::namesTheBytesRead(const fs::path& name) {
+    const FileRead read = files_.read(name);
+    return read.error.empty() && sameBytes(files_.digestOf(read.bytes), lastRead_);
 }
 
 SharedFile::Content SharedFile::contentOf(std::string bytes, bool merged) const {
@@ -162,6 +171,7 @@ std::optional<FileSaveOutcome> SharedFile::saveOnce(const fs::path& target, cons
         if (!theirs.error.empty()) return refused(theirs.error);
         expected = theirs.version;
         const std::optional<ContentDigest> digest = files_.digestOf(theirs.bytes);
+        lastRead_ = digest;
         if (sameBytes(digest, ours.digest)) {
             known_ = {expected, digest};
             return savedAs(ours, false);

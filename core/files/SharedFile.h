@@ -45,6 +45,11 @@ public:
     // most, and read again; the caller decides about what is read in the end. What it read,
     // or no file when there was none or it could not be read, is the version known here.
     Read readAtStart();
+    // The file as read at start cannot be read yet (as while another program still writes
+    // it): it is no version known here, so the first save reads it again and gives it to its
+    // merge as another program's version, to be left to its writer until it can be read
+    // (see unparsedVersion). Before any save.
+    void leaveToItsWriter() { known_ = {}; }
 
     // Whether the file (its final target) or that file's folder is read-only now.
     bool isReadOnly() const;
@@ -113,6 +118,8 @@ private:
     // The version `expected` has once the second names made here during the merge are
     // counted; none when another program changed the file meanwhile.
     std::optional<FileVersion> afterOwnLinks(FileVersion expected) const;
+    // Whether the file at `name` holds the bytes last read here.
+    bool namesTheBytesRead(const std::filesystem::path& name);
     std::optional<FileSaveOutcome> write(const std::filesystem::path& target, const Content& ours, const FileLook& look,
                                          const FileVersion& expected, bool removedElsewhere);
     void sayOnceWhenHardLinked(const std::filesystem::path& target, const FileLook& look);
@@ -121,6 +128,9 @@ private:
     const std::filesystem::path file_;
     const LogCategory category_;
     Known known_;
+    // The digest of the bytes last read here, at start or for a merge: a second name made
+    // for the file is this program's own only while it names them.
+    std::optional<ContentDigest> lastRead_;
     std::optional<KeptAside> keptAside_;
     // Second names made here since the last merge began.
     std::vector<OwnLink> ownLinks_;

@@ -20,6 +20,7 @@ public:
 
     std::string location() const override { return file_.path().string(); }
     Contents read() override;
+    void leaveToItsWriter() override { file_.leaveToItsWriter(); }
     bool isReadOnly() const override { return file_.isReadOnly(); }
     std::optional<std::string> keepCopy(std::string_view bytes, std::string_view purpose, std::string& error) override;
     std::optional<std::string> keepAside(std::string& error) override;

@@ -167,6 +167,10 @@ std::optional<std::vector<Prompt>> PromptPersistenceService::loadFromPreferences
 std::optional<std::vector<Prompt>> PromptPersistenceService::readLibrary(std::string_view bytes, Source source,
                                                                          std::string_view ifUnreadable) {
     DecodedLibrary decoded = decodePrompts(bytes);
+    if (decoded.unreadable && source == Source::file) {
+        leaveFileToItsWriter(decoded.problems.front());
+        return std::nullopt;
+    }
     if (decoded.unreadable) {
         const std::string where = whereStored(source);
         logError("Failed to load prompts: " + decoded.problems.front(), LogCategory::prompt);
@@ -177,6 +181,22 @@ std::optional<std::vector<Prompt>> PromptPersistenceService::readLibrary(std::st
     }
     reportUnreadPrompts(decoded, whereStored(source), [&] { return keepAside(bytes, source); });
     return std::move(decoded.prompts);
+}
+
+void PromptPersistenceService::leaveFileToItsWriter(const std::string& problem) {
+    libraryFile_.leaveToItsWriter();
+    leftToItsWriter_ = true;
+    // Said here, once: the saves that find it so until it can be read say nothing more.
+    notices_.firstTime(SaveNotices::Problem::awaitingWriter);
+    reportDataProblem("Could not read the prompt library at " + libraryFile_.location() + " (" + problem +
+                          "); left it as it is, as another program may still be writing it, and started with the "
+                          "built-in prompts, which it replaces once it can be read (what is changed here meanwhile "
+                          "is kept); should it still not be readable at quit, it is kept aside then",
+                      LogCategory::prompt);
+}
+
+void PromptPersistenceService::startedWith(const std::vector<Prompt>& library) {
+    if (leftToItsWriter_) saves_.startFrom(library);
 }
 
 std::string PromptPersistenceService::whereStored(Source source) const {

@@ -36,7 +36,9 @@ using SaveOutcome = FileSaveOutcome::State;
 //
 // Nothing stored is lost: stored library data that cannot be read whole is kept aside
 // (the file itself, under a second name) before anything can replace it; where that
-// cannot be done, the library is not saved in this run. A library stored by earlier
+// cannot be done, the library is not saved in this run. A library file none of which can
+// be read is never written over while another program may yet finish it: it is left to
+// its writer, as when a save finds it so (see LibrarySaves). A library stored by earlier
 // versions in the preferences moves into the file; its preferences entry is removed once
 // the file has been written. An entry that is not data read exactly stays where it is,
 // and the preferences are copied as read. A library file that another program changed
@@ -79,6 +81,11 @@ public:
     // Reports prompts changed here while another program changed them too, and prompts it
     // deleted that were used here, and keeps what the report holds aside (see reportMerge).
     void reportMerge(const MergeReport& report);
+    // This run's library at start: where the library file could not be read yet (another
+    // program may still be writing it), the merge with it, once it can be read, starts
+    // from this library, as from one last read or saved, so that the file's prompts
+    // replace it but for what is changed here meanwhile. Before any save is queued.
+    void startedWith(const std::vector<Prompt>& library);
     // False when stored data could not be read or kept aside: saving would lose it.
     bool canSave() const { return canSave_; }
     // Whether the library was read from the library file (rather than started afresh or
@@ -108,10 +115,15 @@ private:
     std::optional<std::vector<Prompt>> loadFromPreferences();
     // Where stored bytes were read from: the library file, or the preferences entry of earlier versions.
     enum class Source { file, preferences };
-    // The prompts of stored bytes, or none when nothing could be read, which is then kept
-    // aside; `ifUnreadable` says what happens next, for messages.
+    // The prompts of stored bytes, or none when nothing could be read: the library file
+    // is then left to its writer, a preferences entry kept aside; `ifUnreadable` says what
+    // happens next, for messages.
     std::optional<std::vector<Prompt>> readLibrary(std::string_view bytes, Source source,
                                                    std::string_view ifUnreadable);
+    // The library file read at start cannot be read (`problem`): it is left as it is, as
+    // one another program is still writing, until a save finds it can be read (see
+    // LibrarySaves), or it is kept aside at quit.
+    void leaveFileToItsWriter(const std::string& problem);
     // "at <file>" or "in the preferences (<key>)", for messages.
     std::string whereStored(Source source) const;
     // Keeps the stored data aside, before anything can replace it; says where, for messages.
@@ -130,6 +142,8 @@ private:
     UuidSource& uuids_;
     bool canSave_ = true;
     bool loadedFromFile_ = false;
+    // The library file read at start could not be read, and was left to its writer.
+    bool leftToItsWriter_ = false;
     bool copyFailed_ = false;
     // What was said of saves not carried out: the file is read-only; another program's
     // version of it cannot be parsed yet; saves are refused.

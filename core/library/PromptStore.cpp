@@ -381,6 +381,7 @@ void PromptStore::saveWithDefaultsVersion() {
 
 void PromptStore::installBuiltInPrompts() {
     prompts.set(builtInPrompts_.prompts());
+    persistenceService_.startedWith(prompts.get());
     saveWithDefaultsVersion();
 }
 

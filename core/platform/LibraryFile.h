@@ -51,6 +51,10 @@ public:
     // stopped (see SharedFile::readAtStart): what it holds is the version known here from
     // then on. Only a regular file is read; anything else is unreadable.
     virtual Contents read() = 0;
+    // The file as read cannot be read yet (as while another program still writes it): the
+    // first save reads it again and gives it to its merge, as another program's version (see
+    // SharedFile::leaveToItsWriter). At start, before any save is queued.
+    virtual void leaveToItsWriter() = 0;
     // True when the user made the file or its folder read-only: it is to be left as it is.
     virtual bool isReadOnly() const = 0;
     // Queues a save. Bytes the file holds already are not written again.

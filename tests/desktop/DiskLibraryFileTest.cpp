@@ -283,7 +283,7 @@ TEST_F(DiskLibraryFileTest, AMissingFileAndAnUnreadableOneAreToldApart) {
     EXPECT_FALSE(contents.error.empty());
 }
 
-TEST_F(DiskLibraryFileTest, ALibraryNestedFarBeyondTheBoundIsKeptAsideByteForByte) {
+TEST_F(DiskLibraryFileTest, ALibraryNestedFarBeyondTheBoundIsLeftAsItIsAndKeptAsideByteForByteAtQuit) {
     const fs::path path = folder / DiskLibraryFile::fileName;
     const std::string stored = encodePrompts(library(1)).text;
     const std::string deep = stored.substr(0, stored.size() - 2) + R"(,"newer":)" + nestedArrays(100000) + "}]";
@@ -294,12 +294,12 @@ TEST_F(DiskLibraryFileTest, ALibraryNestedFarBeyondTheBoundIsKeptAsideByteForByt
 
     EXPECT_TRUE(persistence.loadPrompts().empty());
     ASSERT_EQ(printed.lines.size(), 1u);
-    EXPECT_TRUE(printed.contains("(" + tooDeeplyNestedProblem() + " at [0]); kept the library as stored in "))
-        << printed.lines[0];
-    std::vector<fs::path> copies;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().starts_with("prompts.json.unreadable-")) copies.push_back(entry.path());
-    }
+    EXPECT_TRUE(printed.contains("(" + tooDeeplyNestedProblem() + " at [0]); left it as it is")) << printed.lines[0];
+    EXPECT_TRUE(keptAside().empty());
+    persistence.savePrompts(std::make_shared<const std::vector<Prompt>>(library(2)), {}, 0, true);
+    EXPECT_EQ(persistence.waitForWrites(), SaveOutcome::written);
+
+    const auto copies = keptAside();
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_TRUE(contentsOf(copies[0]) == deep);
 }
@@ -317,14 +317,13 @@ TEST_F(DiskLibraryFileTest, WhatWasReadStaysAsReadWhenAnotherProcessTruncatesThe
     EXPECT_TRUE(contents.bytes == stored) << "the bytes read hold the library as it was";
 }
 
-TEST_F(DiskLibraryFileTest, ALibraryRewrittenInPlaceWhileItLoadsKeepsItsNameAndIsNeverSavedOver) {
+TEST_F(DiskLibraryFileTest, ALibraryRewrittenInPlaceWhileItLoadsIsNeverSavedOverAndReplacesTheDefaults) {
     const fs::path path = folder / DiskLibraryFile::fileName;
     const std::vector<Prompt> users = library(200);
     const std::string full = encodePrompts(users).text;
     const std::vector<Prompt> defaults = library(25);
     for (const auto& c : kInPlaceWriteCases) {
         SCOPED_TRACE(c.name);
-        for (const fs::path& aside : keptAside()) fs::remove(aside);
         std::ofstream(path, std::ios::binary) << full;
         PrintedDataProblems printed;
         InPlaceWriter writer(path, full);
@@ -332,24 +331,27 @@ TEST_F(DiskLibraryFileTest, ALibraryRewrittenInPlaceWhileItLoadsKeepsItsNameAndI
         DiskLibraryFile file(env.loop, path);
         PromptPersistenceService persistence(env.preferences, file, env.uuids);
         EXPECT_TRUE(persistence.loadPrompts().empty()) << "half a library cannot be read";
+        EXPECT_TRUE(printed.contains("left it as it is"));
+        // What the store does with an empty library: the built-in prompts, its own, saved at once.
+        persistence.startedWith(defaults);
         if (c.restWrittenBeforeTheSave) writer.writeTheRest();
-        // What the store does with an empty library: the built-in prompts, saved at once.
         persistence.savePrompts(defaults);
         const SaveOutcome outcome = persistence.waitForWrites();
         env.loop.runUntilIdle();
-        if (!c.restWrittenBeforeTheSave) writer.writeTheRest();
-
-        const auto aside = keptAside();
-        ASSERT_EQ(aside.size(), 1u);
-        EXPECT_TRUE(contentsOf(aside[0]) == full) << "the file kept aside is the one the writer finished";
-        EXPECT_TRUE(printed.contains("kept the library as stored in " + aside[0].string()));
-        if (c.restWrittenBeforeTheSave) {
-            EXPECT_EQ(outcome, SaveOutcome::merged);
-            EXPECT_EQ(decodePrompts(contentsOf(path)).prompts.size(), users.size() + defaults.size()) << "both kept";
+        if (!c.restWrittenBeforeTheSave) {
+            EXPECT_EQ(outcome, SaveOutcome::waitForWriter);
+            writer.writeTheRest();
+            EXPECT_TRUE(contentsOf(path) == full) << "never written over";
+            // The retry of the save.
+            persistence.savePrompts(defaults);
+            EXPECT_EQ(persistence.waitForWrites(), SaveOutcome::merged);
+            env.loop.runUntilIdle();
         } else {
-            EXPECT_EQ(outcome, SaveOutcome::written);
-            EXPECT_EQ(contentsOf(path), encodePrompts(defaults).text);
+            EXPECT_EQ(outcome, SaveOutcome::merged);
         }
+
+        EXPECT_EQ(decodePrompts(contentsOf(path)).prompts, users) << "the user's, none deleted, no default added";
+        EXPECT_TRUE(keptAside().empty());
     }
 }
 

@@ -15,6 +15,7 @@
 #include "JsonFilePreferences.h"
 #include "common/Json.h"
 #include "fakes/FakeAppearance.h"
+#include "fakes/InMemoryFileSystem.h"
 #include "fakes/TestEnvironment.h"
 #include "foundation/AppSettings.h"
 #include "support/Fifo.h"
@@ -140,7 +141,7 @@ TEST_F(JsonFilePreferencesTest, PendingWritesAreFlushedAtDestruction) {
     EXPECT_EQ(reloaded.boolean("hasCompletedOnboarding"), true);
 }
 
-TEST_F(JsonFilePreferencesTest, UnparsableFileIsKeptAsideAndNeverOverwritten) {
+TEST_F(JsonFilePreferencesTest, UnparsableFileIsLeftAsItIsAndKeptAsideOnlyAtQuit) {
     fs::create_directories(file.parent_path());
     const std::string damaged = "{\"com.quorvel.prompts\": \"[{...";
     std::ofstream(file) << damaged;
@@ -157,9 +158,61 @@ TEST_F(JsonFilePreferencesTest, UnparsableFileIsKeptAsideAndNeverOverwritten) {
     const auto errors = env.logEntriesContaining(aside.front().string());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors.front().level, LogLevel::error);
-    ASSERT_EQ(reported.size(), 1u);
-    EXPECT_NE(reported.front().find(aside.front().string()), std::string::npos) << reported.front();
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_NE(reported.front().find("left it as it is"), std::string::npos) << reported.front();
     EXPECT_NE(reported.front().find("started from defaults"), std::string::npos) << reported.front();
+    EXPECT_NE(reported.back().find(aside.front().string()), std::string::npos) << reported.back();
+}
+
+TEST_F(JsonFilePreferencesTest, AFileItsWriterPausesInAtStartIsNeverWrittenOverAndTakenOnceWhole) {
+    const std::string path = "memory:preferences.json";
+    const std::string whole = R"({"themeMode": "Dark", "fontSize": "large", "hasCompletedOnboarding": true})";
+    const std::string half = whole.substr(0, whole.size() / 2);
+    // When the font size is set here meanwhile.
+    enum class Set { never, duringStartUp, afterStartUp };
+    const struct {
+        const char* name;
+        Set set;
+        bool finished;
+        std::string fontSize;  // in the end
+    } cases[] = {
+        {"nothing set here", Set::never, true, "large"},
+        {"a default stored during start-up", Set::duringStartUp, true, "large"},
+        {"a setting changed here since", Set::afterStartUp, true, "small"},
+        {"never finished", Set::afterStartUp, false, "small"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported.clear();
+        InMemoryFileSystem files;
+        files.renameElsewhere(path, half);
+
+        JsonFilePreferences preferences(env.loop, path, files);
+        EXPECT_FALSE(preferences.contains("themeMode")) << "the defaults meanwhile";
+        if (c.set == Set::duringStartUp) preferences.set("fontSize", std::string("small"));
+        env.loop.runUntilIdle();
+        if (c.set == Set::afterStartUp) preferences.set("fontSize", std::string("small"));
+        env.loop.advance(std::chrono::minutes(1));
+        EXPECT_EQ(files.bytesAt(path), half) << "never written over while it may yet be finished";
+        ASSERT_EQ(reported.size(), 1u) << "said once";
+        EXPECT_NE(reported[0].find("left it as it is"), std::string::npos) << reported[0];
+
+        if (!c.finished) {
+            EXPECT_TRUE(preferences.flush());
+            EXPECT_EQ(files.filesBeside(path), (std::map<std::string, std::string>{{path + ".unreadable-1", half}}))
+                << "kept aside only when a save can wait no longer";
+            continue;
+        }
+        files.rewriteInPlace(path, whole);
+        env.loop.advance(std::chrono::minutes(1));
+
+        EXPECT_EQ(preferences.string("themeMode"), "Dark");
+        EXPECT_EQ(preferences.string("fontSize"), c.fontSize);
+        const auto stored = parseJson(files.bytesAt(path).value_or(""));
+        ASSERT_TRUE(stored) << files.bytesAt(path).value_or("");
+        EXPECT_EQ(*stored, Json({{"themeMode", "Dark"}, {"fontSize", c.fontSize}, {"hasCompletedOnboarding", true}}));
+        EXPECT_TRUE(files.filesBeside(path).empty());
+    }
 }
 
 TEST_F(JsonFilePreferencesTest, ConfigurationFolderFollowsXdgConfigHomeWhenItIsAbsolute) {
@@ -298,7 +351,7 @@ TEST_F(JsonFilePreferencesTest, ALoneSurrogateEscapeOrAHugeNumberCostsNoOtherSet
     EXPECT_EQ(jsonMemberTexts(saved).at("syncNote"), R"("\ufffd \ufffd")") << saved;
 }
 
-TEST_F(JsonFilePreferencesTest, AFileNestedBeyondTheBoundIsKeptAsideAndTheProgramStartsFromDefaults) {
+TEST_F(JsonFilePreferencesTest, AFileNestedBeyondTheBoundIsLeftAsItIsAndTheProgramStartsFromDefaults) {
     for (const auto& [depth, readable] : kNestingCases) {
         SCOPED_TRACE(depth);
         fs::remove_all(file.parent_path());
@@ -326,12 +379,12 @@ TEST_F(JsonFilePreferencesTest, AFileNestedBeyondTheBoundIsKeptAsideAndTheProgra
         if (!aside.empty()) {
             EXPECT_EQ(contents(aside.front()), original);
         }
-        EXPECT_EQ(reported.size(), 1u);
-        if (!reported.empty() && !aside.empty()) {
-            EXPECT_NE(reported.front().find(tooDeeplyNestedProblem() + "); kept it as " + aside.front().string() +
-                                            " and started from defaults"),
-                      std::string::npos)
+        EXPECT_EQ(reported.size(), 2u) << "at start, and when kept aside at quit";
+        if (reported.size() == 2 && !aside.empty()) {
+            EXPECT_NE(reported.front().find(tooDeeplyNestedProblem() + "); left it as it is"), std::string::npos)
                 << reported.front();
+            EXPECT_NE(reported.back().find("kept it as " + aside.front().string()), std::string::npos)
+                << reported.back();
         }
         EXPECT_EQ(*parseJson(contents(file)), (Json{{"launchCount", 3}}));
     }
@@ -493,7 +546,7 @@ TEST_F(JsonFilePreferencesTest, NumbersReadBackAsIntegersOnlyWhenTheyFit) {
     }
 }
 
-TEST_F(JsonFilePreferencesTest, AFileRewrittenInPlaceWhileItIsReadKeepsItsNameAndIsNeverSavedOver) {
+TEST_F(JsonFilePreferencesTest, AFileRewrittenInPlaceWhileItIsReadIsNeverSavedOverUntilQuit) {
     Json users = {{"themeMode", "Dark"}, {"hasCompletedOnboarding", true}, {"launchCount", 57}};
     for (int i = 0; i < 200; ++i)
         users["note" + std::to_string(i)] = "a setting of the user's, number " + std::to_string(i);
@@ -513,14 +566,17 @@ TEST_F(JsonFilePreferencesTest, AFileRewrittenInPlaceWhileItIsReadKeepsItsNameAn
         if (!c.restWrittenBeforeTheSave) writer.writeTheRest();
 
         const auto aside = filesBesideStartingWith("preferences.json.unreadable-");
-        ASSERT_EQ(aside.size(), 1u);
-        EXPECT_TRUE(contents(aside[0]) == full) << "the file kept aside is the one the writer finished";
         Json expected = {{"launchCount", 1}};
         if (c.restWrittenBeforeTheSave) {
             // Read again instead of saved over, with the setting written here since.
             expected = users;
             expected["launchCount"] = 1;
             EXPECT_EQ(preferences.string("themeMode"), "Dark");
+            EXPECT_TRUE(aside.empty());
+        } else {
+            // Still half written at quit: kept aside then.
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_TRUE(contents(aside[0]) == full) << "the file kept aside is the one the writer finished";
         }
         EXPECT_EQ(parseJson(contents(file)), expected);
     }
@@ -873,7 +929,7 @@ TEST_F(JsonFilePreferencesTest, AFileOrFolderMadeReadOnlyWhileRunningIsNotWritte
     }
 }
 
-TEST_F(JsonFilePreferencesTest, AnUnparsableFileInAReadOnlyFolderIsKeptAsideOnceTheFolderIsWritableAgain) {
+TEST_F(JsonFilePreferencesTest, AnUnparsableFileInAReadOnlyFolderIsKeptAsideAtQuitOnceTheFolderIsWritableAgain) {
     const std::string damaged = "{\"themeMode\": \"Da";
     writeFile(file, damaged);
     fs::permissions(file.parent_path(), fs::perms(0500));
@@ -892,7 +948,8 @@ TEST_F(JsonFilePreferencesTest, AnUnparsableFileInAReadOnlyFolderIsKeptAsideOnce
     EXPECT_EQ(contents(aside[0]), damaged);
     EXPECT_EQ(parseJson(contents(file)), (Json{{"launchCount", 2}}));
     EXPECT_NE(reported.back().find(" cannot be read as JSON ("), std::string::npos) << reported.back();
-    EXPECT_NE(reported.back().find("; kept it as " + aside[0].string() + " before saving over it"), std::string::npos)
+    EXPECT_NE(reported.back().find("; kept it as " + aside[0].string() + " and saved the settings of this run"),
+              std::string::npos)
         << reported.back();
 }
 

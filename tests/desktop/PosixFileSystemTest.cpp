@@ -192,6 +192,20 @@ TEST_F(PosixFileSystemTest, AWriteRightAfterTheRenameOfASaveIsMergedByTheNext) {
     EXPECT_EQ(contentsOf(path), mergeOf(kTheirs));
 }
 
+TEST_F(PosixFileSystemTest, AFileRemovedRightAfterASaveOfOursIsSavedAgainAndSaidToBe) {
+    SharedFile file(files, path, LogCategory::settings);
+    file.readAtStart();
+    const auto save = [&] { return file.save([] { return kOurs; }, [](std::string) { return MergeDecision{}; }); };
+    ASSERT_EQ(save().state, State::written);
+    fs::remove(path);
+
+    const FileSaveOutcome outcome = save();
+
+    EXPECT_EQ(outcome.state, State::written);
+    EXPECT_TRUE(outcome.removedElsewhere) << "the file known here is the one written";
+    EXPECT_EQ(contentsOf(path), kOurs);
+}
+
 TEST_F(PosixFileSystemTest, AFolderThatCannotBeSyncedIsSaidOnceUntilItIsSyncedAgain) {
     SharedFile file(files, path, LogCategory::settings);
     file.readAtStart();

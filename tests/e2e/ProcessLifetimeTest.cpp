@@ -9,13 +9,17 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <iostream>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include <sys/stat.h>
 
 #include "E2eHarness.h"
 #include "common/Json.h"
+#include "support/FileContents.h"
 #include "support/InPlaceWriter.h"
 #include "support/QtWarningCheck.h"
 
@@ -148,6 +152,75 @@ TEST_F(ProcessLifetimeTest, ALibraryAnotherProgramFinishesWritingJustAfterStartI
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ(first.stop(), 0);
     expectTheLibraryKept(first);
+}
+
+// A library of the user's: `count` prompts, the first on quick slot 1, ids A-0000... up.
+Json userLibrary(int count) {
+    const Json first = Json::parse(quickSlotOneLibrary("", "", "")).at(0);
+    Json library = Json::array();
+    for (int index = 0; index < count; ++index) {
+        Json prompt = first;
+        char id[37];
+        std::snprintf(id, sizeof id, "0B6A3C52-2F4E-4C5A-9C1D-%012d", index);
+        prompt["id"] = id;
+        prompt["title"] = "Mine " + std::to_string(index);
+        prompt["content"] = "the user's prompt " + std::to_string(index);
+        prompt["displayOrder"] = index;
+        if (index > 0) prompt["quickSlot"] = nullptr;
+        library.push_back(std::move(prompt));
+    }
+    return library;
+}
+
+// The ids of the prompts a library file holds; none when it does not parse.
+std::optional<std::set<std::string>> idsIn(const QString& file) {
+    QFile stored(file);
+    if (!stored.open(QIODevice::ReadOnly)) return std::nullopt;
+    const auto library = parseJson(stored.readAll().toStdString());
+    if (!library || !library->is_array()) return std::nullopt;
+    std::set<std::string> ids;
+    for (const Json& prompt : *library) ids.insert(prompt.value("id", ""));
+    return ids;
+}
+
+TEST_F(ProcessLifetimeTest, TwoQuorvelsSharingALibraryItsWriterPausesInAtStartKeepEveryPromptOfIt) {
+    const Json library = userLibrary(40);
+    std::set<std::string> users;
+    for (const Json& prompt : library) users.insert(prompt.at("id").get<std::string>());
+    first.seedLibraryFile(library.dump());
+    const QString shared = first.configurationFolder() + "/prompts.json";
+    QuorvelProcess second;
+    second.seedLibraryFile("[]");
+    const QString linked = second.configurationFolder() + "/prompts.json";
+    ASSERT_TRUE(QFile::remove(linked));
+    ASSERT_TRUE(QFile::link(shared, linked));
+    TargetEditor editor;
+
+    // Another program writes half of it, and the rest only once both have started.
+    InPlaceWriter writer(shared.toStdString(), library.dump());
+    const std::string half = contentsOf(shared.toStdString());
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(first.waitUntilRunning());
+    ASSERT_TRUE(second.waitUntilRunning());
+    EXPECT_EQ(contentsOf(shared.toStdString()), half) << "never written over while it may yet be finished";
+    writer.writeTheRest();
+
+    EXPECT_TRUE(waitUntil([&] { return idsIn(shared) == users; }, 30s)) << contentsOf(shared.toStdString());
+    EXPECT_EQ(second.stop(), 0);
+    ASSERT_TRUE(editor.start());
+    ASSERT_TRUE(editor.focus());
+    for (int attempt = 0; attempt < 8 && editor.text().isEmpty(); ++attempt) {
+        xdotool({"key", "ctrl+shift+1"});
+        waitUntil([&] { return !editor.text().isEmpty(); }, 3s);
+    }
+    EXPECT_EQ(editor.text().toStdString(), "the user's prompt 0");
+    EXPECT_EQ(first.stop(), 0);
+
+    EXPECT_EQ(idsIn(shared), users) << "the writer's prompts, none deleted, no built-ins added";
+    for (const QuorvelProcess* quorvel : {&first, &second}) {
+        EXPECT_TRUE(QDir(quorvel->configurationFolder()).entryList({"*.unreadable-*"}, QDir::Files).isEmpty());
+    }
 }
 
 // A FIFO waits for a writer when it is opened for a blocking read: the program must start

@@ -45,6 +45,7 @@ TEST(JsonTest, ArraysAndObjectsNestedBeyondTheBoundAreRefusedBeforeTheyAreBuilt)
             std::string problem;
             const auto parsed = parseJson(text, &problem);
             EXPECT_EQ(parsed.has_value(), readable) << depth;
+            EXPECT_EQ(parsesAsJson(text), readable) << depth << ": one rule, whether the value is built or not";
             EXPECT_EQ(problem, readable ? "" : tooDeeplyNestedProblem()) << depth;
         }
     }

@@ -9,6 +9,7 @@
 #include "fakes/InMemoryFileSystem.h"
 #include "fakes/TestEnvironment.h"
 #include "files/SharedFile.h"
+#include "support/NestedJson.h"
 
 namespace quorvel {
 namespace {
@@ -64,14 +65,25 @@ TEST_F(SharedFileEdgesTest, AWriteRightAfterTheRenameOfASaveIsMergedByTheNext) {
 }
 
 TEST_F(SharedFileEdgesTest, ASaveOfAnotherProgramBetweenTheLookAndTheSecondNameIsMergedNotWrittenOver) {
+    using Write = std::function<void(InMemoryFileSystem&, const std::string&)>;
+    const Write byRename = [](InMemoryFileSystem& files, const std::string& bytes) {
+        files.renameElsewhere(kPath, bytes);
+    };
+    const auto inPlace = [](bool keepModificationTime) -> Write {
+        return [keepModificationTime](InMemoryFileSystem& files, const std::string& bytes) {
+            files.rewriteInPlace(kPath, bytes, keepModificationTime);
+        };
+    };
     const struct {
         const char* name;
-        std::function<void(InMemoryFileSystem&)> write;
+        std::string theirs;
+        Write write;
     } cases[] = {
-        {"by rename", [](InMemoryFileSystem& files) { files.renameElsewhere(kPath, kTheirs); }},
-        {"in place", [](InMemoryFileSystem& files) { files.rewriteInPlace(kPath, kTheirs); }},
-        {"in place, the modification time put back",
-         [](InMemoryFileSystem& files) { files.rewriteInPlace(kPath, kTheirs, true); }},
+        {"by rename", kTheirs, byRename},
+        {"in place", kTheirs, inPlace(false)},
+        {"in place, the modification time put back", kTheirs, inPlace(true)},
+        // As many bytes as the version looked at.
+        {"in place, the size kept and the modification time put back", R"({"note":"t"})", inPlace(true)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,13 +91,13 @@ TEST_F(SharedFileEdgesTest, ASaveOfAnotherProgramBetweenTheLookAndTheSecondNameI
         mergedWith.clear();
         // A version that does not parse, kept aside before ours is written in its place.
         files.rewriteInPlace(kPath, kHalf);
-        files.beforeLink = [&] { c.write(files); };
+        files.beforeLink = [&] { c.write(files, c.theirs); };
 
         const FileSaveOutcome outcome = save();
 
         EXPECT_EQ(outcome.state, State::merged);
-        EXPECT_EQ(mergedWith, (std::vector<std::string>{kHalf, kTheirs}));
-        EXPECT_EQ(files.bytesAt(kPath), mergeOf(kTheirs)) << "their save is never written over";
+        EXPECT_EQ(mergedWith, (std::vector<std::string>{kHalf, c.theirs}));
+        EXPECT_EQ(files.bytesAt(kPath), mergeOf(c.theirs)) << "their save is never written over";
     }
 }
 
@@ -99,14 +111,27 @@ TEST_F(SharedFileEdgesTest, ASecondNameMadeHereIsNoChangeOfAnotherProgram) {
 }
 
 TEST_F(SharedFileEdgesTest, ASaveNeverWritesWhatDoesNotParse) {
-    const std::string broken = R"({"variables":[],"x-sync":})";
+    const struct {
+        const char* name;
+        std::string ours;
+        bool parses;
+    } cases[] = {
+        {"broken", R"({"variables":[],"x-sync":})", false},
+        {"nested as deep as is read", nestedArrays(maxJsonNesting), true},
+        {"nested deeper than is read", nestedArrays(maxJsonNesting + 1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        files.renames = 0;
 
-    const FileSaveOutcome outcome = save(broken);
+        const FileSaveOutcome outcome = save(c.ours);
 
-    EXPECT_EQ(outcome.state, State::refused);
-    EXPECT_EQ(outcome.reason, "what it would write does not parse as JSON");
-    EXPECT_EQ(files.bytesAt(kPath), kKnown);
-    EXPECT_EQ(files.renames, 0);
+        EXPECT_EQ(outcome.state, c.parses ? State::written : State::refused);
+        EXPECT_EQ(outcome.reason, c.parses ? "" : "what it would write does not parse as JSON");
+        EXPECT_EQ(files.bytesAt(kPath), c.parses ? c.ours : kKnown);
+        EXPECT_EQ(files.renames, c.parses ? 1 : 0);
+    }
 }
 
 TEST_F(SharedFileEdgesTest, AFileStillBeingWrittenAtStartIsWaitedForAsASaveWaits) {

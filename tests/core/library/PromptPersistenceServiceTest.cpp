@@ -134,7 +134,7 @@ TEST_F(PromptPersistenceServiceTest, AFileOverridesWhatIsLeftInThePreferences) {
     EXPECT_EQ(persistence.loadPrompts(), inFile);
 }
 
-TEST_F(PromptPersistenceServiceTest, UndecodableLibraryIsCopiedAsStoredAndTheBuiltInsStartAfresh) {
+TEST_F(PromptPersistenceServiceTest, UndecodableLibraryIsCopiedAsStoredOrLeftToItsWriterAndTheBuiltInsStartAfresh) {
     // Readable prompts count for nothing inside a value that is no array, or before the text breaks off.
     const std::string readable = dumpJson(jsonOf(makePrompt(env, "Readable", "a")));
     const std::vector<std::string> unreadable = {
@@ -152,17 +152,27 @@ TEST_F(PromptPersistenceServiceTest, UndecodableLibraryIsCopiedAsStoredAndTheBui
             }
 
             EXPECT_TRUE(service.loadPrompts().empty()) << text;
-            ASSERT_EQ(local.logEntriesContaining("Failed to load prompts: ").size(), 1u) << text;
             ASSERT_EQ(printed.lines.size(), 1u) << text;
             EXPECT_TRUE(printed.contains(inPreferences ? "Could not read the prompt library in the preferences "
                                                          "(com.quorvel.prompts) ("
                                                        : "Could not read the prompt library at memory:prompts.json ("))
                 << printed.lines[0];
+            BuiltInPrompts builtIns(local.uuids, local.clock);
+            if (!inPreferences) {
+                // Another program may yet finish it: the built-in prompts are this run's own meanwhile.
+                EXPECT_TRUE(printed.contains("left it as it is")) << printed.lines[0];
+                service.startedWith(builtIns.prompts());
+                service.savePrompts(builtIns.prompts());
+                EXPECT_EQ(service.waitForWrites(), SaveOutcome::waitForWriter);
+                EXPECT_EQ(local.libraryFile.bytes(), text) << "never written over";
+                EXPECT_TRUE(local.libraryFile.copies().empty());
+                continue;
+            }
+            ASSERT_EQ(local.logEntriesContaining("Failed to load prompts: ").size(), 1u) << text;
             EXPECT_TRUE(printed.contains("kept the library as stored in " + kFirstCopy)) << printed.lines[0];
             EXPECT_EQ(local.libraryFile.copies(), (std::map<std::string, std::string>{{kFirstCopy, text}}));
 
             // What the store does next: install the built-in prompts over the unreadable list.
-            BuiltInPrompts builtIns(local.uuids, local.clock);
             service.savePrompts(builtIns.prompts());
             local.loop.runUntilIdle();
             EXPECT_EQ(service.loadPrompts(), builtIns.prompts());
@@ -174,16 +184,20 @@ TEST_F(PromptPersistenceServiceTest, UndecodableLibraryIsCopiedAsStoredAndTheBui
 
 TEST_F(PromptPersistenceServiceTest, WithoutACopyOfWhatCouldNotBeReadNothingIsWrittenOverIt) {
     const std::string text = spoiledLibrary(env);
-    env.libraryFile.changeElsewhere(text);
+    // The library file, with a prompt that can be read among those that cannot.
+    Json partly = *parseJson(text);
+    partly.push_back(jsonOf(promptsWithOrders({1}).front()));
+    const std::string inFile = dumpJson(partly);
+    env.libraryFile.changeElsewhere(inFile);
     env.libraryFile.copyFailure = "Permission denied";
     PrintedDataProblems printed;
 
-    EXPECT_TRUE(persistence.loadPrompts().empty());
+    EXPECT_EQ(persistence.loadPrompts().size(), 1u);
     EXPECT_TRUE(printed.contains("could not keep a copy of it (Permission denied)")) << printed.lines.at(0);
     persistence.savePrompts(promptsWithOrders({1}));
     EXPECT_FALSE(persistence.canSave());
     EXPECT_EQ(persistence.waitForWrites(), SaveOutcome::failed) << "a save was asked for and not done";
-    EXPECT_EQ(fileText(), text);
+    EXPECT_EQ(fileText(), inFile);
 
     // From the preferences, the entry stays where it is; the file may be written.
     TestEnvironment local;

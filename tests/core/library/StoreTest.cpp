@@ -18,6 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 using Outcome = PromptChangeResult::Outcome;
 
+using Library = std::vector<Prompt>;
+
 std::vector<std::string> titles(const std::vector<Prompt>& prompts) {
     std::vector<std::string> result;
     for (const Prompt& prompt : prompts) result.push_back(prompt.title);
@@ -177,22 +179,90 @@ TEST_F(StoreTest, ACurrentOrNewerLibraryIsKeptAsStored) {
     EXPECT_TRUE(env.capturedAnalyticsEvents("prompts_auto_upgraded").empty());
 }
 
-TEST_F(StoreTest, UnreadableStoredDataIsCopiedBeforeTheBuiltInsReplaceIt) {
-    const std::string unreadable = R"([{"title": "half a prompt"}])";
-    env.libraryFile.changeElsewhere(unreadable);
-    env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), std::int64_t{4});
+TEST_F(StoreTest, ALibraryItsWriterPausesInAtStartIsNeverWrittenOverAndReplacesTheBuiltInsOnceWhole) {
+    Library users;
+    for (int index = 0; index < 40; ++index) users.push_back(userPrompt("Mine " + std::to_string(index)));
+    users[0].quickSlot = 1;
+    const std::string whole = encodePrompts(users).text;
+    const std::string half = whole.substr(0, whole.size() / 2);
+    const struct {
+        const char* name;
+        // What the user does meanwhile; the titles of this run's prompts that stay.
+        std::function<void(PromptStore&)> meanwhile;
+        std::vector<std::string> keptHere;
+        bool finished;
+        // A built-in prompt used here goes as the merge has it, kept beside the library.
+        bool usedOneKept = false;
+    } cases[] = {
+        {"nothing changed here", [](PromptStore&) {}, {}, true},
+        {"a prompt added here",
+         [this](PromptStore& store) { store.addPrompt(userPrompt("Added here")); },
+         {"Added here"},
+         true},
+        {"a built-in prompt edited here",
+         [](PromptStore& store) {
+             Prompt edited = store.prompts.get().front();
+             edited.title = "Edited here";
+             store.updatePrompt(edited);
+         },
+         {"Edited here"},
+         true},
+        {"a built-in prompt used here",
+         [](PromptStore& store) { store.recordUsage(store.prompts.get().front()); },
+         {},
+         true,
+         true},
+        {"never finished", [](PromptStore&) {}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.libraryFile.removeCopies();
+        env.libraryFile.changeElsewhere(half);
+        PrintedDataProblems printed;
+        const int writesBefore = env.libraryFile.writesCarriedOut();
 
-    auto store = start();
+        auto store = start();
+        EXPECT_EQ(store->prompts.get(), builtIns.prompts()) << "its own version meanwhile";
+        c.meanwhile(*store);
+        env.loop.advance(1min);
+        EXPECT_EQ(env.libraryFile.bytes(), half) << "never written over while it may yet be finished";
+        EXPECT_EQ(env.libraryFile.writesCarriedOut(), writesBefore);
+        ASSERT_EQ(printed.lines.size(), 1u) << "said once";
+        EXPECT_TRUE(printed.contains("left it as it is")) << printed.lines[0];
 
-    EXPECT_EQ(store->prompts.get(), builtIns.prompts());
-    EXPECT_EQ(storedLibrary(), builtIns.prompts());
-    EXPECT_EQ(env.libraryFile.copies(),
-              (std::map<std::string, std::string>{{"memory:prompts.json.unreadable-1", unreadable}}));
+        if (!c.finished) {
+            EXPECT_TRUE(store->flushPendingSave());
+            EXPECT_EQ(titles(storedLibrary()), titles(builtIns.prompts()));
+            EXPECT_EQ(env.libraryFile.copies(),
+                      (std::map<std::string, std::string>{{"memory:prompts.json.unreadable-1", half}}))
+                << "kept aside only when a save can wait no longer";
+            continue;
+        }
+        env.libraryFile.rewriteInPlace(whole);
+        env.loop.advance(1min);
+
+        std::vector<std::string> expected = titles(users);
+        expected.insert(expected.end(), c.keptHere.begin(), c.keptHere.end());
+        std::sort(expected.begin(), expected.end());
+        for (const Library& library : {store->prompts.get(), storedLibrary()}) {
+            std::vector<std::string> held = titles(library);
+            std::sort(held.begin(), held.end());
+            EXPECT_EQ(held, expected) << "the writer's prompts, none deleted, no built-ins added";
+        }
+        const auto slots = PromptSearchService::quickSlotPrompts(store->prompts.get());
+        ASSERT_TRUE(slots.contains(1));
+        EXPECT_EQ(slots.at(1).id(), users[0].id()) << "quick slot 1 pastes the user's prompt";
+        const auto copies = env.libraryFile.copies();
+        EXPECT_EQ(copies.size(), c.usedOneKept ? 1u : 0u) << testing::PrintToString(copies);
+        if (c.usedOneKept && !copies.empty()) {
+            EXPECT_EQ(titles(decodePrompts(copies.begin()->second).prompts),
+                      std::vector<std::string>{builtIns.prompts().front().title});
+        }
+        EXPECT_TRUE(store->flushPendingSave());
+    }
 }
 
 // Another program sharing the library file.
-
-using Library = std::vector<Prompt>;
 
 // The library's stored forms by id: libraries with the same prompts compare equal in any order.
 std::map<std::string, std::string> byId(const Library& prompts) {

@@ -42,6 +42,7 @@ public:
 
     std::string location() const override { return file_.location(); }
     Contents read() override { return file_.read(); }
+    void leaveToItsWriter() override { file_.leaveToItsWriter(); }
     bool isReadOnly() const override { return file_.isReadOnly(); }
     FileSaveOutcome waitForSaves() override { return file_.waitForSaves(); }
     std::optional<std::string> keepCopy(std::string_view bytes, std::string_view purpose, std::string& error) override {
