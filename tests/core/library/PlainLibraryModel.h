@@ -154,9 +154,10 @@ struct ModelPrompt {
     // The values each field held since the last check, and whether its last change put one back.
     std::array<std::set<std::string>, kFields.size()> held;
     std::array<bool, kFields.size()> putBack{};
-    // The fields this run changed since the last check, and those the other program changed
-    // in a version the library has not taken yet.
-    std::array<bool, kFields.size()> changedHere{}, changedThereUntaken{};
+    // The fields this run changed since the last check.
+    std::array<bool, kFields.size()> changedHere{};
+    // The number of the other program's version that last changed each field, where the library has not taken it yet.
+    std::array<int, kFields.size()> changedThereIn{};
     // Deleted here: the fields the other program changed in a version the library had not
     // taken when this run deleted it, or since; a conflict file keeps their last values.
     std::array<bool, kFields.size()> unseenThere{};
@@ -215,7 +216,8 @@ public:
             prompt.changedBy[at] = side;
             prompt.putBack[at] = !prompt.held[at].insert(after[at]).second;
             (side == Side::here ? prompt.lastHere : prompt.lastThere)[at] = after[at];
-            (side == Side::here ? prompt.changedHere : prompt.changedThereUntaken)[at] = true;
+            if (side == Side::here) prompt.changedHere[at] = true;
+            if (side == Side::there) prompt.changedThereIn[at] = versionThere_;
             if (side == Side::there && prompt.deletedHere) prompt.unseenThere[at] = true;
         }
         if (side == Side::here) ++prompt.editsHere;
@@ -234,7 +236,8 @@ public:
     void deleteHere(Identity identity) {
         ModelPrompt& prompt = prompts.at(identity);
         prompt.deletedHere = true;
-        prompt.unseenThere = prompt.changedThereUntaken;
+        for (const Field field : kFields)
+            prompt.unseenThere[indexOf(field)] = prompt.changedThereIn[indexOf(field)] != 0;
     }
 
     // The other program deleted the prompt from its version, where it held `fieldsThere`.
@@ -257,17 +260,27 @@ public:
             ModelPrompt& prompt = prompts.at(identity);
             if (prompt.deletedThere) prompt.deletedThere->wholeLibrary = empty;
         }
+        ++versionThere_;
     }
+
+    // The number of the last version the other program wrote.
+    int lastVersionThere() const { return versionThere_ - 1; }
 
     // The other program read the file and holds the prompt again: its deletion did not stand.
     void heldThere(Identity identity) { prompts.at(identity).deletedThere.reset(); }
 
-    // The library has taken every change of another program's version.
-    void tookVersionThere() {
+    // The library has taken the changes of the other program's version `version`, which
+    // holds those of the versions before it.
+    void tookVersionThere(int version) {
         for (auto& [identity, prompt] : prompts) {
-            prompt.pendingThere = false;
-            prompt.changedThereUntaken.fill(false);
+            for (int& changedIn : prompt.changedThereIn) changedIn = changedIn <= version ? 0 : changedIn;
         }
+    }
+
+    // The library has taken every change of the other program's versions.
+    void tookLastVersionThere() {
+        tookVersionThere(versionThere_);
+        for (auto& [identity, prompt] : prompts) prompt.pendingThere = false;
         deletedSinceTaken_.clear();
     }
 
@@ -498,6 +511,8 @@ private:
 
     // Deleted in the other program's versions since the library took the last one.
     std::set<Identity> deletedSinceTaken_;
+    // The number of the version the other program makes now.
+    int versionThere_ = 1;
 };
 
 }  // namespace quorvel::road

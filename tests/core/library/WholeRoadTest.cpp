@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -119,13 +120,18 @@ protected:
                                    bytes.substr(0, 200));
             }
             shownTheirs = bytes == theirBytes;
+            shownVersion = shownTheirs ? std::optional(model.lastVersionThere()) : std::nullopt;
         };
-        // Its version is taken once the merge with it is written, unless it wrote another meanwhile.
+        // A version is taken once the merge with it is written; its last one, unless it wrote another meanwhile.
         file.onWritten = [this](bool merged, const std::string& bytes) {
             knownHere = bytes;
-            if (!merged || !std::exchange(shownTheirs, false)) return;
+            if (!merged) return;
+            if (const std::optional<int> shown = std::exchange(shownVersion, std::nullopt)) {
+                model.tookVersionThere(*shown);
+            }
+            if (!std::exchange(shownTheirs, false)) return;
             theirsTaken = true;
-            model.tookVersionThere();
+            model.tookLastVersionThere();
         };
     }
 
@@ -148,13 +154,16 @@ protected:
         const std::string bytes = withOddBytes();
         const std::string cut = chance(50) ? bytes.substr(0, below(bytes.size())) : bytes;
         // Only white space left to write: the version is whole already.
-        if (bytes.find_first_not_of(" \t\r\n", cut.size()) != std::string::npos) {
-            // Still writing it as the store starts: it finishes while the start waits.
+        const bool cutShort = bytes.find_first_not_of(" \t\r\n", cut.size()) != std::string::npos;
+        // Still writing it as the store starts: it finishes while the start waits, or after it.
+        const bool pausesPastTheWait = cutShort && chance(20);
+        if (cutShort) {
             note("there: wrote " + std::to_string(cut.size()) + " of its " + std::to_string(bytes.size()) +
-                 " bytes, the rest as this run starts");
+                 " bytes, the rest " + (pausesPastTheWait ? "once this run started" : "as this run starts"));
             writeThere(Write::rename, cut, false);
             stillWriting = bytes;
-            env.libraryFile.whilePaused = [this](std::chrono::milliseconds) { finishWriting(); };
+            if (!pausesPastTheWait)
+                env.libraryFile.whilePaused = [this](std::chrono::milliseconds) { finishWriting(); };
         } else {
             writeThere(Write::rename, bytes);
         }
@@ -162,11 +171,33 @@ protected:
         store = std::make_unique<PromptStore>(env.loop, env.clock, env.uuids, env.preferences, file, builtIns);
         env.libraryFile.whilePaused = nullptr;
         if (knownHere.empty()) knownHere = env.libraryFile.bytes().value_or("");
-        if (stillWriting) problems.push_back("the store started without waiting for a file still being written");
+        if (cutShort && env.libraryFile.pauses.empty()) {
+            problems.push_back("the store started without waiting for a file still being written");
+        }
+        if (pausesPastTheWait) return finishWritingOnceStarted(cut);
         // Read as the store was built.
-        model.tookVersionThere();
+        model.tookLastVersionThere();
         theirsTaken = true;
         observe();
+    }
+
+    // The store started with the built-in prompts, its own version, which the file replaces once it can be read.
+    void finishWritingOnceStarted(const std::string& cut) {
+        for (const Prompt& prompt : builtIns.prompts()) builtInIds.insert(prompt.id());
+        env.loop.advance(PromptStore::kSaveDelay + RetryDelay::first);
+        if (env.libraryFile.bytes() != cut) problems.push_back("the store wrote over a file still being written");
+        observe();
+        finishWriting();
+        settle();
+        for (const Prompt& prompt : store->prompts.get()) {
+            if (builtInIds.contains(prompt.id())) {
+                problems.push_back("the built-in prompt \"" + prompt.title + "\" stayed once the file could be read");
+            }
+        }
+        builtInIds.clear();
+        observe();
+        road::append(problems, model.check(store->prompts.get(), env.libraryFile.copies()));
+        env.libraryFile.removeCopies();
     }
 
     void finishWriting() {
@@ -197,7 +228,15 @@ protected:
 
     void note(std::string move) { moves.push_back(std::move(move)); }
 
-    void observe() { road::append(problems, model.observe(store->prompts.get())); }
+    // While the store holds the built-in prompts it started with, the model is shown the library without them.
+    void observe() {
+        const std::vector<Prompt>& library = store->prompts.get();
+        if (builtInIds.empty()) return road::append(problems, model.observe(library));
+        std::vector<Prompt> ofBothSides;
+        std::copy_if(library.begin(), library.end(), std::back_inserter(ofBothSides),
+                     [this](const Prompt& prompt) { return !builtInIds.contains(prompt.id()); });
+        road::append(problems, model.observe(ofBothSides));
+    }
 
     // This run.
 
@@ -334,9 +373,49 @@ protected:
 
     void waitAWhile() {
         const auto wait = std::chrono::milliseconds(100 + below(1500));
+        if (chance(15)) return waitWithTheFileOutOfReach(wait);
         env.loop.advance(wait);
         observe();
         note("waited " + std::to_string(wait.count()) + " ms");
+    }
+
+    // Meanwhile the user makes the file read-only, another program puts a folder at its
+    // place, or removes it once it read it, and this run acts: the saves are refused or put
+    // off, and tried again.
+    void waitWithTheFileOutOfReach(std::chrono::milliseconds wait) {
+        const std::string waited = " for " + std::to_string(wait.count()) + " ms";
+        const std::size_t how = below(3);
+        switch (how) {
+            case 0:
+                env.libraryFile.readOnly = true;
+                note("the file and its folder read-only" + waited);
+                break;
+            case 1:
+                env.libraryFile.readFailure = "Is a directory";
+                note("there: a folder at the file's place" + waited);
+                break;
+            case 2:
+                // What it removes is a version the library took.
+                if (!theirsTaken) return;
+                readTheFile();
+                env.libraryFile.changeElsewhere(std::nullopt);
+                note("there: removed the file, then waited" + waited);
+                break;
+        }
+        actHere();
+        env.loop.advance(wait);
+        observe();
+        env.libraryFile.readOnly = false;
+        env.libraryFile.readFailure.reset();
+        outOfReach = true;
+        // Nothing changes the library meanwhile: the saves put off are tried again on their
+        // own, and the file holds it (a file removed is written again by the next save only).
+        if (how == 2 || env.libraryFile.holdWrites) return;
+        env.loop.advance(RetryDelay::longest);
+        observe();
+        if (theirsTaken && !fileHoldsTheLibrary()) {
+            problems.push_back("the saves put off while the file was out of reach were not tried again");
+        }
     }
 
     void holdOrReleaseTheSaves() {
@@ -525,15 +604,25 @@ protected:
     }
 
     void useThere(Json& stored) {
+        const auto count = stored["usageCount"].get<std::int64_t>();
+        if (count > 0 && chance(10)) return lowerTheCountThere(stored, count);
         const auto uses = static_cast<std::int64_t>(1 + below(3));
-        // Its clock is ahead of this run's, by a quarter of a second up to a few seconds, and
-        // as this run does, it keeps a later last use.
+        // Its clock is up to a few seconds behind this run's or ahead of it, and as this run
+        // does, it keeps a later last use.
         const double date =
             std::max(stored["lastUsedDate"].get<double>(),
-                     env.clock.now().secondsSinceReferenceDate + 0.25 * static_cast<double>(1 + below(12)));
-        stored["usageCount"] = stored["usageCount"].get<std::int64_t>() + uses;
+                     env.clock.now().secondsSinceReferenceDate + 0.25 * (static_cast<double>(below(25)) - 12));
+        stored["usageCount"] = count + uses;
         stored["lastUsedDate"] = date;
         model.use(Side::there, road::identityOf(stored), uses, date);
+    }
+
+    // Sets the count lower (a count reset): what this run counts since adds to it.
+    void lowerTheCountThere(Json& stored, std::int64_t count) {
+        const auto lowered = static_cast<std::int64_t>(below(static_cast<std::size_t>(count)));
+        note("there: set the count of " + model.describe(road::identityOf(stored)) + " to " + std::to_string(lowered));
+        stored["usageCount"] = lowered;
+        model.use(Side::there, road::identityOf(stored), lowered - count, stored["lastUsedDate"].get<double>());
     }
 
     void giveASlotThere(Json& stored) {
@@ -701,7 +790,7 @@ protected:
         // and one the file holds already is the one there was.
         if (whole && bytes == knownHere) {
             theirsTaken = true;
-            model.tookVersionThere();
+            model.tookLastVersionThere();
         } else if (bytes != env.libraryFile.bytes()) {
             theirsTaken = false;
         }
@@ -719,11 +808,13 @@ protected:
         env.libraryFile.beforeLink = nullptr;
         env.libraryFile.holdWrites = false;
         env.libraryFile.completeWrites();
-        // What the saves let go merged lands on the main loop.
+        // What the saves let go merged lands on the main loop, and those put off while the
+        // file was out of reach are tried again.
         env.loop.runUntilIdle();
+        if (std::exchange(outOfReach, false)) env.loop.advance(RetryDelay::longest);
         observe();
         for (int round = 0; round < 8 && !settled(); ++round) {
-            if (!theirsTaken) store->saveNow();
+            if (!theirsTaken || !env.libraryFile.bytes()) store->saveNow();
             env.loop.advance(PromptStore::kSaveDelay + RetryDelay::first);
             observe();
         }
@@ -737,8 +828,9 @@ protected:
     }
 
     // The other program's last version taken, and the file holding the library, read as a strict reader does.
-    bool settled() {
-        if (!theirsTaken || env.libraryFile.queuedWrites() != 0) return false;
+    bool settled() { return theirsTaken && env.libraryFile.queuedWrites() == 0 && fileHoldsTheLibrary(); }
+
+    bool fileHoldsTheLibrary() {
         const std::optional<Json> saved = road::readStrictly(env.libraryFile.bytes().value_or(""));
         const std::vector<Prompt>& library = store->prompts.get();
         return saved && saved->is_array() && saved->size() == library.size() &&
@@ -776,9 +868,15 @@ protected:
     bool unreadableNext = false;
     // The rest of a version it is still writing.
     std::optional<std::string> stillWriting;
+    // The ids of the built-in prompts the store started with while the file could not be read yet.
+    std::set<std::string> builtInIds;
+    // Whether the file was out of reach since the last check.
+    bool outOfReach = false;
     // Whether the library took the version it last wrote, and whether a save under way was shown it.
     bool theirsTaken = true;
     bool shownTheirs = false;
+    // The number of the version a save under way was shown.
+    std::optional<int> shownVersion;
     std::vector<std::string> moves;
     std::vector<std::string> problems;
 };
