@@ -43,7 +43,8 @@ public:
     // A file that does not parse as JSON and is still changing (another program still
     // writing it) is waited for as a save waits for such a version (RetryDelay), twice at
     // most, and read again; the caller decides about what is read in the end. What it read,
-    // or no file when there was none or it could not be read, is the version known here.
+    // or no file when there was none or it could not be read, is the version known here,
+    // unless the caller leaves it to its writer.
     Read readAtStart();
     // The file as read at start cannot be read yet (as while another program still writes
     // it): it is no version known here, so the first save reads it again and gives it to its

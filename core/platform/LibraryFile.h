@@ -49,7 +49,8 @@ public:
     virtual std::string location() const = 0;
     // Reads the file at start, once another program still writing it has finished or
     // stopped (see SharedFile::readAtStart): what it holds is the version known here from
-    // then on. Only a regular file is read; anything else is unreadable.
+    // then on, unless it is left to its writer (below). Only a regular file is read;
+    // anything else is unreadable.
     virtual Contents read() = 0;
     // The file as read cannot be read yet (as while another program still writes it): the
     // first save reads it again and gives it to its merge, as another program's version (see

@@ -1,6 +1,7 @@
 // How the real program starts and ends: one instance per configuration folder, the
 // hang-up signal, the X server going away under it, a FIFO where a stored file should be,
-// a library behind a byte-order mark and one another program is still writing at start.
+// a library behind a byte-order mark and one another program is still writing at start,
+// alone or shared by two through a symbolic link.
 #include <gtest/gtest.h>
 
 #include <QDir>
