@@ -32,6 +32,11 @@ std::vector<std::string> editedFields(const FieldChanged& changed) {
     return edited;
 }
 
+// What a conflict of the other program's changes (`edited`) with this run's deletion overruled.
+std::string changesAgainstDeletion(const std::vector<std::string>& edited) {
+    return "its changes (" + joined(edited) + "), against this run's deletion";
+}
+
 constexpr std::int64_t kMostUses = std::numeric_limits<std::int64_t>::max();
 
 // The uses counted since `before`, none where the count went down; at most the largest count.
@@ -139,7 +144,7 @@ private:
         }
         const std::vector<std::string> edited = editedFields(changedSince(base, their));
         if (edited.empty()) return;
-        conflict(their.title, "its changes (" + joined(edited) + "), against this run's deletion", their);
+        conflict(their.title, changesAgainstDeletion(edited), their);
     }
 
     void change(const Prompt& our, std::optional<Prompt> merged, const Prompt* their = nullptr,
@@ -336,6 +341,15 @@ void keepEachQuickSlotGivenHere(std::vector<Prompt>& library, const std::vector<
     }
 }
 
+// A prompt deleted here since the version a merge started from: the fields the merge took
+// from the other program are a conflict this run's deletion wins.
+void keepChangesThereOfDeletedHere(const MergeChange& change, std::vector<MergeConflict>& conflicts) {
+    const std::vector<std::string> edited = editedFields(changedFrom(*change.saved, *change.merged));
+    if (edited.empty()) return;
+    const Prompt& theirs = change.theirsAsWritten();
+    conflicts.push_back({theirs.title, changesAgainstDeletion(edited), theirs});
+}
+
 }  // namespace
 
 MergeReport applyMerge(std::vector<Prompt>& library, MergedLibrary&& merged) {
@@ -365,8 +379,12 @@ MergeReport applyMerge(std::vector<Prompt>& library, MergedLibrary&& merged) {
             added.push_back(taken());
             continue;
         }
-        // Deleted here since the merge's version: it stays deleted.
-        if (found == positions.end()) continue;
+        // Deleted here since the merge's version: it stays deleted, and what the other
+        // program changed in it is kept as when deleted before the save.
+        if (found == positions.end()) {
+            if (change.merged) keepChangesThereOfDeletedHere(change, report.conflicts);
+            continue;
+        }
         Prompt& current = library[found->second];
         const Prompt& saved = *change.saved;
         if (!change.merged) {

@@ -72,6 +72,30 @@ inline Identity identityOf(const Prompt& prompt) { return std::llround(prompt.cr
 // A member another program may write into a version this one cannot read; not a field.
 inline constexpr const char* kOddMember = "x-odd";
 
+// Text as a strict JSON reader reads it: none where it refuses it (a byte-order mark
+// included, which nlohmann's parser would skip). The values of the odd member are the
+// other program's, which the library keeps as written: they read as null.
+inline std::optional<Json> readStrictly(std::string text) {
+    if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+    const std::string member = std::string("\"") + kOddMember + "\":";
+    for (auto at = text.find(member); at != std::string::npos; at = text.find(member, at + 1)) {
+        const auto value = text.find_first_not_of(" \t", at + member.size());
+        if (value == std::string::npos) break;
+        auto end = text.find_first_of(",}\r\n", value);
+        if (text[value] == '"') {
+            end = value + 1;
+            while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+            ++end;
+        }
+        text.replace(value, std::min(end, text.size()) - value, "null");
+    }
+    try {
+        return Json::parse(text);
+    } catch (const Json::exception&) {
+        return std::nullopt;
+    }
+}
+
 // A prompt as stored; every member this reads is there and readable.
 inline Fields fieldsOf(const Json& stored) {
     static const std::set<std::string> modelled = {"id",           "title",
@@ -109,7 +133,7 @@ inline Fields fieldsOf(const Json& stored) {
 
 inline Fields fieldsOf(const Prompt& prompt) {
     const std::string text = prompt.jsonText();
-    if (const std::optional<Json> stored = parseJson(text)) return fieldsOf(*stored);
+    if (const std::optional<Json> stored = readStrictly(text)) return fieldsOf(*stored);
     Fields unparsed;
     unparsed.fill("a stored form that does not parse: " + text);
     return unparsed;
@@ -130,6 +154,13 @@ struct ModelPrompt {
     // The values each field held since the last check, and whether its last change put one back.
     std::array<std::set<std::string>, kFields.size()> held;
     std::array<bool, kFields.size()> putBack{};
+    // The fields this run changed since the last check.
+    std::array<bool, kFields.size()> changedHere{};
+    // The number of the other program's version that last changed each field, where the library has not taken it yet.
+    std::array<int, kFields.size()> changedThereIn{};
+    // Deleted here: the fields the other program changed in a version the library had not
+    // taken when this run deleted it, or since; a conflict file keeps their last values.
+    std::array<bool, kFields.size()> unseenThere{};
     std::int64_t uses = 0;
     double lastUsed = 0;
     // This run's uses and edits so far, and as they were at the last check.
@@ -137,6 +168,7 @@ struct ModelPrompt {
     std::int64_t usesChecked = 0, editsChecked = 0;
     bool deletedHere = false;
     bool inLibrary = false;
+    bool inLibraryThisStep = false;  // since the last check
     bool everInLibrary = false;
     // Changed in another program's version the library has not taken yet.
     bool pendingThere = false;
@@ -184,6 +216,9 @@ public:
             prompt.changedBy[at] = side;
             prompt.putBack[at] = !prompt.held[at].insert(after[at]).second;
             (side == Side::here ? prompt.lastHere : prompt.lastThere)[at] = after[at];
+            if (side == Side::here) prompt.changedHere[at] = true;
+            if (side == Side::there) prompt.changedThereIn[at] = versionThere_;
+            if (side == Side::there && prompt.deletedHere) prompt.unseenThere[at] = true;
         }
         if (side == Side::here) ++prompt.editsHere;
         if (side == Side::there) prompt.pendingThere = true;
@@ -198,7 +233,12 @@ public:
         if (side == Side::there) prompt.pendingThere = true;
     }
 
-    void deleteHere(Identity identity) { prompts.at(identity).deletedHere = true; }
+    void deleteHere(Identity identity) {
+        ModelPrompt& prompt = prompts.at(identity);
+        prompt.deletedHere = true;
+        for (const Field field : kFields)
+            prompt.unseenThere[indexOf(field)] = prompt.changedThereIn[indexOf(field)] != 0;
+    }
 
     // The other program deleted the prompt from its version, where it held `fieldsThere`.
     void deleteThere(Identity identity, const Fields& fieldsThere) {
@@ -220,13 +260,26 @@ public:
             ModelPrompt& prompt = prompts.at(identity);
             if (prompt.deletedThere) prompt.deletedThere->wholeLibrary = empty;
         }
+        ++versionThere_;
     }
+
+    // The number of the last version the other program wrote.
+    int lastVersionThere() const { return versionThere_ - 1; }
 
     // The other program read the file and holds the prompt again: its deletion did not stand.
     void heldThere(Identity identity) { prompts.at(identity).deletedThere.reset(); }
 
-    // The library has taken every change of another program's version.
-    void tookVersionThere() {
+    // The library has taken the changes of the other program's version `version`, which
+    // holds those of the versions before it.
+    void tookVersionThere(int version) {
+        for (auto& [identity, prompt] : prompts) {
+            for (int& changedIn : prompt.changedThereIn) changedIn = changedIn <= version ? 0 : changedIn;
+        }
+    }
+
+    // The library has taken every change of the other program's versions.
+    void tookLastVersionThere() {
+        tookVersionThere(versionThere_);
         for (auto& [identity, prompt] : prompts) prompt.pendingThere = false;
         deletedSinceTaken_.clear();
     }
@@ -258,6 +311,7 @@ public:
                 }
             }
             model.inLibrary = inLibrary;
+            model.inLibraryThisStep = model.inLibraryThisStep || inLibrary;
             model.everInLibrary = model.everInLibrary || inLibrary;
         }
         return problems;
@@ -275,8 +329,13 @@ public:
         const KeptPrompts anyKept = keptPrompts(kept, "");
         std::map<Identity, const Prompt*> present;
         for (const Prompt& prompt : library) present.emplace(identityOf(prompt), &prompt);
+        const std::multiset<std::string> slots = slotsHeld();
         for (auto& [identity, model] : prompts) {
-            if (model.deletedHere) continue;
+            if (model.deletedHere) {
+                append(problems, unseenThereProblems(identity, model, conflicts));
+                checked(model);
+                continue;
+            }
             const auto found = present.find(identity);
             if (model.deletedThere) {
                 append(problems, deletionProblems(identity, model, found != present.end(), anyKept));
@@ -285,7 +344,9 @@ public:
                                    (model.everInLibrary ? " is missing from the library, deleted by neither side"
                                                         : ", added by the other program, never reached the library"));
             }
-            if (found != present.end()) append(problems, fieldProblems(identity, model, *found->second, conflicts));
+            if (found != present.end()) {
+                append(problems, fieldProblems(identity, model, *found->second, conflicts, slots));
+            }
             checked(model);
         }
         return problems;
@@ -298,15 +359,18 @@ public:
     }
 
 private:
-    using KeptPrompts = std::multimap<std::string, Prompt>;  // by id
+    using KeptPrompts = std::multimap<std::string, Json>;  // by id
 
     // The library holds the prompt as the model does: what it held before is no longer a value to put back.
     static void checked(ModelPrompt& model) {
         for (const Field field : kFields) model.held[indexOf(field)] = {model.fields[indexOf(field)]};
         model.putBack.fill(false);
+        model.changedHere.fill(false);
+        model.unseenThere.fill(false);
         model.usesChecked = model.usesHere;
         model.editsChecked = model.editsHere;
         model.leftThisStep = false;
+        model.inLibraryThisStep = false;
     }
 
     std::vector<std::string> deletionProblems(Identity identity, ModelPrompt& model, bool present,
@@ -335,6 +399,21 @@ private:
                 ", and no file beside the library keeps it with them"};
     }
 
+    // A prompt deleted here that the other program changed unseen: a conflict file keeps its last value of each such
+    // field.
+    std::vector<std::string> unseenThereProblems(Identity identity, ModelPrompt& model, const KeptPrompts& conflicts) {
+        std::vector<std::string> problems;
+        for (const Field field : kFields) {
+            const std::size_t at = indexOf(field);
+            if (!model.unseenThere[at] || model.deletedThere || model.putBack[at]) continue;
+            if (keptWith(conflicts, model.id.value_or(""), field, *model.lastThere[at])) continue;
+            problems.push_back(describe(identity) + ", deleted here, lost the other program's " +
+                               std::string(nameOf(field)) + " " + *model.lastThere[at] +
+                               ", which this run never saw, and no conflict file keeps it");
+        }
+        return problems;
+    }
+
     static std::vector<std::string> idProblems(Identity identity, ModelPrompt& model, const Prompt& prompt) {
         if (!model.id) model.id = prompt.id();
         if (*model.id == prompt.id()) return {};
@@ -342,8 +421,27 @@ private:
                 " and now has " + prompt.id()};
     }
 
+    // The quick slots the prompts in the library since the last check held, each once for every prompt that held it.
+    std::multiset<std::string> slotsHeld() const {
+        std::multiset<std::string> slots;
+        for (const auto& [identity, model] : prompts) {
+            if (!model.inLibraryThisStep) continue;
+            for (const std::string& slot : model.held[indexOf(Field::quickSlot)]) {
+                if (!slot.empty()) slots.insert(slot);
+            }
+        }
+        return slots;
+    }
+
+    // Whether this run changed the field: the content goes with its variables.
+    static bool changedHere(const ModelPrompt& model, Field field) {
+        const bool content = field == Field::content || field == Field::variables;
+        return content ? model.changedHere[indexOf(Field::content)] || model.changedHere[indexOf(Field::variables)]
+                       : model.changedHere[indexOf(field)];
+    }
+
     std::vector<std::string> fieldProblems(Identity identity, ModelPrompt& model, const Prompt& prompt,
-                                           const KeptPrompts& conflicts) {
+                                           const KeptPrompts& conflicts, const std::multiset<std::string>& slots) {
         std::vector<std::string> problems;
         const Fields shown = fieldsOf(prompt);
         for (const Field field : kFields) {
@@ -356,7 +454,11 @@ private:
             // A side that put back a value the field held made no change a merge can see:
             // the other side's value stands, or one the field held.
             const bool putBack = model.putBack[at] && (otherSide[at] == value || model.held[at].contains(value));
-            if ((later && keptWith(conflicts, prompt.id(), field, expected)) || putBack) {
+            // A value of the other program's overruled, where this run changed the field or
+            // another prompt held the same quick slot meanwhile, is kept in a conflict file.
+            const bool overruled =
+                changedHere(model, field) || (field == Field::quickSlot && slots.count(expected) > 1);
+            if ((later && overruled && keptWith(conflicts, prompt.id(), field, expected)) || putBack) {
                 // Either way, the library's value is the field's value from now on.
                 model.fields[at] = value;
                 model.changedBy[at] = Side::here;
@@ -384,7 +486,9 @@ private:
         KeptPrompts found;
         for (const auto& [name, bytes] : kept) {
             if (name.find(marker) == std::string::npos) continue;
-            for (Prompt& prompt : decodePrompts(bytes).prompts) found.emplace(prompt.id(), std::move(prompt));
+            const std::optional<Json> library = readStrictly(bytes);
+            if (!library || !library->is_array()) continue;
+            for (const Json& prompt : *library) found.emplace(prompt.at("id").get<std::string>(), prompt);
         }
         return found;
     }
@@ -400,13 +504,15 @@ private:
     static bool isKept(const ModelPrompt& model, const KeptPrompts& kept) {
         const auto [first, last] = kept.equal_range(model.id.value_or(""));
         for (auto each = first; each != last; ++each) {
-            if (each->second.usageCount == model.uses) return true;
+            if (each->second.at("usageCount") == model.uses) return true;
         }
         return false;
     }
 
     // Deleted in the other program's versions since the library took the last one.
     std::set<Identity> deletedSinceTaken_;
+    // The number of the version the other program makes now.
+    int versionThere_ = 1;
 };
 
 }  // namespace quorvel::road

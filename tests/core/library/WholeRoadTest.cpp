@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -32,9 +33,9 @@ public:
     explicit WatchedLibraryFile(InMemoryLibraryFile& file) : file_(file) {}
 
     // Told the bytes of another program's version each time a save is to merge one, and
-    // when a save wrote the file (whether it merged such a version).
+    // when a save wrote the file (whether it merged such a version, and the bytes written).
     std::function<void(const std::string& theirs)> onShown;
-    std::function<void(bool merged)> onWritten;
+    std::function<void(bool merged, const std::string& bytes)> onWritten;
     // Run once: right after the next merge read another program's version, before its result is written.
     std::function<void()> duringNextMerge;
     // Run once: right after the next save wrote the file, before the main loop hears of it.
@@ -51,15 +52,18 @@ public:
     std::optional<std::string> keepAside(std::string& error) override { return file_.keepAside(error); }
 
     void save(Save save, Completion done) override {
+        // What a save writes is what it made last, its own library or a merge.
+        save.produce = [this, produce = std::move(save.produce)] { return made_ = produce(); };
         save.merge = [this, merge = std::move(save.merge)](std::string theirs) {
             onShown(theirs);
             MergeDecision decision = merge(std::move(theirs));
+            made_ = decision.bytes;
             runOnce(duringNextMerge);
             return decision;
         };
         save.written = [this, written = std::move(save.written)](bool wasMerged) {
             written(wasMerged);
-            onWritten(wasMerged);
+            onWritten(wasMerged, made_);
             runOnce(afterNextWrite);
         };
         file_.save(std::move(save), std::move(done));
@@ -71,6 +75,7 @@ private:
     }
 
     InMemoryLibraryFile& file_;
+    std::string made_;
 };
 
 // How another program puts a version into the file.
@@ -115,12 +120,18 @@ protected:
                                    bytes.substr(0, 200));
             }
             shownTheirs = bytes == theirBytes;
+            shownVersion = shownTheirs ? std::optional(model.lastVersionThere()) : std::nullopt;
         };
-        // Its version is taken once the merge with it is written, unless it wrote another meanwhile.
-        file.onWritten = [this](bool merged) {
-            if (!merged || !std::exchange(shownTheirs, false)) return;
+        // A version is taken once the merge with it is written; its last one, unless it wrote another meanwhile.
+        file.onWritten = [this](bool merged, const std::string& bytes) {
+            knownHere = bytes;
+            if (!merged) return;
+            if (const std::optional<int> shown = std::exchange(shownVersion, std::nullopt)) {
+                model.tookVersionThere(*shown);
+            }
+            if (!std::exchange(shownTheirs, false)) return;
             theirsTaken = true;
-            model.tookVersionThere();
+            model.tookLastVersionThere();
         };
     }
 
@@ -141,25 +152,52 @@ protected:
     void start() {
         for (int index = 0; index < 8; ++index) addThere();
         const std::string bytes = withOddBytes();
-        if (chance(50)) {
-            // Still writing it as the store starts: it finishes while the start waits.
-            const std::string cut = bytes.substr(0, below(bytes.size()));
+        const std::string cut = chance(50) ? bytes.substr(0, below(bytes.size())) : bytes;
+        // Only white space left to write: the version is whole already.
+        const bool cutShort = bytes.find_first_not_of(" \t\r\n", cut.size()) != std::string::npos;
+        // Still writing it as the store starts: it finishes while the start waits, or after it.
+        const bool pausesPastTheWait = cutShort && chance(20);
+        if (cutShort) {
             note("there: wrote " + std::to_string(cut.size()) + " of its " + std::to_string(bytes.size()) +
-                 " bytes, the rest as this run starts");
+                 " bytes, the rest " + (pausesPastTheWait ? "once this run started" : "as this run starts"));
             writeThere(Write::rename, cut, false);
             stillWriting = bytes;
-            env.libraryFile.whilePaused = [this](std::chrono::milliseconds) { finishWriting(); };
+            if (!pausesPastTheWait)
+                env.libraryFile.whilePaused = [this](std::chrono::milliseconds) { finishWriting(); };
         } else {
             writeThere(Write::rename, bytes);
         }
         env.preferences.set(std::string(PromptPersistenceService::defaultsVersionKey), PromptStore::kDefaultsVersion);
         store = std::make_unique<PromptStore>(env.loop, env.clock, env.uuids, env.preferences, file, builtIns);
         env.libraryFile.whilePaused = nullptr;
-        if (stillWriting) problems.push_back("the store started without waiting for a file still being written");
+        if (knownHere.empty()) knownHere = env.libraryFile.bytes().value_or("");
+        if (cutShort && env.libraryFile.pauses.empty()) {
+            problems.push_back("the store started without waiting for a file still being written");
+        }
+        if (pausesPastTheWait) return finishWritingOnceStarted(cut);
         // Read as the store was built.
-        model.tookVersionThere();
+        model.tookLastVersionThere();
         theirsTaken = true;
         observe();
+    }
+
+    // The store started with the built-in prompts, its own version, which the file replaces once it can be read.
+    void finishWritingOnceStarted(const std::string& cut) {
+        for (const Prompt& prompt : builtIns.prompts()) builtInIds.insert(prompt.id());
+        env.loop.advance(PromptStore::kSaveDelay + RetryDelay::first);
+        if (env.libraryFile.bytes() != cut) problems.push_back("the store wrote over a file still being written");
+        observe();
+        finishWriting();
+        settle();
+        for (const Prompt& prompt : store->prompts.get()) {
+            if (builtInIds.contains(prompt.id())) {
+                problems.push_back("the built-in prompt \"" + prompt.title + "\" stayed once the file could be read");
+            }
+        }
+        builtInIds.clear();
+        observe();
+        road::append(problems, model.check(store->prompts.get(), env.libraryFile.copies()));
+        env.libraryFile.removeCopies();
     }
 
     void finishWriting() {
@@ -190,7 +228,15 @@ protected:
 
     void note(std::string move) { moves.push_back(std::move(move)); }
 
-    void observe() { road::append(problems, model.observe(store->prompts.get())); }
+    // While the store holds the built-in prompts it started with, the model is shown the library without them.
+    void observe() {
+        const std::vector<Prompt>& library = store->prompts.get();
+        if (builtInIds.empty()) return road::append(problems, model.observe(library));
+        std::vector<Prompt> ofBothSides;
+        std::copy_if(library.begin(), library.end(), std::back_inserter(ofBothSides),
+                     [this](const Prompt& prompt) { return !builtInIds.contains(prompt.id()); });
+        road::append(problems, model.observe(ofBothSides));
+    }
 
     // This run.
 
@@ -216,6 +262,7 @@ protected:
             note("here: deleted " + model.describe(identity));
             store->deletePrompt(prompt);
             model.deleteHere(identity);
+            if (find(identity)) problems.push_back(model.describe(identity) + " is still in the library just deleted");
         }
     }
 
@@ -256,10 +303,21 @@ protected:
         const Prompt added(env.uuids, env.uuids.newUuid(), word(), word(), {}, std::nullopt,
                            Enhancement::standard(PlacementMode::cursor), false, false, std::nullopt, created, created,
                            0, {}, 0);
+        // Appended after the highest display order.
+        road::Fields asked = road::fieldsOf(added);
+        asked[road::indexOf(road::Field::displayOrder)] = std::to_string(nextDisplayOrder());
         if (!store->addPrompt(added).accepted()) return;
-        const Prompt& stored = current(identity);
-        model.add(Side::here, identity, stored.id(), road::fieldsOf(stored), 0, created.secondsSinceReferenceDate);
+        model.add(Side::here, identity, added.id(), asked, 0, created.secondsSinceReferenceDate);
         note("here: added " + model.describe(identity));
+        tookAsAsked(identity, asked);
+    }
+
+    std::int64_t nextDisplayOrder() {
+        const std::vector<Prompt>& library = store->prompts.get();
+        const auto highest = std::max_element(
+            library.begin(), library.end(),
+            [](const Prompt& one, const Prompt& other) { return one.displayOrder < other.displayOrder; });
+        return highest == library.end() ? 0 : highest->displayOrder + 1;
     }
 
     // Replaces the prompt as an editor does, and tells the model what changed.
@@ -267,7 +325,17 @@ protected:
         const Identity identity = road::identityOf(edited);
         const road::Fields before = road::fieldsOf(current(identity));
         if (!store->updatePrompt(edited).accepted()) return;
-        model.change(Side::here, identity, before, road::fieldsOf(current(identity)));
+        const road::Fields asked = road::fieldsOf(edited);
+        model.change(Side::here, identity, before, asked);
+        tookAsAsked(identity, asked);
+    }
+
+    // The store holds the prompt as this run asked for it.
+    void tookAsAsked(Identity identity, const road::Fields& asked) {
+        const std::optional<Prompt> stored = find(identity);
+        if (!stored || road::fieldsOf(*stored) != asked) {
+            problems.push_back(model.describe(identity) + " is not as this run just made it in the library");
+        }
     }
 
     void editHere(Prompt edited) {
@@ -305,9 +373,49 @@ protected:
 
     void waitAWhile() {
         const auto wait = std::chrono::milliseconds(100 + below(1500));
+        if (chance(15)) return waitWithTheFileOutOfReach(wait);
         env.loop.advance(wait);
         observe();
         note("waited " + std::to_string(wait.count()) + " ms");
+    }
+
+    // Meanwhile the user makes the file read-only, another program puts a folder at its
+    // place, or removes it once it read it, and this run acts: the saves are refused or put
+    // off, and tried again.
+    void waitWithTheFileOutOfReach(std::chrono::milliseconds wait) {
+        const std::string waited = " for " + std::to_string(wait.count()) + " ms";
+        const std::size_t how = below(3);
+        switch (how) {
+            case 0:
+                env.libraryFile.readOnly = true;
+                note("the file and its folder read-only" + waited);
+                break;
+            case 1:
+                env.libraryFile.readFailure = "Is a directory";
+                note("there: a folder at the file's place" + waited);
+                break;
+            case 2:
+                // What it removes is a version the library took.
+                if (!theirsTaken) return;
+                readTheFile();
+                env.libraryFile.changeElsewhere(std::nullopt);
+                note("there: removed the file, then waited" + waited);
+                break;
+        }
+        actHere();
+        env.loop.advance(wait);
+        observe();
+        env.libraryFile.readOnly = false;
+        env.libraryFile.readFailure.reset();
+        outOfReach = true;
+        // Nothing changes the library meanwhile: the saves put off are tried again on their
+        // own, and the file holds it (a file removed is written again by the next save only).
+        if (how == 2 || env.libraryFile.holdWrites) return;
+        env.loop.advance(RetryDelay::longest);
+        observe();
+        if (theirsTaken && !fileHoldsTheLibrary()) {
+            problems.push_back("the saves put off while the file was out of reach were not tried again");
+        }
     }
 
     void holdOrReleaseTheSaves() {
@@ -496,15 +604,25 @@ protected:
     }
 
     void useThere(Json& stored) {
+        const auto count = stored["usageCount"].get<std::int64_t>();
+        if (count > 0 && chance(10)) return lowerTheCountThere(stored, count);
         const auto uses = static_cast<std::int64_t>(1 + below(3));
-        // Its clock is ahead of this run's, by a quarter of a second up to a few seconds, and
-        // as this run does, it keeps a later last use.
+        // Its clock is up to a few seconds behind this run's or ahead of it, and as this run
+        // does, it keeps a later last use.
         const double date =
             std::max(stored["lastUsedDate"].get<double>(),
-                     env.clock.now().secondsSinceReferenceDate + 0.25 * static_cast<double>(1 + below(12)));
-        stored["usageCount"] = stored["usageCount"].get<std::int64_t>() + uses;
+                     env.clock.now().secondsSinceReferenceDate + 0.25 * (static_cast<double>(below(25)) - 12));
+        stored["usageCount"] = count + uses;
         stored["lastUsedDate"] = date;
         model.use(Side::there, road::identityOf(stored), uses, date);
+    }
+
+    // Sets the count lower (a count reset): what this run counts since adds to it.
+    void lowerTheCountThere(Json& stored, std::int64_t count) {
+        const auto lowered = static_cast<std::int64_t>(below(static_cast<std::size_t>(count)));
+        note("there: set the count of " + model.describe(road::identityOf(stored)) + " to " + std::to_string(lowered));
+        stored["usageCount"] = lowered;
+        model.use(Side::there, road::identityOf(stored), lowered - count, stored["lastUsedDate"].get<double>());
     }
 
     void giveASlotThere(Json& stored) {
@@ -610,7 +728,9 @@ protected:
         writeThere(write, bytes);
         model.versionWrittenThere(theirs.empty());
         note("there: wrote its version (" + std::to_string(theirs.size()) + " prompts) " +
-             (write == Write::rename ? "by rename" : "in place"));
+             (write == Write::rename    ? "by rename"
+              : write == Write::inPlace ? "in place"
+                                        : "in place, its modification time put back"));
     }
 
     // Its version as written: at times with a member this version does not model holding
@@ -666,8 +786,14 @@ protected:
     void writeThere(Write write, const std::string& bytes, bool whole = true) {
         if (whole) theirBytes = bytes;
         shownTheirs = false;
-        // A version the file holds already, byte for byte, is nothing new to take.
-        if (bytes != env.libraryFile.bytes()) theirsTaken = false;
+        // A version the library read or wrote last, byte for byte, is nothing new to take,
+        // and one the file holds already is the one there was.
+        if (whole && bytes == knownHere) {
+            theirsTaken = true;
+            model.tookLastVersionThere();
+        } else if (bytes != env.libraryFile.bytes()) {
+            theirsTaken = false;
+        }
         writtenThere = bytes;
         if (write == Write::rename || !env.libraryFile.bytes()) return env.libraryFile.changeElsewhere(bytes);
         env.libraryFile.rewriteInPlace(bytes, write == Write::inPlaceKeepingTheModificationTime);
@@ -682,17 +808,35 @@ protected:
         env.libraryFile.beforeLink = nullptr;
         env.libraryFile.holdWrites = false;
         env.libraryFile.completeWrites();
+        // What the saves let go merged lands on the main loop, and those put off while the
+        // file was out of reach are tried again.
+        env.loop.runUntilIdle();
+        if (std::exchange(outOfReach, false)) env.loop.advance(RetryDelay::longest);
+        observe();
         for (int round = 0; round < 8 && !settled(); ++round) {
-            if (!theirsTaken) store->saveNow();
+            if (!theirsTaken || !env.libraryFile.bytes()) store->saveNow();
             env.loop.advance(PromptStore::kSaveDelay + RetryDelay::first);
             observe();
         }
-        if (!settled()) problems.push_back("the library never took the other program's last version and saved it");
+        if (settled()) return;
+        const std::string bytes = env.libraryFile.bytes().value_or("");
+        if (!road::readStrictly(bytes)) {
+            return problems.push_back("the file as saved is refused by a strict JSON reader: " + bytes.substr(0, 200));
+        }
+        if (!theirsTaken) return problems.push_back("the library never took the other program's last version");
+        problems.push_back("the file does not hold the library: " + bytes.substr(0, 200));
     }
 
-    bool settled() {
-        return theirsTaken && env.libraryFile.queuedWrites() == 0 &&
-               decodePrompts(env.libraryFile.bytes().value_or("")).prompts == store->prompts.get();
+    // The other program's last version taken, and the file holding the library, read as a strict reader does.
+    bool settled() { return theirsTaken && env.libraryFile.queuedWrites() == 0 && fileHoldsTheLibrary(); }
+
+    bool fileHoldsTheLibrary() {
+        const std::optional<Json> saved = road::readStrictly(env.libraryFile.bytes().value_or(""));
+        const std::vector<Prompt>& library = store->prompts.get();
+        return saved && saved->is_array() && saved->size() == library.size() &&
+               std::equal(library.begin(), library.end(), saved->begin(), [](const Prompt& prompt, const Json& stored) {
+                   return road::readStrictly(prompt.jsonText()) == stored;
+               });
     }
 
     std::string report(std::uint64_t seed, std::uint64_t number) const {
@@ -718,13 +862,21 @@ protected:
     Json theirs = Json::array();
     std::string theirBytes;
     std::string writtenThere;
+    // The bytes the library read at start or wrote last.
+    std::string knownHere;
     // Whether the next version it writes holds a prompt this version cannot read.
     bool unreadableNext = false;
     // The rest of a version it is still writing.
     std::optional<std::string> stillWriting;
+    // The ids of the built-in prompts the store started with while the file could not be read yet.
+    std::set<std::string> builtInIds;
+    // Whether the file was out of reach since the last check.
+    bool outOfReach = false;
     // Whether the library took the version it last wrote, and whether a save under way was shown it.
     bool theirsTaken = true;
     bool shownTheirs = false;
+    // The number of the version a save under way was shown.
+    std::optional<int> shownVersion;
     std::vector<std::string> moves;
     std::vector<std::string> problems;
 };
